@@ -1,0 +1,28 @@
+// Debug log, "Report.txt" and message boxes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/message.h"
+
+extern int32_t g_LogEnabled;
+extern char g_LogPath[260];
+extern int32_t g_LogStarted;
+extern char g_ReportPath[260];
+
+void SetLogFile(int enabled, const char* path);
+int DebugLog(const char* text);
+void DebugLogString(const char* text);
+int DebugLogf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void DebugLogFatal(plat::Window* window, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+bool CreateReport(const char* path);
+bool Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool ReportLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+int ShowMessageBox(const char* text, const char* caption, unsigned type);
+void ShowError(const char* text);
+void ShowErrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int ShowDebugErrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ShowOutOfMemory();

@@ -1,0 +1,1 @@
+// A layer that has no sources yet still makes a library.

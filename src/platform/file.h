@@ -1,0 +1,44 @@
+// The file layer. Program paths are CP932 with '\' separators, relative to the game directory
+// (the base directory, which stands in for the current directory so tests can run side by side).
+// Host paths are UTF-8 with '/'.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// The game directory that relative program paths resolve against (default: the process's cwd).
+void SetBaseDir(const std::string& hostDir);
+const std::string& BaseDir();
+
+// Maps a program path to a host path: decode CP932 first, then '\' -> '/'; relative paths are
+// resolved against BaseDir(). Each component is looked up exactly, then case-insensitively.
+std::string HostPath(const char* programPath);
+
+// fopen on the mapped path (mode as fopen; fault "file.open" fails it).
+std::FILE* OpenFile(const char* programPath, const char* mode);
+bool FileExists(const char* programPath);
+bool DirectoryExists(const char* programPath);
+bool MakeDirectory(const char* programPath);  // also makes missing parents
+
+// Whole-file helpers. ReadFile refuses files over maxBytes.
+bool ReadFile(const char* programPath, std::vector<uint8_t>* out, size_t maxBytes = 64u << 20);
+// Writes to a temporary file in the same folder, checks every write, syncs, renames over the
+// target and syncs the folder. On failure the old file is left as it was.
+// Faults: "file.write" (short write), "file.rename".
+bool WriteFileAtomic(const char* programPath, const void* data, size_t size);
+
+struct DirEntry {
+  std::string nameCp932;  // entries whose names have no CP932 form are left out
+  bool isDirectory = false;
+};
+// Lists a folder (program path); false when it cannot be opened.
+bool ListDirectory(const char* programPath, std::vector<DirEntry>* out);
+
+// The program's current directory as a CP932 absolute path with '\' separators ("\home\...").
+std::string CurrentDirectoryCp932();
+
+}  // namespace plat

@@ -1,0 +1,19 @@
+// Code page 932 (the program's text) <-> UTF-8 (files on disk, fonts, dialogs).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// True for a CP932 lead byte (0x81-0x9F, 0xE0-0xFC).
+bool IsCp932Lead(unsigned char c);
+// True for a CP932 trail byte (0x40-0x7E, 0x80-0xFC).
+bool IsCp932Trail(unsigned char c);
+
+// Decodes CP932. An invalid or dangling sequence becomes U+FFFD, so any byte string converts.
+std::string Cp932ToUtf8(std::string_view cp932);
+// Encodes to CP932; false (out unchanged) when a character has no CP932 form.
+bool Utf8ToCp932(std::string_view utf8, std::string* out);
+
+}  // namespace plat

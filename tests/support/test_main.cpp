@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include "platform/fault.h"
+
+namespace {
+// Every test starts with no fault armed, whatever the previous one left.
+class FaultReset : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { plat::fault::Reset(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { plat::fault::Reset(); }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FaultReset);
+  return RUN_ALL_TESTS();
+}
