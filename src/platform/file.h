@@ -22,20 +22,21 @@ std::string HostPath(const char* programPath);
 std::FILE* OpenFile(const char* programPath, const char* mode);
 bool FileExists(const char* programPath);
 bool DirectoryExists(const char* programPath);
-bool MakeDirectory(const char* programPath);  // also makes missing parents
+bool MakeDirectory(const char* programPath);  // also makes missing parents (fault "file.mkdir")
+bool RemoveFile(const char* programPath);
 
-// Whole-file helpers. ReadFile refuses files over maxBytes.
+// Whole-file helpers. ReadFile refuses files over maxBytes (fault "file.read": a failed read).
 bool ReadFile(const char* programPath, std::vector<uint8_t>* out, size_t maxBytes = 64u << 20);
 // Writes to a temporary file in the same folder, checks every write, syncs, renames over the
 // target and syncs the folder. On failure the old file is left as it was.
-// Faults: "file.write" (short write), "file.rename".
+// Faults: "file.open" (no temporary file), "file.write" (short write), "file.sync", "file.rename".
 bool WriteFileAtomic(const char* programPath, const void* data, size_t size);
 
 struct DirEntry {
   std::string nameCp932;  // entries whose names have no CP932 form are left out
   bool isDirectory = false;
 };
-// Lists a folder (program path); false when it cannot be opened.
+// Lists a folder (program path), sorted by name, without "." and ".."; false when it cannot be opened.
 bool ListDirectory(const char* programPath, std::vector<DirEntry>* out);
 
 // The program's current directory as a CP932 absolute path with '\' separators ("\home\...").

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <thread>
 
 #include "platform/types.h"
 
@@ -31,31 +33,53 @@ struct Msg {
   intptr_t lParam = 0;
 };
 
-// A window with a client area of w x h, created hidden. Null on failure (fault "window.create").
+// A window with a client area of w x h, created hidden and centred on the desktop.
+// Null on failure (fault "window.create"). There is one main window at a time.
 Window* CreateMainWindow(const char* titleCp932, int clientW, int clientH, WindowProc proc);
-// Sends kMsgDestroy to the window's procedure, then frees it.
+// Sends kMsgDestroy to the window's procedure, then frees it; messages still queued for it are
+// dropped. (SDL host: the SDL window and renderer stay, hidden, until ShutdownHost, so that
+// textures can still be released after the window is gone.)
 void DestroyWindow(Window* wnd);
+// Showing a window that is not active activates it (kMsgActivateApp with 1 is posted).
 void ShowWindow(Window* wnd, bool show);
 void MinimizeWindow(Window* wnd);
+// Moves the client area's top-left to (x, y) on the screen; posts kMsgMove.
+void MoveWindow(Window* wnd, int x, int y);
 Rect GetClientRectOnScreen(Window* wnd);
+Rect GetDesktopRect();
 bool IsWindowActive(Window* wnd);
+// The main window while it exists, else null.
+Window* MainWindow();
+// The main window while it is active, else null (the owner of a box shown without one).
+Window* GetActiveWindow();
+void ShowCursor(bool show);
 
 // Thread-safe; false when the window is gone.
 bool PostMessage(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
-// Calls the window procedure now (main thread).
+// Calls the window procedure now (main thread); 0 when the window is gone.
 intptr_t SendMessage(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 // Queues kMsgQuit with the exit code; it arrives after every message posted before it.
 void PostQuitMessage(int exitCode);
 
-// Takes host events into the queue, then looks at the first message; removes it when remove is set.
+// Serves main-thread requests, takes host events into the queue, then looks at the first
+// message; removes it when remove is set. kMsgQuit has wnd null and the exit code in wParam.
 bool PeekMessage(Msg* out, bool remove);
-// Blocks until a message is waiting (does not remove it).
+// Blocks until a message is waiting (does not remove it), serving main-thread requests meanwhile.
 void WaitMessage();
 // Calls the procedure of msg.wnd.
 intptr_t DispatchMessage(const Msg& msg);
 
 // Requests that another thread hands to the main thread (message boxes from a worker ...).
-// Served by ServeMainThreadRequests(), which the main loop and every wait loop call.
+// Served by ServeMainThreadRequests(), which the main loop and every wait loop call
+// (PeekMessage and WaitMessage call it too). Not re-entered: a request served while another
+// one runs waits until that one is done.
 void ServeMainThreadRequests();
+// On the main thread runs fn at once; on another thread queues it for the main thread and
+// waits until it has run.
+void RunOnMainThread(const std::function<void()>& fn);
+// True on the thread that started the program.
+bool IsMainThread();
+// The thread whose request is being served now (the calling thread outside a request).
+std::thread::id RequestingThread();
 
 }  // namespace plat

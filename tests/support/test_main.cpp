@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/fault.h"
+#include "platform/host/headless/headless.h"
 
 namespace {
-// Every test starts with no fault armed, whatever the previous one left.
+// Every test starts with no fault armed and a fresh headless host, whatever the previous one left.
 class FaultReset : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { plat::fault::Reset(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    plat::fault::Reset();
+    plat::headless::Reset();
+  }
   void OnTestEnd(const ::testing::TestInfo&) override { plat::fault::Reset(); }
 };
 }  // namespace

@@ -1,0 +1,32 @@
+#include "app/anim_player.h"
+
+// Sequences end with a control row (-1 hold, -2 loop, -3 jump); rows are read without bounds.
+
+void AnimPlayer::Start(int sequence) {
+  m_nRow = 0;
+  m_nTick = 0;
+  m_nId = sequence;
+}
+
+int AnimPlayer::Step() {
+  ++m_nTick;
+  if (m_nTick >= m_lpTable[m_nId][m_nRow].nDuration) {
+    m_nTick = 0;
+    ++m_nRow;
+    const AnimRow& row = m_lpTable[m_nId][m_nRow];
+    if (row.nValue == -3) Start(row.nDuration);
+    else if (row.nValue == -2) m_nRow = 0;
+    else if (row.nValue == -1) --m_nRow;
+  }
+  return GetValue();
+}
+
+int AnimPlayer::PeekNext() const {
+  const AnimRow* seq = m_lpTable[m_nId];
+  if (m_nTick + 1 >= seq[m_nRow].nDuration) return seq[m_nRow + 1].nValue;
+  return seq[m_nRow].nValue;
+}
+
+int AnimPlayer::GetValue() const { return m_lpTable[m_nId][m_nRow].nValue; }
+
+int AnimPlayer::GetId() const { return m_nId; }

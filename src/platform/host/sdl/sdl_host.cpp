@@ -1,0 +1,157 @@
+#include "platform/host/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include "platform/keys.h"
+#include "platform/host/window_internal.h"
+
+namespace plat::sdl {
+namespace {
+
+Uint32 g_wakeEvent = 0;
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+Window* g_wnd = nullptr;  // our window for g_window, null after DestroyWindow
+void (*g_backdrop)() = nullptr;
+
+intptr_t PackPoint(int x, int y) { return static_cast<intptr_t>((y & 0xFFFF) << 16 | (x & 0xFFFF)); }
+
+}  // namespace
+
+bool StartSdl() {
+  // SDL's own SIGINT/SIGTERM handlers turn the signals into SDL_QUIT, which becomes a close request.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  g_wakeEvent = SDL_RegisterEvents(1);
+  return true;
+}
+
+void StopSdl() {
+  if (g_renderer) SDL_DestroyRenderer(g_renderer);
+  if (g_window) SDL_DestroyWindow(g_window);
+  g_renderer = nullptr;
+  g_window = nullptr;
+  g_wnd = nullptr;
+  SDL_Quit();
+}
+
+SDL_Window* SdlWindow() { return g_window; }
+SDL_Renderer* SdlRenderer() { return g_renderer; }
+
+void SetBackdropPainter(void (*painter)()) { g_backdrop = painter; }
+
+void PaintBackdrop() {
+  if (!g_renderer) return;
+  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_renderer);
+  if (g_backdrop) g_backdrop();
+}
+
+bool CreateHostWindow(Window* wnd) {
+  if (g_window) return false;
+  g_window = SDL_CreateWindow(wnd->titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              wnd->clientW, wnd->clientH, SDL_WINDOW_HIDDEN);
+  if (!g_window) return false;
+  g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
+  if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+  if (!g_renderer) {
+    SDL_DestroyWindow(g_window);
+    g_window = nullptr;
+    return false;
+  }
+  wnd->sdl = g_window;
+  g_wnd = wnd;
+  return true;
+}
+
+void ReleaseHostWindow(Window* wnd) {
+  if (wnd != g_wnd) return;
+  SDL_HideWindow(g_window);
+  g_wnd = nullptr;
+}
+
+void ShowHostWindow(Window* wnd, bool show) {
+  if (wnd != g_wnd) return;
+  if (show) {
+    SDL_ShowWindow(g_window);
+    SDL_RaiseWindow(g_window);
+  } else {
+    SDL_HideWindow(g_window);
+  }
+}
+
+void MinimizeHostWindow(Window* wnd) {
+  if (wnd == g_wnd) SDL_MinimizeWindow(g_window);
+}
+
+Rect HostClientRect(Window* wnd) {
+  if (wnd != g_wnd) return Rect{};
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(g_window, &x, &y);
+  SDL_GetWindowSize(g_window, &w, &h);
+  return Rect{x, y, x + w, y + h};
+}
+
+void MoveHostWindow(Window* wnd, int x, int y) {
+  if (wnd == g_wnd) SDL_SetWindowPosition(g_window, x, y);
+}
+
+Rect HostDesktopRect() {
+  SDL_Rect r{0, 0, 640, 480};
+  int display = g_window ? SDL_GetWindowDisplayIndex(g_window) : 0;
+  if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &r) != 0) return Rect{0, 0, 640, 480};
+  return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+void SetCursorShown(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+void TranslateEvent(const SDL_Event& ev) {
+  Window* w = g_wnd;
+  if (!w) return;
+  switch (ev.type) {
+    case SDL_QUIT:  // last window closed, SIGINT, SIGTERM
+      internal::PostFromHost(w, kMsgClose, 0, 0);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: internal::PostFromHost(w, kMsgClose, 0, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: internal::SetActive(w, true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: internal::SetActive(w, false); break;
+        case SDL_WINDOWEVENT_MOVED:
+          internal::PostFromHost(w, kMsgMove, 0, PackPoint(ev.window.data1, ev.window.data2));
+          break;
+        case SDL_WINDOWEVENT_EXPOSED: internal::PostFromHost(w, kMsgPaint, 0, 0); break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      // Without a window manager Alt+F4 arrives as a key: it asks to close, as the close box does.
+      if (ev.key.keysym.scancode == SDL_SCANCODE_F4 && (ev.key.keysym.mod & KMOD_ALT)) {
+        internal::PostFromHost(w, kMsgClose, 0, 0);
+        break;
+      }
+      uint16_t vk = VkFromScancode(ev.key.keysym.scancode);
+      if (vk) internal::PostFromHost(w, kMsgKeyDown, vk, (ev.key.repeat ? 1 << 30 : 0) | 1);
+      break;
+    }
+    default: break;
+  }
+}
+
+void PumpEvents() {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) TranslateEvent(ev);
+}
+
+void WaitEvents(int timeoutMs) {
+  SDL_Event ev;
+  if (SDL_WaitEventTimeout(&ev, timeoutMs)) TranslateEvent(ev);
+}
+
+void Wake() {
+  if (!g_wakeEvent || g_wakeEvent == static_cast<Uint32>(-1)) return;
+  SDL_Event ev{};
+  ev.type = g_wakeEvent;
+  SDL_PushEvent(&ev);
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,44 @@
+// The window object and the queue's internals, shared by the queue and the host back ends.
+#pragma once
+
+#include <string>
+
+#include "platform/message.h"
+
+struct SDL_Window;
+
+namespace plat {
+
+struct Window {
+  std::string titleUtf8;
+  int clientW = 0, clientH = 0;
+  int x = 100, y = 100;  // client area's top-left on the screen (headless)
+  WindowProc proc = nullptr;
+  bool shown = false;
+  bool active = false;
+  SDL_Window* sdl = nullptr;
+};
+
+namespace internal {
+// Appends a message from the host (any thread), waking a waiting main thread.
+void PostFromHost(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// Sets the active flag and posts kMsgActivateApp when it changes.
+void SetActive(Window* wnd, bool active);
+}  // namespace internal
+
+namespace sdl {
+bool CreateHostWindow(Window* wnd);
+void ReleaseHostWindow(Window* wnd);  // hides it; the SDL window lives until StopSdl
+void ShowHostWindow(Window* wnd, bool show);
+void MinimizeHostWindow(Window* wnd);
+Rect HostClientRect(Window* wnd);
+void MoveHostWindow(Window* wnd, int x, int y);
+Rect HostDesktopRect();
+void PumpEvents();
+// Waits up to timeoutMs for a host event or a wake-up, translating what arrives.
+void WaitEvents(int timeoutMs);
+void Wake();  // any thread
+void SetCursorShown(bool shown);
+}  // namespace sdl
+
+}  // namespace plat

@@ -1,0 +1,274 @@
+#include "platform/message.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "platform/fault.h"
+#include "platform/host.h"
+#include "platform/host/headless/headless_internal.h"
+#include "platform/host/window_internal.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+// Static initialisation runs on the thread that starts the program.
+const std::thread::id g_mainThread = std::this_thread::get_id();
+
+struct Request {
+  const std::function<void()>* fn;
+  std::thread::id from;
+  bool done = false;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_cv;  // a message or a request arrived; a request was served
+std::deque<Msg> g_queue;
+std::deque<Request*> g_requests;
+Window* g_main = nullptr;
+bool g_serving = false;
+thread_local std::thread::id t_requester;
+
+bool LiveLocked(Window* wnd) { return wnd && wnd == g_main; }
+
+void WakeMain() {
+  g_cv.notify_all();
+  if (!IsHeadless()) sdl::Wake();
+}
+
+}  // namespace
+
+namespace internal {
+
+void PostFromHost(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  {
+    std::lock_guard lock(g_mutex);
+    g_queue.push_back(Msg{wnd, msg, wParam, lParam});
+  }
+  WakeMain();
+}
+
+void SetActive(Window* wnd, bool active) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (!LiveLocked(wnd) || wnd->active == active) return;
+    wnd->active = active;
+  }
+  PostFromHost(wnd, kMsgActivateApp, active ? 1 : 0, 0);
+}
+
+}  // namespace internal
+
+Window* CreateMainWindow(const char* titleCp932, int clientW, int clientH, WindowProc proc) {
+  if (fault::Hit("window.create")) return nullptr;
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_main) return nullptr;
+  }
+  auto* wnd = new Window;
+  wnd->titleUtf8 = Cp932ToUtf8(titleCp932 ? titleCp932 : "");
+  wnd->clientW = clientW;
+  wnd->clientH = clientH;
+  wnd->proc = proc;
+  if (IsHeadless()) {
+    Rect desk = GetDesktopRect();
+    wnd->x = (desk.right - clientW) / 2;
+    wnd->y = (desk.bottom - clientH) / 2;
+  } else if (!sdl::CreateHostWindow(wnd)) {
+    delete wnd;
+    return nullptr;
+  }
+  std::lock_guard lock(g_mutex);
+  g_main = wnd;
+  return wnd;
+}
+
+void DestroyWindow(Window* wnd) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (!LiveLocked(wnd)) return;
+  }
+  SendMessage(wnd, kMsgDestroy, 0, 0);
+  if (!IsHeadless()) sdl::ReleaseHostWindow(wnd);
+  {
+    std::lock_guard lock(g_mutex);
+    g_main = nullptr;
+    for (auto it = g_queue.begin(); it != g_queue.end();)
+      it = it->wnd == wnd ? g_queue.erase(it) : it + 1;
+  }
+  delete wnd;
+}
+
+void ShowWindow(Window* wnd, bool show) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (!LiveLocked(wnd)) return;
+    wnd->shown = show;
+  }
+  if (!IsHeadless()) sdl::ShowHostWindow(wnd, show);
+  internal::SetActive(wnd, show);
+}
+
+void MinimizeWindow(Window* wnd) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (!LiveLocked(wnd)) return;
+  }
+  if (!IsHeadless()) sdl::MinimizeHostWindow(wnd);
+  internal::SetActive(wnd, false);
+}
+
+void MoveWindow(Window* wnd, int x, int y) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (!LiveLocked(wnd)) return;
+    wnd->x = x;
+    wnd->y = y;
+  }
+  if (!IsHeadless()) {
+    sdl::MoveHostWindow(wnd, x, y);  // the host reports the move itself
+    return;
+  }
+  internal::PostFromHost(wnd, kMsgMove, 0, static_cast<intptr_t>((y & 0xFFFF) << 16 | (x & 0xFFFF)));
+}
+
+Rect GetClientRectOnScreen(Window* wnd) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (!LiveLocked(wnd)) return Rect{};
+  }
+  if (!IsHeadless()) return sdl::HostClientRect(wnd);
+  return Rect{wnd->x, wnd->y, wnd->x + wnd->clientW, wnd->y + wnd->clientH};
+}
+
+Rect GetDesktopRect() {
+  if (!IsHeadless()) return sdl::HostDesktopRect();
+  return Rect{0, 0, 1024, 768};
+}
+
+bool IsWindowActive(Window* wnd) {
+  std::lock_guard lock(g_mutex);
+  return LiveLocked(wnd) && wnd->active;
+}
+
+Window* MainWindow() {
+  std::lock_guard lock(g_mutex);
+  return g_main;
+}
+
+Window* GetActiveWindow() {
+  std::lock_guard lock(g_mutex);
+  return g_main && g_main->active ? g_main : nullptr;
+}
+
+void ShowCursor(bool show) {
+  if (!IsHeadless()) sdl::SetCursorShown(show);
+}
+
+bool PostMessage(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (!LiveLocked(wnd)) return false;
+    g_queue.push_back(Msg{wnd, msg, wParam, lParam});
+  }
+  WakeMain();
+  return true;
+}
+
+intptr_t SendMessage(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  WindowProc proc;
+  {
+    std::lock_guard lock(g_mutex);
+    if (!LiveLocked(wnd)) return 0;
+    proc = wnd->proc;
+  }
+  return proc ? proc(wnd, msg, wParam, lParam) : 0;
+}
+
+void PostQuitMessage(int exitCode) {
+  internal::PostFromHost(nullptr, kMsgQuit, static_cast<uintptr_t>(exitCode), 0);
+}
+
+bool PeekMessage(Msg* out, bool remove) {
+  ServeMainThreadRequests();
+  if (!IsHeadless()) sdl::PumpEvents();
+  std::lock_guard lock(g_mutex);
+  if (g_queue.empty()) return false;
+  if (out) *out = g_queue.front();
+  if (remove) g_queue.pop_front();
+  return true;
+}
+
+void WaitMessage() {
+  for (;;) {
+    ServeMainThreadRequests();
+    if (!IsHeadless()) {
+      sdl::PumpEvents();
+      {
+        std::lock_guard lock(g_mutex);
+        if (!g_queue.empty()) return;
+      }
+      sdl::WaitEvents(10);
+      continue;
+    }
+    std::function<void()> idle = headless::internal::IdleHandler();
+    {
+      std::unique_lock lock(g_mutex);
+      if (!g_queue.empty()) return;
+      if (!idle) {
+        g_cv.wait_for(lock, std::chrono::milliseconds(10),
+                      [] { return !g_queue.empty() || !g_requests.empty(); });
+        continue;
+      }
+    }
+    idle();
+  }
+}
+
+intptr_t DispatchMessage(const Msg& msg) {
+  if (!msg.wnd) return 0;
+  return SendMessage(msg.wnd, msg.message, msg.wParam, msg.lParam);
+}
+
+bool IsMainThread() { return std::this_thread::get_id() == g_mainThread; }
+
+std::thread::id RequestingThread() {
+  return t_requester == std::thread::id() ? std::this_thread::get_id() : t_requester;
+}
+
+void ServeMainThreadRequests() {
+  if (!IsMainThread()) return;
+  std::unique_lock lock(g_mutex);
+  if (g_serving) return;
+  g_serving = true;
+  while (!g_requests.empty()) {
+    Request* r = g_requests.front();
+    g_requests.pop_front();
+    lock.unlock();
+    t_requester = r->from;
+    (*r->fn)();
+    t_requester = std::thread::id();
+    lock.lock();
+    r->done = true;
+    g_cv.notify_all();
+  }
+  g_serving = false;
+}
+
+void RunOnMainThread(const std::function<void()>& fn) {
+  if (IsMainThread()) {
+    fn();
+    return;
+  }
+  Request r{&fn, std::this_thread::get_id()};
+  std::unique_lock lock(g_mutex);
+  g_requests.push_back(&r);
+  lock.unlock();
+  WakeMain();
+  lock.lock();
+  g_cv.wait(lock, [&] { return r.done; });
+}
+
+}  // namespace plat
