@@ -91,7 +91,7 @@ std::string HostPath(const char* programPath) {
   std::string cur;
   size_t pos = 0;
   if (!utf8.empty() && utf8[0] == '/') {
-    cur = "/";
+    cur.push_back('/');
     pos = 1;
   } else {
     cur = BaseDir();
