@@ -1,0 +1,143 @@
+#include "platform/host/headless/frames.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+
+#include "platform/present/host_links.h"
+
+namespace plat::headless {
+namespace {
+
+std::vector<uint64_t> g_hashes;
+std::deque<Frame> g_kept;  // the last presents, oldest first
+int g_keep = 8;
+Frame g_shown;
+bool g_any = false;
+
+uint32_t Crc(uint32_t crc, const uint8_t* p, size_t n) {
+  static uint32_t table[256];
+  static bool ready = false;
+  if (!ready) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[i] = c;
+    }
+    ready = true;
+  }
+  crc = ~crc;
+  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 255] ^ (crc >> 8);
+  return ~crc;
+}
+
+void Be32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
+}
+
+void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+  Be32(png, uint32_t(data.size()));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  Be32(png, Crc(0, png.data() + start, png.size() - start));
+}
+
+}  // namespace
+
+void CaptureFrame(const uint32_t* argb, int w, int h, bool counted) {
+  g_shown.width = w;
+  g_shown.height = h;
+  g_shown.argb.assign(argb, argb + size_t(w) * size_t(h));
+  g_shown.hash = HashArgb(argb, g_shown.argb.size());
+  g_any = true;
+  if (!counted) return;
+  g_hashes.push_back(g_shown.hash);
+  g_kept.push_back(g_shown);
+  while (int(g_kept.size()) > g_keep) g_kept.pop_front();
+  if (&OnPresent) OnPresent();
+}
+
+int PresentCount() { return int(g_hashes.size()); }
+
+uint64_t FrameHash(int i) { return i >= 0 && i < int(g_hashes.size()) ? g_hashes[size_t(i)] : 0; }
+
+const Frame* KeptFrame(int i) {
+  const int first = int(g_hashes.size()) - int(g_kept.size());
+  if (i < first || i >= int(g_hashes.size())) return nullptr;
+  return &g_kept[size_t(i - first)];
+}
+
+const Frame* LastFrame() { return g_any ? &g_shown : nullptr; }
+
+void SetKeepFrames(int n) {
+  g_keep = std::max(n, 1);
+  while (int(g_kept.size()) > g_keep) g_kept.pop_front();
+}
+
+void ClearFrames() {
+  g_hashes.clear();
+  g_kept.clear();
+  g_shown = Frame{};
+  g_any = false;
+}
+
+uint64_t HashArgb(const uint32_t* argb, size_t count) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < count; ++i) {
+    for (int s = 0; s < 32; s += 8) {
+      h ^= (argb[i] >> s) & 255;
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+bool WritePng(const Frame& f, const std::string& hostPath) {
+  if (f.width <= 0 || f.height <= 0) return false;
+  // Raw scanlines (filter 0, RGB), wrapped in stored deflate blocks.
+  std::vector<uint8_t> raw;
+  raw.reserve(size_t(f.height) * (size_t(f.width) * 3 + 1));
+  for (int y = 0; y < f.height; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < f.width; ++x) {
+      const uint32_t p = f.At(x, y);
+      raw.push_back(uint8_t(p >> 16));
+      raw.push_back(uint8_t(p >> 8));
+      raw.push_back(uint8_t(p));
+    }
+  }
+  std::vector<uint8_t> z = {0x78, 0x01};
+  for (size_t at = 0; at < raw.size() || at == 0;) {
+    const size_t n = std::min<size_t>(65535, raw.size() - at);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    z.push_back(uint8_t(n));
+    z.push_back(uint8_t(n >> 8));
+    z.push_back(uint8_t(~n));
+    z.push_back(uint8_t(~n >> 8));
+    z.insert(z.end(), raw.begin() + ptrdiff_t(at), raw.begin() + ptrdiff_t(at + n));
+    at += n;
+    if (n == 0) break;
+  }
+  uint32_t a = 1, b = 0;
+  for (uint8_t c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  Be32(z, b << 16 | a);
+
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr;
+  Be32(ihdr, uint32_t(f.width));
+  Be32(ihdr, uint32_t(f.height));
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  Chunk(png, "IHDR", ihdr);
+  Chunk(png, "IDAT", z);
+  Chunk(png, "IEND", {});
+  std::FILE* fp = std::fopen(hostPath.c_str(), "wb");
+  if (!fp) return false;
+  const bool ok = std::fwrite(png.data(), 1, png.size(), fp) == png.size();
+  return std::fclose(fp) == 0 && ok;
+}
+
+}  // namespace plat::headless

@@ -1,0 +1,284 @@
+#include "platform/pixel/ops.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace plat::pix {
+namespace {
+
+// Storage type of a pixel of each width.
+template <int B> struct PixelType;
+template <> struct PixelType<1> { using T = uint8_t; };
+template <> struct PixelType<2> { using T = uint16_t; };
+template <> struct PixelType<4> { using T = uint32_t; };
+
+template <class T>
+T* RowAs(Buffer& b, int y) { return reinterpret_cast<T*>(b.Row(y)); }
+template <class T>
+const T* RowAs(const Buffer& b, int y) { return reinterpret_cast<const T*>(b.Row(y)); }
+
+// ---- fill ----
+template <class T>
+void FillT(Buffer& dst, const Rect& r, uint32_t raw) {
+  const T v = T(raw);
+  for (int y = r.top; y < r.bottom; ++y) std::fill(RowAs<T>(dst, y) + r.left, RowAs<T>(dst, y) + r.right, v);
+}
+
+// ---- unscaled copy ----
+template <class T, uint32_t Mask>
+void CopyKeyedT(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& s, uint32_t key) {
+  const int w = s.right - s.left;
+  const uint32_t k = key & Mask;
+  for (int y = s.top; y < s.bottom; ++y) {
+    const T* in = RowAs<T>(src, y) + s.left;
+    T* out = RowAs<T>(dst, dy + (y - s.top)) + dx;
+    for (int x = 0; x < w; ++x) {
+      const T p = in[x];
+      if ((uint32_t(p) & Mask) != k) out[x] = p;
+    }
+  }
+}
+
+template <class T, uint32_t Mask>
+void StretchT(Buffer& dst, const Rect& clip, const Rect& to, const Buffer& src, const std::vector<int>& cols,
+              const std::vector<int>& rows, bool keyed, uint32_t key) {
+  const uint32_t k = key & Mask;
+  for (int y = clip.top; y < clip.bottom; ++y) {
+    const int sy = rows[size_t(y - to.top)];
+    if (sy < 0) continue;
+    const T* in = RowAs<T>(src, sy);
+    T* out = RowAs<T>(dst, y);
+    for (int x = clip.left; x < clip.right; ++x) {
+      const int sx = cols[size_t(x - to.left)];
+      if (sx < 0) continue;
+      const T p = in[sx];
+      if (!keyed || (uint32_t(p) & Mask) != k) out[x] = p;
+    }
+  }
+}
+
+// ---- format traits for conversions ----
+template <Format F> struct Px;
+template <> struct Px<Format::Index8> {
+  using T = uint8_t;
+  static uint32_t Argb(T p, const PaletteEntry* pal) {
+    return pal ? 0xFF000000u | uint32_t(pal[p].r) << 16 | uint32_t(pal[p].g) << 8 | pal[p].b : 0xFF000000u;
+  }
+  static T From(uint32_t argb, const PaletteEntry* pal) { return pal ? NearestIndex(pal, argb & 0xFFFFFFu) : 0; }
+};
+template <Format F> struct PxColour {
+  using T = typename PixelType<BytesPerPixel(F)>::T;
+  static uint32_t Argb(T p, const PaletteEntry*) { return ToArgb(F, p); }
+  static T From(uint32_t argb, const PaletteEntry*) { return T(FromArgb(F, argb)); }
+};
+template <> struct Px<Format::R5G6B5> : PxColour<Format::R5G6B5> {};
+template <> struct Px<Format::A1R5G5B5> : PxColour<Format::A1R5G5B5> {};
+template <> struct Px<Format::X8R8G8B8> : PxColour<Format::X8R8G8B8> {};
+template <> struct Px<Format::A8R8G8B8> : PxColour<Format::A8R8G8B8> {};
+
+template <Format S, Format D>
+void ConvertT(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& s, const PaletteEntry* pal) {
+  using ST = typename Px<S>::T;
+  using DT = typename Px<D>::T;
+  const int w = s.right - s.left;
+  for (int y = s.top; y < s.bottom; ++y) {
+    const ST* in = RowAs<ST>(src, y) + s.left;
+    DT* out = RowAs<DT>(dst, dy + (y - s.top)) + dx;
+    for (int x = 0; x < w; ++x) {
+      if constexpr (S == Format::Index8 && D == Format::Index8) {
+        out[x] = in[x];
+      } else {
+        out[x] = Px<D>::From(Px<S>::Argb(in[x], pal), pal);
+      }
+    }
+  }
+}
+
+template <Format S>
+void ConvertFrom(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& s, const PaletteEntry* pal) {
+  switch (dst.GetFormat()) {
+    case Format::Index8: ConvertT<S, Format::Index8>(dst, dx, dy, src, s, pal); break;
+    case Format::R5G6B5: ConvertT<S, Format::R5G6B5>(dst, dx, dy, src, s, pal); break;
+    case Format::A1R5G5B5: ConvertT<S, Format::A1R5G5B5>(dst, dx, dy, src, s, pal); break;
+    case Format::X8R8G8B8: ConvertT<S, Format::X8R8G8B8>(dst, dx, dy, src, s, pal); break;
+    case Format::A8R8G8B8: ConvertT<S, Format::A8R8G8B8>(dst, dx, dy, src, s, pal); break;
+  }
+}
+
+template <Format D>
+void BlendFillT(Buffer& dst, const Rect& r, uint32_t argb) {
+  using T = typename Px<D>::T;
+  for (int y = r.top; y < r.bottom; ++y) {
+    T* out = RowAs<T>(dst, y);
+    for (int x = r.left; x < r.right; ++x) out[x] = Px<D>::From(BlendArgb(argb, Px<D>::Argb(out[x], nullptr)), nullptr);
+  }
+}
+
+template <Format S>
+void ToArgbT(const Buffer& src, const PaletteEntry* pal, uint32_t* out, int outPitch) {
+  using T = typename Px<S>::T;
+  for (int y = 0; y < src.Height(); ++y) {
+    const T* in = RowAs<T>(src, y);
+    uint32_t* o = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + ptrdiff_t(y) * outPitch);
+    for (int x = 0; x < src.Width(); ++x) o[x] = Px<S>::Argb(in[x], pal) | 0xFF000000u;
+  }
+}
+
+// Lookup tables for the per-frame conversions: 16-bit values straight to ARGB.
+struct Lut16 {
+  uint32_t v[65536];
+  explicit Lut16(Format f) {
+    for (uint32_t p = 0; p < 65536; ++p) v[p] = ToArgb(f, p) | 0xFF000000u;
+  }
+};
+
+void ToArgb16(const Buffer& src, const Lut16& lut, uint32_t* out, int outPitch) {
+  for (int y = 0; y < src.Height(); ++y) {
+    const uint16_t* in = RowAs<uint16_t>(src, y);
+    uint32_t* o = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + ptrdiff_t(y) * outPitch);
+    for (int x = 0; x < src.Width(); ++x) o[x] = lut.v[in[x]];
+  }
+}
+
+// Source index of each of n destination samples over s0..s0+len (R3), -1 outside [0, limit).
+std::vector<int> SampleTable(int n, int s0, int len, bool mirror, int limit) {
+  std::vector<int> t(size_t(std::max(n, 0)));
+  for (int j = 0; j < n; ++j) {
+    const int off = int((int64_t(2 * j + 1) * len) / (int64_t(2) * n));
+    const int s = mirror ? s0 + len - 1 - off : s0 + off;
+    t[size_t(j)] = (s >= 0 && s < limit) ? s : -1;
+  }
+  return t;
+}
+
+}  // namespace
+
+void Fill(Buffer& dst, const Rect& r, uint32_t raw) {
+  if (dst.Empty()) return;
+  const Rect c = Intersect(r, dst.Bounds());
+  if (IsEmpty(c)) return;
+  switch (BytesPerPixel(dst.GetFormat())) {
+    case 1: FillT<uint8_t>(dst, c, raw); break;
+    case 2: FillT<uint16_t>(dst, c, raw); break;
+    default: FillT<uint32_t>(dst, c, raw); break;
+  }
+}
+
+// Clips a copy of `from` placed at (dx, dy) against both buffers; false when nothing is left.
+static bool ClipCopy(const Buffer& dst, int* dx, int* dy, const Buffer& src, Rect* s) {
+  Rect r = Intersect(*s, src.Bounds());
+  *dx += r.left - s->left;
+  *dy += r.top - s->top;
+  if (*dx < 0) { r.left -= *dx; *dx = 0; }
+  if (*dy < 0) { r.top -= *dy; *dy = 0; }
+  r.right = std::min(r.right, r.left + (dst.Width() - *dx));
+  r.bottom = std::min(r.bottom, r.top + (dst.Height() - *dy));
+  *s = r;
+  return !IsEmpty(r);
+}
+
+void Copy(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& from, CopyKey key) {
+  if (dst.Empty() || src.Empty()) return;
+  Rect s = from;
+  if (!ClipCopy(dst, &dx, &dy, src, &s)) return;
+  const int bpp = BytesPerPixel(dst.GetFormat());
+  if (!key.enabled) {
+    const size_t bytes = size_t(s.right - s.left) * size_t(bpp);
+    const bool same = dst.SharesStorageWith(src);
+    for (int i = 0; i < s.bottom - s.top; ++i) {
+      // Overlapping copies inside one buffer go bottom-up when moving down.
+      const int y = (same && dy > s.top) ? s.bottom - 1 - i : s.top + i;
+      std::memmove(dst.Row(dy + (y - s.top)) + size_t(dx) * bpp, src.Row(y) + size_t(s.left) * bpp, bytes);
+    }
+    return;
+  }
+  switch (dst.GetFormat()) {
+    case Format::Index8: CopyKeyedT<uint8_t, 0xFFu>(dst, dx, dy, src, s, key.value); break;
+    case Format::R5G6B5:
+    case Format::A1R5G5B5: CopyKeyedT<uint16_t, 0xFFFFu>(dst, dx, dy, src, s, key.value); break;
+    default: CopyKeyedT<uint32_t, 0xFFFFFFu>(dst, dx, dy, src, s, key.value); break;
+  }
+}
+
+void Stretch(Buffer& dst, const Rect& to, const Buffer& src, const Rect& from, CopyKey key, bool mirrorX,
+             bool mirrorY) {
+  if (dst.Empty() || src.Empty()) return;
+  const int dw = to.right - to.left, dh = to.bottom - to.top;
+  const int sw = from.right - from.left, sh = from.bottom - from.top;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  const Rect clip = Intersect(to, dst.Bounds());
+  if (IsEmpty(clip)) return;
+  const std::vector<int> cols = SampleTable(dw, from.left, sw, mirrorX, src.Width());
+  const std::vector<int> rows = SampleTable(dh, from.top, sh, mirrorY, src.Height());
+  switch (dst.GetFormat()) {
+    case Format::Index8: StretchT<uint8_t, 0xFFu>(dst, clip, to, src, cols, rows, key.enabled, key.value); break;
+    case Format::R5G6B5:
+    case Format::A1R5G5B5:
+      StretchT<uint16_t, 0xFFFFu>(dst, clip, to, src, cols, rows, key.enabled, key.value);
+      break;
+    default: StretchT<uint32_t, 0xFFFFFFu>(dst, clip, to, src, cols, rows, key.enabled, key.value); break;
+  }
+}
+
+void Convert(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& from, const PaletteEntry* palette) {
+  if (dst.Empty() || src.Empty()) return;
+  Rect s = from;
+  if (!ClipCopy(dst, &dx, &dy, src, &s)) return;
+  switch (src.GetFormat()) {
+    case Format::Index8: ConvertFrom<Format::Index8>(dst, dx, dy, src, s, palette); break;
+    case Format::R5G6B5: ConvertFrom<Format::R5G6B5>(dst, dx, dy, src, s, palette); break;
+    case Format::A1R5G5B5: ConvertFrom<Format::A1R5G5B5>(dst, dx, dy, src, s, palette); break;
+    case Format::X8R8G8B8: ConvertFrom<Format::X8R8G8B8>(dst, dx, dy, src, s, palette); break;
+    case Format::A8R8G8B8: ConvertFrom<Format::A8R8G8B8>(dst, dx, dy, src, s, palette); break;
+  }
+}
+
+void BlendFill(Buffer& dst, const Rect& r, uint32_t argb) {
+  if (dst.Empty()) return;
+  const Rect c = Intersect(r, dst.Bounds());
+  if (IsEmpty(c)) return;
+  switch (dst.GetFormat()) {
+    case Format::Index8: break;
+    case Format::R5G6B5: BlendFillT<Format::R5G6B5>(dst, c, argb); break;
+    case Format::A1R5G5B5: BlendFillT<Format::A1R5G5B5>(dst, c, argb); break;
+    case Format::X8R8G8B8: BlendFillT<Format::X8R8G8B8>(dst, c, argb); break;
+    case Format::A8R8G8B8: BlendFillT<Format::A8R8G8B8>(dst, c, argb); break;
+  }
+}
+
+void ToArgbFrame(const Buffer& src, const PaletteEntry* palette, uint32_t* out, int outPitchBytes) {
+  if (src.Empty()) return;
+  switch (src.GetFormat()) {
+    case Format::Index8: ToArgbT<Format::Index8>(src, palette, out, outPitchBytes); break;
+    case Format::R5G6B5: {
+      static const Lut16* lut = new Lut16(Format::R5G6B5);
+      ToArgb16(src, *lut, out, outPitchBytes);
+      break;
+    }
+    case Format::A1R5G5B5: {
+      static const Lut16* lut = new Lut16(Format::A1R5G5B5);
+      ToArgb16(src, *lut, out, outPitchBytes);
+      break;
+    }
+    case Format::X8R8G8B8: ToArgbT<Format::X8R8G8B8>(src, palette, out, outPitchBytes); break;
+    case Format::A8R8G8B8: ToArgbT<Format::A8R8G8B8>(src, palette, out, outPitchBytes); break;
+  }
+}
+
+uint8_t NearestIndex(const PaletteEntry* pal, uint32_t rgb) {
+  const int r = int((rgb >> 16) & 255), g = int((rgb >> 8) & 255), b = int(rgb & 255);
+  int best = 0;
+  int bestD = 1 << 30;
+  for (int i = 0; i < 256; ++i) {
+    const int d = (pal[i].r - r) * (pal[i].r - r) + (pal[i].g - g) * (pal[i].g - g) + (pal[i].b - b) * (pal[i].b - b);
+    if (d < bestD) {
+      bestD = d;
+      best = i;
+      if (d == 0) break;
+    }
+  }
+  return uint8_t(best);
+}
+
+}  // namespace plat::pix

@@ -1,0 +1,100 @@
+#include "platform/present/present.h"
+
+#include <algorithm>
+
+#include "platform/host.h"
+#include "platform/present/host_links.h"
+#include "platform/host/headless/frames.h"
+#include "platform/host/sdl/present_sdl.h"
+#include "platform/pixel/ops.h"
+
+namespace plat::present {
+namespace {
+
+constexpr int kDefaultW = 640, kDefaultH = 480;
+
+std::vector<uint32_t> g_last;
+int g_w = 0, g_h = 0;
+pix::Buffer g_lastIndexed;  // the last 8-bit picture, for palette changes after its present
+bool g_fullScreen = false;
+
+void Show(bool counted) {
+  if (!&IsHeadless || IsHeadless()) {
+    headless::CaptureFrame(g_last.data(), g_w, g_h, counted);
+  } else {
+    sdl::ShowFrame(g_last.data(), g_w, g_h);
+  }
+}
+
+}  // namespace
+
+void PresentFrame(const pix::Buffer& picture, const pix::PaletteEntry* palette256) {
+  if (picture.Empty()) return;
+  g_w = picture.Width();
+  g_h = picture.Height();
+  g_last.assign(size_t(g_w) * size_t(g_h), 0);
+  pix::ToArgbFrame(picture, palette256, g_last.data(), g_w * 4);
+  if (picture.GetFormat() == pix::Format::Index8) {
+    if (g_lastIndexed.Width() != g_w || g_lastIndexed.Height() != g_h || g_lastIndexed.Empty())
+      g_lastIndexed.Allocate(g_w, g_h, pix::Format::Index8);
+    pix::Copy(g_lastIndexed, 0, 0, picture, picture.Bounds());
+  } else {
+    g_lastIndexed.Reset();
+  }
+  Show(true);
+}
+
+void RefreshPalette(const pix::PaletteEntry* palette256) {
+  if (g_lastIndexed.Empty() || !palette256) return;
+  pix::ToArgbFrame(g_lastIndexed, palette256, g_last.data(), g_w * 4);
+  Show(false);
+}
+
+const std::vector<uint32_t>& LastFrame() { return g_last; }
+int LastWidth() { return g_w; }
+int LastHeight() { return g_h; }
+
+void SetFullScreen(bool on) {
+  g_fullScreen = on;
+  if (&IsHeadless && !IsHeadless()) sdl::SetFullScreen(on);
+}
+bool IsFullScreen() { return g_fullScreen; }
+
+Rect PictureRect(int winW, int winH, int picW, int picH) {
+  if (winW <= 0 || winH <= 0 || picW <= 0 || picH <= 0) return Rect{0, 0, 0, 0};
+  int w, h;
+  if (int64_t(winW) * picH <= int64_t(winH) * picW) {
+    w = winW;
+    h = int(int64_t(picH) * winW / picW);
+  } else {
+    h = winH;
+    w = int(int64_t(picW) * winH / picH);
+  }
+  const int x = (winW - w) / 2, y = (winH - h) / 2;
+  return Rect{x, y, x + w, y + h};
+}
+
+bool WindowToPicture(int winX, int winY, int winW, int winH, int picW, int picH, int* picX, int* picY) {
+  const Rect r = PictureRect(winW, winH, picW, picH);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) {
+    *picX = *picY = 0;
+    return false;
+  }
+  const int64_t fx = int64_t(winX - r.left) * picW, fy = int64_t(winY - r.top) * picH;
+  // Floor division, so pixels left of or above the picture map below 0 before clamping.
+  const int64_t px = (fx >= 0 ? fx : fx - (w - 1)) / w, py = (fy >= 0 ? fy : fy - (h - 1)) / h;
+  const bool inside = px >= 0 && py >= 0 && px < picW && py < picH;
+  *picX = int(std::clamp<int64_t>(px, 0, picW - 1));
+  *picY = int(std::clamp<int64_t>(py, 0, picH - 1));
+  return inside;
+}
+
+bool WindowToPicture(int winX, int winY, int* picX, int* picY) {
+  const int pw = g_w ? g_w : kDefaultW, ph = g_h ? g_h : kDefaultH;
+  int ww = pw, wh = ph;
+  if (&IsHeadless && !IsHeadless()) sdl::WindowSize(&ww, &wh);
+  return WindowToPicture(winX, winY, ww, wh, pw, ph, picX, picY);
+}
+
+}  // namespace plat::present
