@@ -1,0 +1,42 @@
+#include <SDL.h>
+
+#include "platform/audio.h"
+#include "platform/audio_internal.h"
+
+namespace plat::audio_internal {
+namespace {
+
+SDL_AudioDeviceID g_device = 0;
+
+void Callback(void*, Uint8* stream, int len) {
+  Mix(reinterpret_cast<int16_t*>(stream), len / int(sizeof(int16_t)));
+}
+
+}  // namespace
+
+bool SdlOpenAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{}, have{};
+  want.freq = kMixRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = Callback;
+  // SDL converts to whatever the device really takes.
+  g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (g_device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_PauseAudioDevice(g_device, 0);
+  return true;
+}
+
+void SdlCloseAudio() {
+  if (g_device == 0) return;
+  SDL_CloseAudioDevice(g_device);  // waits for the callback to return
+  g_device = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace plat::audio_internal
