@@ -1,3 +1,95 @@
 #include "app/app_shell.h"
 
-int WinMain() { return 0; }
+#include "app/app_services.h"
+#include "app/diagnostics.h"
+#include "app/scenes.h"
+#include "app/system_report.h"
+#include "platform/clock.h"
+#include "platform/dialog.h"
+#include "platform/keys.h"
+
+plat::Window* g_hWnd = nullptr;
+plat::Window* g_hWndLive = nullptr;
+int32_t g_AppActive = 0;
+int32_t g_Windowed = 0;
+int32_t g_ScreenBpp = 0;
+
+intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t) {
+  switch (msg) {
+    case plat::kMsgDestroy:
+      g_hWndLive = nullptr;
+      plat::PostQuitMessage(0);
+      return 0;
+    case plat::kMsgMove:
+      g_AppServices.SetClientRect(plat::GetClientRectOnScreen(wnd));
+      return 0;
+    case plat::kMsgPaint:
+      return 0;
+    case plat::kMsgClose:
+      // A second close request (Escape held down) finds the window gone.
+      if (!g_hWndLive) return 0;
+      g_AppServices.StopLoader();
+      plat::DestroyWindow(wnd);
+      return 0;
+    case plat::kMsgActivateApp:
+      g_AppActive = static_cast<int32_t>(wParam);
+      return 0;
+    case plat::kMsgKeyDown:
+      if (wParam == plat::kVkEscape) plat::PostMessage(wnd, plat::kMsgClose, 0, 0);
+      return 0;
+    case plat::kMsgMciNotify:
+      if (wParam == kMciNotifySuccessful) g_AppServices.MusicNotify(wParam);
+      return 0;
+    case kMsgRestoreDevice:
+      g_AppServices.RestoreSurface();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int WinMain() {
+  ShellTrace("SetLogFile");
+  SetLogFile(0, "Zv_Game.txt");
+  ShellTrace("CreateReport");
+  if (!CreateReport("Report.txt")) return 0;
+  Report("App : ver %s", kAppVersion);
+  ShellTrace("ReportSystem");
+  ReportSystem();
+  ShellTrace("InstanceLock");
+  if (!g_AppServices.AcquireInstanceLock()) {
+    plat::MessageBox(nullptr, "既に起動しています", "二重起動", plat::kBoxOk);
+    return 0;
+  }
+  ShellTrace("CreateWindow");
+  // The host creates the window hidden and centred on the desktop.
+  g_hWnd = plat::CreateMainWindow("Game", 640, 480, WndProc);
+  if (!g_hWnd) return 0;
+  g_hWndLive = g_hWnd;
+  if (!InitApp(g_hWnd, kSwShowNormal)) {
+    ShutdownApp(g_hWnd);
+    return 0;
+  }
+  ShellTrace("MainLoop");
+  for (;;) {
+    plat::Msg msg;
+    if (plat::PeekMessage(&msg, true)) {
+      if (msg.message == plat::kMsgQuit) {
+        ShutdownApp(g_hWnd);
+        return static_cast<int>(msg.wParam);
+      }
+      plat::DispatchMessage(msg);
+      continue;
+    }
+    plat::ServeMainThreadRequests();
+    if (!g_AppActive) {
+      plat::WaitMessage();
+      continue;
+    }
+    if (!g_SceneManager.Frame()) {
+      ShutdownApp(g_hWnd);
+      return 0;
+    }
+    plat::SleepMs(1);
+  }
+}

@@ -1,4 +1,21 @@
-// The program's entry.
+// The program's entry, its window procedure, and the start-up and shutdown sequences.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/message.h"
+
+extern plat::Window* g_hWnd;      // the main window: owner of dialogs, target of close requests
+extern plat::Window* g_hWndLive;  // the same until the window is destroyed, then null
+extern int32_t g_AppActive;
+extern int32_t g_Windowed;
+extern int32_t g_ScreenBpp;
+
+inline constexpr uintptr_t kMciNotifySuccessful = 1;
+inline constexpr int kSwShowNormal = 1;
+inline constexpr const char* kAppVersion = "411";
+
 int WinMain();
+intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+bool InitApp(plat::Window* window, int nCmdShow);
+void ShutdownApp(plat::Window* window);

@@ -1,0 +1,17 @@
+#include "app/scene_manager.h"
+
+#include "app/scenes.h"
+#include "platform/clock.h"
+
+int32_t g_CurrentScene = 0;
+int32_t g_NextScene = 0;
+int32_t g_PrevScene = 0;
+int32_t g_BltPresent = 0;
+GameScene* g_GameScene = nullptr;
+
+template class SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;
+SceneManager g_SceneManager(&g_GameScene);
+
+void WaitNextFrame() {
+  while (!IsFrameDue(static_cast<unsigned>(g_TargetFps))) plat::SleepMs(1);
+}

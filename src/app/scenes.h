@@ -1,0 +1,22 @@
+// The program's scene manager over its four scene classes.
+#pragma once
+
+#include "app/scene_manager.h"
+
+class TitleScene;
+class SelectScene;
+class GameScene;
+class EditScene;
+
+// Scene classes join as they are built: drop the class's line here and include its header in
+// app/scene_manager.cpp, where the manager is instantiated.
+template <> struct SceneTraits<TitleScene> { static constexpr bool kBuilt = false; };
+template <> struct SceneTraits<SelectScene> { static constexpr bool kBuilt = false; };
+template <> struct SceneTraits<GameScene> { static constexpr bool kBuilt = false; };
+template <> struct SceneTraits<EditScene> { static constexpr bool kBuilt = false; };
+
+using SceneManager = SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;
+extern template class SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;
+
+extern SceneManager g_SceneManager;
+extern GameScene* g_GameScene;  // the live game scene, the same object as g_SceneManager.m_lpGame

@@ -1,0 +1,149 @@
+#include "app/settings.h"
+
+#include <climits>
+#include <cstring>
+
+#include "platform/file.h"
+
+Settings g_Settings;
+BootConfig g_BootConfig = {1, 0};
+Construction g_Construction;
+
+void SetDefaultSettings(Settings* out) { *out = Settings{0, 0, 0, 2, 0, 1, 0}; }
+
+void SetDefaultBootConfig(BootConfig* out) { *out = BootConfig{1, 0}; }
+
+void SetDefaultConstruction(Construction* out) {
+  *out = Construction{};
+  out->nMusic = 1;
+  out->nMode[0] = out->nMode[1] = out->nMode[2] = 1;
+  out->nWorldCount = 4;
+  out->nHellCount = 8;
+  out->nLives[0] = out->nLives[1] = out->nLives[2] = 3;
+  out->nFrameRate = 60;
+}
+
+namespace {
+
+// atoi's reading (leading blanks, sign, digits), saturating instead of overflowing.
+int32_t ParseInt(const char* s) {
+  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = (*s++ == '-');
+  int64_t value = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    value = value * 10 + (*s - '0');
+    if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) value = INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
+bool EndsValue(int c) { return c == 0 || c == '\t' || c == '\n' || c == ' ' || c == '/'; }
+
+// One "key=value" entry. False when the file ends before the value begins.
+bool ReadIniEntry(std::FILE* f, int32_t* out) {
+  int c;
+  while ((c = std::fgetc(f)) != EOF && c != '=') {
+  }
+  if (c == EOF) return false;
+  while ((c = std::fgetc(f)) == ' ' || c == '\t') {
+  }
+  if (c == EOF) return false;
+  char value[2048];
+  size_t n = 0;
+  for (; c != EOF && !EndsValue(c); c = std::fgetc(f)) {
+    if (n + 1 < sizeof value) value[n++] = static_cast<char>(c);  // the rest of an overlong value is dropped
+  }
+  value[n] = '\0';
+  *out = ParseInt(value);
+  return true;
+}
+
+// Reads up to `count` little-endian int32 into fields; a short file leaves the rest untouched.
+void ReadInts(std::FILE* f, int32_t* fields, int count) {
+  for (int i = 0; i < count; ++i) {
+    unsigned char b[4];
+    if (std::fread(b, 1, 4, f) != 4) return;
+    fields[i] = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                                     uint32_t{b[3]} << 24);
+  }
+}
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+}  // namespace
+
+bool ReadSystemIniFrom(std::FILE* f, Settings* out) {
+  SetDefaultSettings(out);
+  int32_t* fields[] = {&out->nDirect3D, &out->nWindow, &out->nBpp, &out->nVsync,
+                       &out->nFifth, &out->nFpsDisplay, &out->nGameSwitch};
+  for (int32_t* field : fields) {
+    if (!ReadIniEntry(f, field)) break;  // a file cut short keeps the defaults of the rest
+  }
+  return true;
+}
+
+bool ReadSystemIni(const char* path, Settings* out) {
+  std::FILE* f = plat::OpenFile(path, "rb");
+  if (!f) return false;
+  bool ok = ReadSystemIniFrom(f, out);
+  std::fclose(f);
+  return ok;
+}
+
+bool ReadBootConfigFrom(std::FILE* f, BootConfig* out) {
+  int32_t fields[2] = {out->nUseD3D, out->nHideDialog};
+  ReadInts(f, fields, 2);
+  out->nUseD3D = fields[0];
+  out->nHideDialog = fields[1];
+  return true;
+}
+
+bool ReadBootConfig(BootConfig* out) {
+  std::FILE* f = plat::OpenFile(kBootConfigPath, "rb");
+  if (!f) return false;
+  bool ok = ReadBootConfigFrom(f, out);
+  std::fclose(f);
+  return ok;
+}
+
+bool WriteBootConfig(const BootConfig* in) {
+  unsigned char bytes[8];
+  const int32_t fields[2] = {in->nUseD3D, in->nHideDialog};
+  for (int i = 0; i < 2; ++i) {
+    uint32_t v = static_cast<uint32_t>(fields[i]);
+    for (int k = 0; k < 4; ++k) bytes[i * 4 + k] = static_cast<unsigned char>(v >> (8 * k));
+  }
+  plat::MakeDirectory("user_data");
+  return plat::WriteFileAtomic(kBootConfigPath, bytes, sizeof bytes);
+}
+
+bool ReadConstructionFrom(std::FILE* f, Construction* out) {
+  SetDefaultConstruction(out);
+  unsigned char header[4];
+  if (std::fread(header, 1, 4, f) == 4) {
+    int32_t fields[25];
+    std::memcpy(fields, out, sizeof fields);
+    ReadInts(f, fields, 25);
+    std::memcpy(out, fields, sizeof fields);
+  }
+  // The record table has 100 entries of each; a larger count would index past it.
+  out->nWorldCount = Clamp(out->nWorldCount, 1, kMaxWorlds);
+  out->nHellCount = Clamp(out->nHellCount, 1, kMaxHellStages);
+  // Only 0 was mended before; a negative rate stopped the frame limiter.
+  if (out->nFrameRate <= 0) out->nFrameRate = 60;
+  return true;
+}
+
+bool ReadConstruction(const char* path, Construction* out) {
+  std::FILE* f = plat::OpenFile(path, "rb");
+  if (!f) return false;
+  bool ok = ReadConstructionFrom(f, out);
+  std::fclose(f);
+  return ok;
+}
+
+static_assert(sizeof(Construction) == 25 * 4, "25 int32 fields");
+static_assert(sizeof(Settings) == 7 * 4, "7 int32 fields");

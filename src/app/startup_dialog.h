@@ -1,0 +1,8 @@
+// The start-up dialog (resource 2000) on g_BootConfig.
+#pragma once
+
+#include "platform/message.h"
+
+// 1: "ゲーム開始" (g_BootConfig takes the dialog's state and Boot.dat is written; a failed write is ignored),
+// 0: "ゲーム中止" (nothing written), -1: the dialog could not be shown (the start-up goes on).
+int RunStartupDialog(plat::Window* owner);

@@ -1,0 +1,280 @@
+#include "app/scene_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_shell.h"
+#include "app/frame_timing.h"
+#include "fake_services.h"
+#include "platform/message.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+int g_failCreate = -1;  // scene number whose creation fails
+std::function<void(int id, int state)> g_onUpdate;
+
+// A scene of the program's shape: cleared by its constructor with state -1, Start on the first
+// update, then the state function.
+template <int N>
+struct TestScene {
+  TestScene() { g_events.push_back("new " + std::to_string(N)); }
+  ~TestScene() { g_events.push_back("delete " + std::to_string(N)); }
+  void Update() {
+    if (m_nState == -1) {
+      g_events.push_back("start " + std::to_string(N));
+      m_nState = 0;
+    }
+    g_events.push_back("update " + std::to_string(N) + " fps " + std::to_string(m_nFps));
+    if (g_onUpdate) g_onUpdate(N, m_nState);
+  }
+  int32_t m_nState = -1;
+  int32_t m_nFps = -7;
+};
+
+// A scene number whose class is not built.
+struct NotBuilt;
+
+}  // namespace
+
+template <int N>
+struct SceneTraits<TestScene<N>> {
+  static constexpr bool kBuilt = true;
+  static TestScene<N>* Create() { return g_failCreate == N ? nullptr : new TestScene<N>(); }
+};
+template <>
+struct SceneTraits<NotBuilt> {
+  static constexpr bool kBuilt = false;
+};
+
+namespace {
+
+using Manager = SceneManagerOf<TestScene<0>, TestScene<1>, TestScene<2>, TestScene<3>>;
+using PartialManager = SceneManagerOf<TestScene<0>, NotBuilt, TestScene<2>, NotBuilt>;
+
+class SceneManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_events.clear();
+    g_failCreate = -1;
+    g_onUpdate = nullptr;
+    g_CurrentScene = g_NextScene = g_PrevScene = 0;
+    g_BltPresent = 0;
+    g_TargetFps = 60;
+    g_Settings = Settings{0, 0, 8, 1, 0, 0, 0};
+    ResetFrameTiming();
+    window = plat::CreateMainWindow("Game", 640, 480, WndProc);
+    ASSERT_NE(window, nullptr);
+    g_hWnd = g_hWndLive = window;
+    g_Fake.backendActive = true;  // DirectDraw full screen unless a test says otherwise
+  }
+  void TearDown() override {
+    g_onUpdate = nullptr;
+    if (g_hWndLive) plat::DestroyWindow(g_hWndLive);
+    g_hWnd = g_hWndLive = nullptr;
+    plat::Msg m;
+    while (plat::PeekMessage(&m, true)) {
+    }
+  }
+  bool ClosePosted() {
+    plat::Msg m;
+    bool found = false;
+    while (plat::PeekMessage(&m, true)) found |= m.message == plat::kMsgClose;
+    return found;
+  }
+
+  FakeServicesScope fakes;
+  plat::Window* window = nullptr;
+  TestScene<2>* liveGame = nullptr;
+};
+
+TEST_F(SceneManagerTest, FirstFrameCreatesTheTitleAndStartsItInTheSameFrame) {
+  Manager m(&liveGame);
+  ASSERT_TRUE(m.Frame());
+  EXPECT_EQ(g_events, (std::vector<std::string>{"new 0", "start 0", "update 0 fps -7"}));
+  ASSERT_NE(m.m_lpTitle, nullptr);
+  EXPECT_EQ(m.m_lpSelect, nullptr);
+  // Frame order under DirectDraw: restore, input, (switch, update), present.
+  EXPECT_EQ(g_Fake.calls, (std::vector<std::string>{"DDRestore", "ReadPad", "FlipPrimary"}));
+}
+
+TEST_F(SceneManagerTest, HandOverTakesEffectAtTheNextFrame) {
+  Manager m(&liveGame);
+  int titleFrames = 0;
+  g_onUpdate = [&](int id, int) {
+    if (id == 0 && ++titleFrames == 2) g_CurrentScene = 1;  // the title's fade-out ends
+  };
+  ASSERT_TRUE(m.Frame());
+  g_events.clear();
+  g_Fake.calls.clear();
+  ASSERT_TRUE(m.Frame());
+  // The frame that ends the fade-out still runs with the title and presents.
+  EXPECT_EQ(g_events, (std::vector<std::string>{"update 0 fps -7"}));  // only the game scene gets the count
+  EXPECT_EQ(g_Fake.Count("FlipPrimary"), 1);
+  EXPECT_NE(m.m_lpTitle, nullptr);
+  g_events.clear();
+  ASSERT_TRUE(m.Frame());
+  EXPECT_EQ(g_events, (std::vector<std::string>{"delete 0", "new 1", "start 1", "update 1 fps -7"}));
+  EXPECT_EQ(m.m_lpTitle, nullptr);
+  EXPECT_NE(m.m_lpSelect, nullptr);
+}
+
+TEST_F(SceneManagerTest, SameNumberKeepsTheObjectWhichRestartsThroughItsStartState) {
+  Manager m(&liveGame);
+  g_CurrentScene = 2;
+  ASSERT_TRUE(m.Frame());
+  TestScene<2>* game = m.m_lpGame;
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(liveGame, game);  // both ways to the game scene hold the same object
+  game->m_nState = -1;        // the game scene hands over to itself
+  g_events.clear();
+  ASSERT_TRUE(m.Frame());
+  EXPECT_EQ(m.m_lpGame, game);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"start 2", "update 2 fps 0"}));
+
+  g_CurrentScene = 3;
+  ASSERT_TRUE(m.Frame());
+  EXPECT_EQ(m.m_lpGame, nullptr);
+  EXPECT_EQ(liveGame, nullptr);
+  EXPECT_NE(m.m_lpEdit, nullptr);
+}
+
+TEST_F(SceneManagerTest, NumberOutsideTheScenesDestroysAllAndTheFrameStillRuns) {
+  g_Settings.nFpsDisplay = 1;
+  for (int id : {-1, 4, 1000}) {
+    Manager m(&liveGame);
+    g_CurrentScene = 2;
+    ASSERT_TRUE(m.Frame());
+    g_events.clear();
+    g_Fake.calls.clear();
+    g_Fake.fpsTexts.clear();
+    g_CurrentScene = id;
+    ASSERT_TRUE(m.Frame()) << id;
+    EXPECT_EQ(g_events, (std::vector<std::string>{"delete 2"})) << id;
+    EXPECT_EQ(m.m_lpTitle, nullptr);
+    EXPECT_EQ(m.m_lpGame, nullptr);
+    EXPECT_EQ(liveGame, nullptr);
+    EXPECT_EQ(g_Fake.fpsTexts.size(), 1u) << id;
+    EXPECT_EQ(g_Fake.Count("FlipPrimary"), 1) << id;
+    EXPECT_FALSE(ClosePosted()) << id;
+    g_CurrentScene = 0;
+  }
+}
+
+TEST_F(SceneManagerTest, CreateErrorAsksTheWindowToCloseAndRunsNoUpdate) {
+  Manager m(&liveGame);
+  g_failCreate = 1;
+  g_CurrentScene = 1;
+  ASSERT_TRUE(m.Frame());
+  EXPECT_EQ(m.m_lpSelect, nullptr);
+  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(ClosePosted());
+  EXPECT_EQ(g_Fake.Count("FlipPrimary"), 1);  // the frame is still shown
+}
+
+TEST_F(SceneManagerTest, SceneWithoutItsClassCreatesNothingAndIsHarmless) {
+  TestScene<2>* live = nullptr;
+  PartialManager m(&live);
+  g_CurrentScene = 1;
+  ASSERT_TRUE(m.Frame());
+  EXPECT_TRUE(g_events.empty());
+  EXPECT_FALSE(ClosePosted());
+  g_CurrentScene = 2;
+  ASSERT_TRUE(m.Frame());
+  EXPECT_EQ(live, m.m_lpGame);
+  g_CurrentScene = 3;
+  ASSERT_TRUE(m.Frame());
+  EXPECT_EQ(live, nullptr);
+  EXPECT_FALSE(ClosePosted());
+}
+
+TEST_F(SceneManagerTest, FpsTextOnlyForDisplayValueOneAndCountStoredAfterTheUpdate) {
+  for (int value : {0, 1, 2}) {
+    g_Settings.nFpsDisplay = value;
+    g_Fake.fpsTexts.clear();
+    Manager m(&liveGame);
+    ASSERT_TRUE(m.Frame());
+    if (value == 1) {
+      EXPECT_EQ(g_Fake.fpsTexts, (std::vector<std::string>{"FPS  0"}));
+    } else {
+      EXPECT_TRUE(g_Fake.fpsTexts.empty()) << value;
+    }
+  }
+  // The game scene sees the count of the previous frame.
+  g_CurrentScene = 2;
+  Manager m(&liveGame);
+  ASSERT_TRUE(m.Frame());
+  EXPECT_EQ(m.m_lpGame->m_nFps, 0);
+  for (int i = 0; i < 70; ++i) ASSERT_TRUE(m.Frame());  // over a second of the virtual clock
+  int seenByUpdate = -1;
+  g_onUpdate = [&](int, int) { seenByUpdate = m.m_lpGame->m_nFps; };
+  ASSERT_TRUE(m.Frame());
+  EXPECT_GT(m.m_lpGame->m_nFps, 50);
+  EXPECT_EQ(seenByUpdate, m.m_lpGame->m_nFps);
+}
+
+TEST_F(SceneManagerTest, FailedRestoreEndsTheFrameAtOnce) {
+  Manager m(&liveGame);
+  g_Fake.fail.insert("DDRestore");
+  EXPECT_FALSE(m.Frame());
+  EXPECT_EQ(g_Fake.calls, (std::vector<std::string>{"DDRestore"}));
+  EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(SceneManagerTest, PresentRoutesByBackEndModeAndRate) {
+  struct Case {
+    bool active, d3d, windowed;
+    int bltPresent, fps;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {false, false, false, 0, 60, {}},
+      {true, true, false, 0, 60, {"DDPresentD3D"}},
+      {true, false, true, 0, 60, {"WaitForVerticalBlank", "BltBackBufferToClient"}},
+      {true, false, true, 0, 61, {"BltBackBufferToClient"}},
+      {true, false, false, 0, 60, {"FlipPrimary"}},
+      {true, false, false, 0, 61, {"CopyBackBufferToPrimary"}},
+      {true, false, false, 1, 60, {"CopyBackBufferToPrimary"}},
+  };
+  for (const Case& c : cases) {
+    Manager m(&liveGame);
+    g_Fake.backendActive = c.active;
+    g_Fake.d3d = c.d3d;
+    g_Fake.windowed = c.windowed;
+    g_BltPresent = c.bltPresent;
+    g_TargetFps = c.fps;
+    g_Fake.calls.clear();
+    m.Present();
+    EXPECT_EQ(g_Fake.calls, c.want) << c.d3d << c.windowed << c.bltPresent << c.fps;
+  }
+}
+
+TEST_F(SceneManagerTest, LostDeviceSendsOneRestorePerFailedPresent) {
+  g_Fake.d3d = true;
+  g_Fake.lostPresents = 2;
+  Manager m(&liveGame);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(m.Frame());
+  EXPECT_EQ(g_Fake.Count("DDPresentD3D"), 4);
+  EXPECT_EQ(g_Fake.Count("RestoreSurface"), 2);
+  EXPECT_EQ(g_Fake.Count("DDRestore"), 0);  // the DirectDraw restore is not used under Direct3D
+}
+
+TEST_F(SceneManagerTest, DestroyAllEmptiesEverySlotAndLeavesTheLiveGamePointer) {
+  Manager m(&liveGame);
+  g_CurrentScene = 2;
+  ASSERT_TRUE(m.Frame());
+  TestScene<2>* game = liveGame;
+  g_events.clear();
+  m.DestroyAll();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"delete 2"}));
+  EXPECT_EQ(m.m_lpGame, nullptr);
+  EXPECT_EQ(liveGame, game);  // not touched, as the shutdown expects
+  m.DestroyAll();             // again, as at program exit: nothing left
+  EXPECT_EQ(g_events.size(), 1u);
+  liveGame = nullptr;
+}
+
+}  // namespace
