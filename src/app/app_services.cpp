@@ -1,5 +1,7 @@
 #include "app/app_services.h"
 
+#include "app/app_shell.h"
+
 std::vector<std::string>* g_ShellTrace = nullptr;
 
 namespace {
@@ -12,7 +14,13 @@ bool AcquireInstanceLock() { return true; }
 
 bool DDInit(const DDInitArgs&) { return true; }
 void SetTextureErrorText(const char*) {}
-DisplayState QueryDisplay() { return DisplayState{}; }
+// Until the graphics library reports its state, the mode the start-up resolved.
+DisplayState QueryDisplay() {
+  DisplayState d;
+  d.windowed = g_Windowed != 0;
+  d.bpp = g_ScreenBpp;
+  return d;
+}
 bool LoadBasePalette(bool) { return true; }
 unsigned MonitorFrequency() { return 0; }
 bool CreateFonts(bool) { return true; }

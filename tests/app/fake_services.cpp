@@ -105,7 +105,11 @@ const AppServices kFake = {
           Call("MusicNotify");
           g_Fake.musicNotices.push_back(reason);
         },
-    .ReadPad = [] { Call("ReadPad"); },
+    .ReadPad =
+        [] {
+          Call("ReadPad");
+          if (g_Fake.onReadPad) g_Fake.onReadPad();
+        },
     .SetDefaultPadButtons = [] { Call("SetDefaultPadButtons"); },
     .ReadKeyConfig = [] { Call("ReadKeyConfig"); },
     .ReadRecords = [] { Call("ReadRecords"); },

@@ -2,6 +2,7 @@
 // names, and keeps the state the shell reads back (back end up, windowed, presents).
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct FakeSubsystems {
   int openHell = -1;
   plat::Rect clientRect;
   std::vector<uintptr_t> musicNotices;
+  std::function<void()> onReadPad;     // runs at each frame's input step
 
   int Count(const std::string& name) const;
 };

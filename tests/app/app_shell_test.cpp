@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "app/system_report.h"
+#include "platform/fault.h"
+#include "platform/keys.h"
+#include "shell_fixture.h"
+
+namespace {
+
+using Steps = std::vector<std::string>;
+
+class WinMainTest : public ShellTest {
+ protected:
+  // Posts Escape to the window at the given frame.
+  void EscapeAtFrame(int frame) {
+    g_Fake.onReadPad = [this, frame] {
+      if (++frames == frame) plat::PostMessage(g_hWnd, plat::kMsgKeyDown, plat::kVkEscape, 0);
+    };
+  }
+  int frames = 0;
+};
+
+TEST_F(WinMainTest, RunsFramesUntilEscapeThenShutsDownWithExitCodeZero) {
+  WriteIni(0, 1, 32, 0, 1);
+  EscapeAtFrame(5);
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(frames, 5);
+  EXPECT_EQ(g_Fake.Count("StopLoader"), 1);
+  EXPECT_EQ(g_Fake.fpsTexts.size(), 5u);
+  EXPECT_EQ(g_hWndLive, nullptr);
+  Steps head(trace.begin(), trace.begin() + 6);
+  EXPECT_EQ(head, (Steps{"SetLogFile", "CreateReport", "ReportSystem", "InstanceLock", "CreateWindow",
+                         "timeBeginPeriod"}));
+  Steps tail = TraceFrom("MainLoop");
+  tail.erase(tail.begin());
+  EXPECT_EQ(tail, ShutdownSteps());
+  const std::string report = dir.Read("Report.txt");
+  EXPECT_EQ(report.rfind("App : ver 411\nOS : Linux 6.1.0-test\nCPU : GenuineTest Test CPU @ 3.00GHz 2999\n", 0), 0u)
+      << report;
+  EXPECT_NE(report.find("Mode : Window\nBpp : 32\n"), std::string::npos) << report;
+  EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty());
+}
+
+TEST_F(WinMainTest, SecondStartRewritesTheReportThenShowsTheBoxAndStops) {
+  WriteIni(0, 1, 32, 0);
+  dir.Write("Report.txt", "old run\n");
+  g_Fake.fail.insert("AcquireInstanceLock");
+  EXPECT_EQ(WinMain(), 0);
+  auto boxes = plat::headless::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "既に起動しています");
+  EXPECT_EQ(boxes[0].caption, "二重起動");
+  EXPECT_EQ(boxes[0].type, plat::kBoxOk);
+  EXPECT_EQ(boxes[0].owner, nullptr);
+  EXPECT_EQ(trace.back(), "InstanceLock");
+  EXPECT_EQ(plat::MainWindow(), nullptr);
+  EXPECT_EQ(dir.Read("Report.txt").rfind("App : ver 411\nOS : ", 0), 0u);
+}
+
+TEST_F(WinMainTest, EarlyFailuresEndSilently) {
+  struct Case {
+    const char* fault;
+    const char* lastStep;
+  };
+  const Case cases[] = {{"file.open", "CreateReport"}, {"window.create", "CreateWindow"}};
+  for (const Case& c : cases) {
+    trace.clear();
+    plat::fault::Arm(c.fault);
+    EXPECT_EQ(WinMain(), 0) << c.fault;
+    EXPECT_EQ(trace.back(), c.lastStep);
+    EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty()) << c.fault;
+    EXPECT_EQ(plat::MainWindow(), nullptr);
+  }
+}
+
+TEST_F(WinMainTest, FailedStartupRunsTheShutdownAndEndsWithZero) {
+  WriteIni(2, 1, 32, 0);
+  plat::ScriptStartupDialog({0, -1, -1});
+  EXPECT_EQ(WinMain(), 0);
+  Steps tail = TraceFrom("StartupDialog");
+  tail.erase(tail.begin());
+  EXPECT_EQ(tail, ShutdownSteps());
+  EXPECT_EQ(g_Fake.Count("ReadPad"), 0);  // no frame ran
+}
+
+TEST_F(WinMainTest, NoFramesWhileInactiveAndMessagesStillHandled) {
+  WriteIni(0, 1, 32, 0);
+  int idles = 0;
+  g_Fake.onReadPad = [&] {
+    if (++frames == 2) plat::headless::SetWindowActive(g_hWnd, false);
+  };
+  plat::headless::SetIdleHandler([&] {
+    ++idles;
+    EXPECT_EQ(frames, 2);
+    if (idles == 1) plat::PostMessage(g_hWnd, plat::kMsgMciNotify, kMciNotifySuccessful, 0);
+    if (idles == 2) plat::PostMessage(g_hWnd, plat::kMsgKeyDown, plat::kVkEscape, 0);
+  });
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(frames, 2);
+  EXPECT_EQ(idles, 2);
+  EXPECT_EQ(g_Fake.Count("MusicNotify"), 1);
+}
+
+TEST_F(ShellTest, WindowProcedureHandlesItsMessages) {
+  MakeWindow();
+  plat::Window* w = g_hWnd;
+  WndProc(w, plat::kMsgActivateApp, 1, 0);
+  EXPECT_EQ(g_AppActive, 1);
+  WndProc(w, plat::kMsgActivateApp, 0, 0);
+  EXPECT_EQ(g_AppActive, 0);
+
+  WndProc(w, plat::kMsgMove, 0, 0);
+  EXPECT_EQ(g_Fake.Count("SetClientRect"), 1);
+  const plat::Rect r = plat::GetClientRectOnScreen(w);
+  EXPECT_EQ(g_Fake.clientRect.right - g_Fake.clientRect.left, r.right - r.left);
+  EXPECT_EQ(g_Fake.clientRect.left, r.left);
+
+  WndProc(w, plat::kMsgMciNotify, kMciNotifySuccessful, 0);
+  WndProc(w, plat::kMsgMciNotify, 4, 0);  // aborted or superseded: no loop
+  EXPECT_EQ(g_Fake.musicNotices, (std::vector<uintptr_t>{kMciNotifySuccessful}));
+
+  WndProc(w, kMsgRestoreDevice, 0, 0);
+  EXPECT_EQ(g_Fake.Count("RestoreSurface"), 1);
+
+  // Other keys are consumed; Escape posts one close request per press.
+  WndProc(w, plat::kMsgKeyDown, plat::kVkSpace, 0);
+  WndProc(w, plat::kMsgKeyDown, plat::kVkEscape, 0);
+  WndProc(w, plat::kMsgKeyDown, plat::kVkEscape, 0);
+  int closes = 0;
+  plat::Msg m;
+  while (plat::PeekMessage(&m, false) && m.message == plat::kMsgClose) {
+    ++closes;
+    plat::PeekMessage(&m, true);
+    plat::DispatchMessage(m);
+  }
+  EXPECT_EQ(closes, 1);  // the second request went with the destroyed window
+  EXPECT_EQ(g_Fake.Count("StopLoader"), 1);
+  EXPECT_EQ(g_hWndLive, nullptr);
+  // A late close request is harmless.
+  EXPECT_EQ(WndProc(w, plat::kMsgClose, 0, 0), 0);
+  EXPECT_EQ(g_Fake.Count("StopLoader"), 1);
+  ASSERT_TRUE(plat::PeekMessage(&m, true));
+  EXPECT_EQ(m.message, plat::kMsgQuit);
+  EXPECT_EQ(m.wParam, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include "app/system_report.h"
+#include "platform/fault.h"
+#include "platform/text.h"
+#include "shell_fixture.h"
+
+namespace {
+
+using Steps = std::vector<std::string>;
+
+TEST_F(ShellTest, InitAppRunsEveryStepInItsOrderAndShutdownReleasesInReverse) {
+  WriteIni(1, 1, 32, 1);
+  WriteConstruction({1, 1, 1, 1, 4, 8, 3, 3, 3, 0, 1, 1, 0, 60});
+  MakeWindow();
+  ASSERT_TRUE(InitApp(g_hWnd, kSwShowNormal));
+  EXPECT_EQ(trace, (Steps{"timeBeginPeriod", "ReadSystemIni", "ShowWindow", "DDInit(D3D)", "SetTextureErrorText",
+                          "LinkSurfaceAliases", "ReportDisplay", "LoadBasePalette", "SetTransmit",
+                          "CreateFpsDigits", "CreateFonts", "DS_Init", "DSCreateBufferGroup", "ReadConstruction",
+                          "EnableMusic", "ResizeSound", "ReadRecords", "SetDefaultPadButtons", "ReadKeyConfig"}));
+  EXPECT_EQ(g_Fake.Count("SetNoTune"), 1);
+  EXPECT_EQ(g_Fake.openWorlds, 4);
+  EXPECT_EQ(g_Fake.openHell, 8);
+  trace.clear();
+  ShutdownApp(g_hWnd);
+  EXPECT_EQ(trace, ShutdownSteps());
+  EXPECT_FALSE(g_Fake.backendActive);
+}
+
+TEST_F(ShellTest, NoSystemIniShowsTheErrorThenRunsDirectDrawFullScreenInEightBits) {
+  MakeWindow();
+  ASSERT_TRUE(InitApp(g_hWnd, kSwShowNormal));
+  auto boxes = plat::headless::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "System.ini の読み込みに失敗しました！");
+  EXPECT_EQ(boxes[0].caption, "エラー");
+  EXPECT_NE(dir.Read("Report.txt").find("System.ini の読み込みに失敗しました！\n"), std::string::npos);
+  EXPECT_EQ(plat::LastStartupDialog().shownCount, 0);
+  ASSERT_EQ(g_Fake.ddInits.size(), 1u);
+  const DDInitArgs& a = g_Fake.ddInits[0];
+  EXPECT_FALSE(a.useD3D);
+  EXPECT_FALSE(a.windowed);
+  EXPECT_EQ(a.bpp, 8);
+  EXPECT_FALSE(a.vsync);  // automatic vsync is off on a modern system
+  EXPECT_EQ(a.width, 640);
+  EXPECT_EQ(a.height, 480);
+  EXPECT_EQ(a.refreshRate, 60);
+  EXPECT_EQ(g_Settings.nFpsDisplay, 1);
+  EXPECT_EQ(g_BltPresent, 1);  // vsync off: copy
+}
+
+// The resolution of back end, vsync and depth, and the display check that follows it.
+TEST_F(ShellTest, ResolutionTableAndDisplayCheck) {
+  const char* kWindowBox =
+      "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！";
+  const char* kReviewBox = "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！";
+  struct Case {
+    int d3d, window, bpp, vsync, desktop;
+    bool ok;
+    const char* box;
+    int wantD3D, wantBpp, wantVsync;
+  };
+  const Case cases[] = {
+      // Direct3D: automatic vsync on in both modes; depth 0 is 32 full screen, the desktop's windowed.
+      {1, 0, 0, 2, 32, true, nullptr, 1, 32, 1},
+      {1, 1, 0, 5, 16, true, nullptr, 1, 16, 1},
+      {-3, 0, 16, 0, 32, true, nullptr, 1, 16, 0},
+      {1, 1, 16, 1, 32, false, kWindowBox, 1, 16, 1},
+      {1, 0, 8, 1, 32, false, kReviewBox, 1, 8, 1},
+      {1, 1, 24, 1, 24, false, kReviewBox, 1, 24, 1},
+      // DirectDraw: windowed never syncs; full screen automatic is off from Windows 6.0 on.
+      {0, 1, 0, 1, 32, true, nullptr, 0, 32, 0},
+      {0, 1, 16, 2, 16, true, nullptr, 0, 16, 0},
+      {0, 1, 16, 1, 32, false, kWindowBox, 0, 16, 0},
+      {0, 1, 8, 1, 8, false, kReviewBox, 0, 8, 0},
+      {0, 0, 0, 2, 32, true, nullptr, 0, 8, 0},
+      {0, 0, 16, 1, 32, true, nullptr, 0, 16, 1},
+      {0, 0, 32, 0, 16, true, nullptr, 0, 32, 0},
+      {0, 0, 24, 1, 32, false, kReviewBox, 0, 24, 1},
+  };
+  MakeWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.d3d << " " << c.window << " " << c.bpp << " " << c.vsync << " desktop "
+                                    << c.desktop);
+    WriteIni(c.d3d, c.window, c.bpp, c.vsync);
+    plat::fault::ArmValue("display.bpp", c.desktop);
+    trace.clear();
+    g_Fake = FakeSubsystems{};
+    EXPECT_EQ(InitApp(g_hWnd, kSwShowNormal), c.ok);
+    auto boxes = plat::headless::TakeMessageBoxes();
+    EXPECT_EQ(g_Settings.nDirect3D, c.wantD3D);
+    EXPECT_EQ(g_Settings.nBpp, c.wantBpp);
+    EXPECT_EQ(g_ScreenBpp, c.wantBpp);
+    EXPECT_EQ(g_Settings.nVsync, c.wantVsync);
+    EXPECT_EQ(g_Windowed, c.window ? 1 : 0);
+    if (c.ok) {
+      EXPECT_TRUE(boxes.empty());
+      ASSERT_EQ(g_Fake.ddInits.size(), 1u);
+      EXPECT_EQ(g_Fake.ddInits[0].useD3D, c.wantD3D == 1);
+      EXPECT_EQ(g_Fake.ddInits[0].bpp, c.wantBpp);
+      EXPECT_EQ(g_Fake.ddInits[0].vsync, c.wantVsync == 1);
+      EXPECT_EQ(g_Fake.ddInits[0].setRefreshRate, c.wantVsync == 1);
+      EXPECT_EQ(g_Fake.ddInits[0].windowed, c.window != 0);
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.box);
+      EXPECT_EQ(boxes[0].caption, "エラー");
+      EXPECT_TRUE(g_Fake.ddInits.empty());
+      EXPECT_EQ(TraceFrom("ShowWindow"), Steps{});  // the window stays hidden
+    }
+  }
+}
+
+TEST_F(ShellTest, BackEndChoiceFromBootDatAndTheStartupDialog) {
+  struct Case {
+    const char* name;
+    int iniValue;
+    int bootUse, bootHide;  // -1: no Boot.dat
+    plat::StartupDialogScript script;
+    bool dialogFails;
+    bool wantOk;
+    bool wantDialog;
+    int wantD3D;
+    std::string wantBoot;  // empty: Boot.dat as before
+  };
+  const Case cases[] = {
+      {"hidden, DirectDraw", 2, 0, 1, {}, false, true, false, 0, ""},
+      {"hidden, Direct3D", 3, 1, 1, {}, false, true, false, 1, ""},
+      {"hidden, other value is DirectDraw", 2, 5, 1, {}, false, true, false, 0, ""},
+      {"no Boot.dat, start", 2, -1, -1, {1, -1, -1}, false, true, true, 1, Le32(1) + Le32(0)},
+      {"start with DirectDraw and hide", 2, 1, 0, {1, 0, 1}, false, true, true, 0, Le32(0) + Le32(1)},
+      {"quit", 2, 0, 0, {0, 1, 1}, false, false, true, 0, ""},
+      {"dialog cannot be shown", 2, 1, 0, {}, true, true, false, 1, ""},
+      {"value 1 asks nothing", 1, 0, 0, {}, false, true, false, 1, ""},
+  };
+  MakeWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIni(c.iniValue, 1, 0, 0);
+    std::string boot = c.bootUse < 0 ? "" : Le32(c.bootUse) + Le32(c.bootHide);
+    if (c.bootUse < 0) {
+      std::remove((dir / "user_data/Boot.dat").c_str());
+    } else {
+      dir.Write("user_data/Boot.dat", boot);
+    }
+    SetDefaultBootConfig(&g_BootConfig);
+    plat::ResetStartupDialogRecord();
+    plat::ScriptStartupDialog(c.script);
+    if (c.dialogFails) plat::fault::Arm("dialog.create");
+    g_Fake = FakeSubsystems{};
+    EXPECT_EQ(InitApp(g_hWnd, kSwShowNormal), c.wantOk);
+    EXPECT_EQ(plat::LastStartupDialog().shownCount, c.wantDialog ? 1 : 0);
+    if (c.wantOk) EXPECT_EQ(g_Settings.nDirect3D, c.wantD3D);
+    else EXPECT_TRUE(g_Fake.ddInits.empty());
+    EXPECT_EQ(dir.Read("user_data/Boot.dat"), c.wantBoot.empty() ? boot : c.wantBoot);
+    EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty());
+  }
+}
+
+TEST_F(ShellTest, StartupDialogOpensWithTheRememberedChoice) {
+  WriteIni(2, 1, 0, 0);
+  WriteBoot(0, 0);
+  MakeWindow();
+  plat::ScriptStartupDialog({1, -1, -1});
+  ASSERT_TRUE(InitApp(g_hWnd, kSwShowNormal));
+  const plat::StartupDialogRecord& r = plat::LastStartupDialog();
+  ASSERT_EQ(r.shownCount, 1);
+  EXPECT_FALSE(r.initial.useD3D);
+  EXPECT_FALSE(r.initial.hide);
+  EXPECT_EQ(r.title, "");
+  EXPECT_EQ(r.textsUtf8[0], plat::Cp932ToUtf8("描画モード"));
+  EXPECT_EQ(r.textsUtf8[4], plat::Cp932ToUtf8("次回からこのダイアログを表示しない"));
+  EXPECT_EQ(r.textsUtf8[5], plat::Cp932ToUtf8("ゲーム開始"));
+  EXPECT_EQ(r.textsUtf8[6], plat::Cp932ToUtf8("ゲーム中止"));
+  EXPECT_EQ(g_Settings.nDirect3D, 0);
+  EXPECT_EQ(dir.Read("user_data/Boot.dat"), Le32(0) + Le32(0));
+}
+
+// Each failing step ends the start-up with nothing shown; the shutdown then runs cleanly after it.
+TEST_F(ShellTest, StartupFailureTableAndShutdownAfterIt) {
+  struct Case {
+    const char* fail;
+    int d3d;
+    int ddInitFailures;
+    bool wantOk;
+    const char* lastStep;
+  };
+  const Case cases[] = {
+      {"DDInit", 0, 0, false, "DDInit(DD)"},
+      {"", 1, 1, true, "ReadKeyConfig"},  // one fallback to DirectDraw
+      {"", 1, 2, false, "DDInit(DD)"},
+      {"LoadBasePalette", 0, 0, false, "LoadBasePalette"},
+      {"SetTransmitFromRow0", 0, 0, false, "SetTransmit"},
+      {"CreateFpsDigits", 0, 0, false, "CreateFpsDigits"},
+      {"CreateFonts", 1, 0, false, "CreateFonts"},
+      {"DSInit", 0, 0, false, "DS_Init"},
+      {"DSCreateBufferGroup", 0, 0, false, "DSCreateBufferGroup"},
+      {"ResizeSound", 0, 0, false, "ResizeSound"},
+  };
+  MakeWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fail) + " d3d " + std::to_string(c.d3d) + " x" + std::to_string(c.ddInitFailures));
+    WriteIni(c.d3d, 0, 16, 1);
+    trace.clear();
+    g_Fake = FakeSubsystems{};
+    if (*c.fail) g_Fake.fail.insert(c.fail);
+    g_Fake.ddInitFailures = c.ddInitFailures;
+    EXPECT_EQ(InitApp(g_hWnd, kSwShowNormal), c.wantOk);
+    EXPECT_EQ(trace.back(), c.lastStep);
+    EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty());
+    trace.clear();
+    ShutdownApp(g_hWnd);
+    EXPECT_EQ(trace, ShutdownSteps());
+    EXPECT_FALSE(g_Fake.backendActive);
+  }
+}
+
+TEST_F(ShellTest, Direct3DFallbackStartsDirectDrawWithTheSameModeAndShowsTheWindowAgain) {
+  WriteIni(1, 1, 32, 1);
+  MakeWindow();
+  g_Fake.ddInitFailures = 1;
+  ASSERT_TRUE(InitApp(g_hWnd, kSwShowNormal));
+  EXPECT_EQ(TraceFrom("ShowWindow"),
+            (Steps{"ShowWindow", "DDInit(D3D)", "DDRelease", "ShowWindow", "DDInit(DD)", "ReportDisplay",
+                   "LoadBasePalette", "SetTransmit", "BltPresent", "CreateFpsDigits", "CreateFonts", "DS_Init",
+                   "DSCreateBufferGroup", "ReadConstruction", "EnableMusic", "ResizeSound", "ReadRecords",
+                   "SetDefaultPadButtons", "ReadKeyConfig"}));
+  ASSERT_EQ(g_Fake.ddInits.size(), 2u);
+  EXPECT_FALSE(g_Fake.ddInits[1].useD3D);
+  EXPECT_EQ(g_Fake.ddInits[1].bpp, 32);
+  EXPECT_TRUE(g_Fake.ddInits[1].windowed);
+  EXPECT_TRUE(g_Fake.ddInits[1].vsync);
+  EXPECT_EQ(g_Settings.nDirect3D, 0);
+  EXPECT_EQ(g_BltPresent, 1);
+}
+
+TEST_F(ShellTest, FlipOrCopyUnderDirectDrawFullScreen) {
+  struct Case {
+    int window, vsync;
+    unsigned hz;
+    int want;
+  };
+  const Case cases[] = {{1, 1, 60, 1}, {0, 1, 60, 0}, {0, 1, 75, 1}, {0, 1, 0, 1}, {0, 0, 60, 1}};
+  MakeWindow();
+  for (const Case& c : cases) {
+    WriteIni(0, c.window, c.window ? 32 : 16, c.vsync);
+    g_Fake = FakeSubsystems{};
+    g_Fake.monitorHz = c.hz;
+    g_BltPresent = -1;
+    ASSERT_TRUE(InitApp(g_hWnd, kSwShowNormal));
+    EXPECT_EQ(g_BltPresent, c.want) << c.window << c.vsync << " " << c.hz;
+  }
+}
+
+TEST_F(ShellTest, CompositionSetsTheFrameRateMusicAndOpenStages) {
+  struct Case {
+    bool file;
+    std::vector<int32_t> fields;
+    int wantFps;
+    bool wantMusic;
+    int wantWorlds, wantHell;
+  };
+  const Case cases[] = {
+      {false, {}, 60, true, -1, -1},
+      {true, {0, 1, 1, 1, 6, 9, 3, 3, 3, 0, 1, 0, 1, 30}, 30, false, 6, -1},
+      {true, {1, 1, 1, 1, 200, 0, 3, 3, 3, 0, 1, 1, 1, 0}, 60, true, 100, 1},
+      {true, {1, 1, 1, 1, 4, 8, 3, 3, 3, 0, 0, 0, 0, 30}, 60, true, -1, -1},
+  };
+  WriteIni(0, 1, 32, 0);
+  MakeWindow();
+  for (const Case& c : cases) {
+    std::remove((dir / "user_data/Construction.cnstxk").c_str());
+    if (c.file) WriteConstruction(c.fields);
+    g_Fake = FakeSubsystems{};
+    ASSERT_TRUE(InitApp(g_hWnd, kSwShowNormal));
+    EXPECT_EQ(g_TargetFps, c.wantFps);
+    EXPECT_EQ(g_Fake.Count("EnableMusic"), c.wantMusic ? 1 : 0);
+    EXPECT_EQ(g_Fake.openWorlds, c.wantWorlds);
+    EXPECT_EQ(g_Fake.openHell, c.wantHell);
+  }
+}
+
+TEST_F(ShellTest, ShutdownReportsTheFullWidthGlyphCountWhenTheAtlasExists) {
+  WriteIni(0, 1, 32, 0);
+  MakeWindow();
+  ASSERT_TRUE(InitApp(g_hWnd, kSwShowNormal));
+  g_Fake.font16Glyphs = 42;
+  ShutdownApp(g_hWnd);
+  EXPECT_NE(dir.Read("Report.txt").find("Font16 : 42\n"), std::string::npos);
+
+  // Not after the back end is gone, nor without the atlas.
+  ASSERT_TRUE(CreateReport("Report.txt"));
+  ShutdownApp(g_hWnd);
+  g_Fake.backendActive = true;
+  g_Fake.font16Glyphs = -1;
+  ShutdownApp(g_hWnd);
+  EXPECT_EQ(dir.Read("Report.txt").find("Font16"), std::string::npos);
+}
+
+}  // namespace
