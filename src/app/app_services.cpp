@@ -1,6 +1,9 @@
 #include "app/app_services.h"
 
 #include "app/app_shell.h"
+#include "audio_input/music.h"
+#include "audio_input/pad.h"
+#include "audio_input/sound.h"
 
 std::vector<std::string>* g_ShellTrace = nullptr;
 
@@ -29,9 +32,22 @@ bool DDPresentD3D(int) { return true; }
 void PrintFpsText(const char*) {}
 void SetClientRect(const plat::Rect&) {}
 
-bool DSInit(plat::Window*) { return true; }
-bool ResizeSound(int) { return true; }
-void MusicNotify(uintptr_t) {}
+bool DSInit(plat::Window* window) { return DS_Init(window, 22050, 8, 1); }
+bool CreateSoundGroups() { return DSCreateBufferGroup(g_SoundGroups, g_WaveTable); }
+void EnableTheMusic() { EnableMusic(&g_Music); }
+bool ResizeTheSound(int slots) { return ResizeSound(&g_Music, slots); }
+void SetNoTune() { g_Music.nTune = -1; }
+void CloseTheMusic() { CloseMusic(&g_Music); }
+void DisableTheMusic() { DisableMusic(&g_Music); }
+
+void ReadPad() {
+  if (g_KeyConfig.bCustom) ReadPadCustom(&g_Pad, 1);
+  else ReadPadDefault(&g_Pad, 0, 3);
+}
+void SetPadButtons() { SetDefaultPadButtons(g_Pad.wJoyMask); }
+void ReadKeyConfig() {
+  if (!ReadCustomKey("user_data\\CustomKey.dat", &g_KeyConfig)) SetDefaultKeys(&g_KeyConfig);
+}
 
 void OpenAll(int) {}
 
@@ -63,17 +79,17 @@ const AppServices kDefault = {
     .SetClientRect = SetClientRect,
     .RealizePalette = Nothing,
     .DSInit = DSInit,
-    .DSCreateBufferGroup = Yes,
-    .DSRelease = Nothing,
-    .EnableMusic = Nothing,
-    .ResizeSound = ResizeSound,
-    .SetNoTune = Nothing,
-    .CloseMusic = Nothing,
-    .DisableMusic = Nothing,
-    .MusicNotify = MusicNotify,
-    .ReadPad = Nothing,
-    .SetDefaultPadButtons = Nothing,
-    .ReadKeyConfig = Nothing,
+    .DSCreateBufferGroup = CreateSoundGroups,
+    .DSRelease = DS_Release,
+    .EnableMusic = EnableTheMusic,
+    .ResizeSound = ResizeTheSound,
+    .SetNoTune = SetNoTune,
+    .CloseMusic = CloseTheMusic,
+    .DisableMusic = DisableTheMusic,
+    .MusicNotify = OnMusicNotify,
+    .ReadPad = ReadPad,
+    .SetDefaultPadButtons = SetPadButtons,
+    .ReadKeyConfig = ReadKeyConfig,
     .ReadRecords = Nothing,
     .OpenAllWorlds = OpenAll,
     .OpenAllHellStages = OpenAll,

@@ -71,7 +71,7 @@ struct AppServices {
   void (*SetNoTune)();
   void (*CloseMusic)();
   void (*DisableMusic)();
-  void (*MusicNotify)(uintptr_t reason);    // the loop of the current tune
+  void (*MusicNotify)(plat::Window* window, uintptr_t wParam, intptr_t lParam);  // loops the current tune
   // input
   void (*ReadPad)();                        // custom mapping or default, into g_Pad
   void (*SetDefaultPadButtons)();

@@ -14,7 +14,7 @@ int32_t g_AppActive = 0;
 int32_t g_Windowed = 0;
 int32_t g_ScreenBpp = 0;
 
-intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t) {
+intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   switch (msg) {
     case plat::kMsgDestroy:
       g_hWndLive = nullptr;
@@ -38,7 +38,7 @@ intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t) {
       if (wParam == plat::kVkEscape) plat::PostMessage(wnd, plat::kMsgClose, 0, 0);
       return 0;
     case plat::kMsgMciNotify:
-      if (wParam == kMciNotifySuccessful) g_AppServices.MusicNotify(wParam);
+      g_AppServices.MusicNotify(wnd, wParam, lParam);
       return 0;
     case kMsgRestoreDevice:
       g_AppServices.RestoreSurface();

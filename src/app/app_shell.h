@@ -11,7 +11,6 @@ extern int32_t g_AppActive;
 extern int32_t g_Windowed;
 extern int32_t g_ScreenBpp;
 
-inline constexpr uintptr_t kMciNotifySuccessful = 1;
 inline constexpr int kSwShowNormal = 1;
 inline constexpr const char* kAppVersion = "411";
 

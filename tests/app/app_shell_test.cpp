@@ -3,6 +3,7 @@
 #include "app/system_report.h"
 #include "platform/fault.h"
 #include "platform/keys.h"
+#include "platform/music.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_F(WinMainTest, NoFramesWhileInactiveAndMessagesStillHandled) {
   plat::headless::SetIdleHandler([&] {
     ++idles;
     EXPECT_EQ(frames, 2);
-    if (idles == 1) plat::PostMessage(g_hWnd, plat::kMsgMciNotify, kMciNotifySuccessful, 0);
+    if (idles == 1) plat::PostMessage(g_hWnd, plat::kMsgMciNotify, plat::kMusicNotifySuccessful, 0);
     if (idles == 2) plat::PostMessage(g_hWnd, plat::kMsgKeyDown, plat::kVkEscape, 0);
   });
   EXPECT_EQ(WinMain(), 0);
@@ -115,9 +116,9 @@ TEST_F(ShellTest, WindowProcedureHandlesItsMessages) {
   EXPECT_EQ(g_Fake.clientRect.right - g_Fake.clientRect.left, r.right - r.left);
   EXPECT_EQ(g_Fake.clientRect.left, r.left);
 
-  WndProc(w, plat::kMsgMciNotify, kMciNotifySuccessful, 0);
-  WndProc(w, plat::kMsgMciNotify, 4, 0);  // aborted or superseded: no loop
-  EXPECT_EQ(g_Fake.musicNotices, (std::vector<uintptr_t>{kMciNotifySuccessful}));
+  WndProc(w, plat::kMsgMciNotify, plat::kMusicNotifySuccessful, 7);  // the player decides whether to loop
+  EXPECT_EQ(g_Fake.musicNotices, (std::vector<uintptr_t>{plat::kMusicNotifySuccessful}));
+  EXPECT_EQ(g_Fake.musicDevices, (std::vector<intptr_t>{7}));
 
   WndProc(w, kMsgRestoreDevice, 0, 0);
   EXPECT_EQ(g_Fake.Count("RestoreSurface"), 1);

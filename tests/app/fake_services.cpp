@@ -101,9 +101,10 @@ const AppServices kFake = {
     .CloseMusic = [] { Call("CloseMusic"); },
     .DisableMusic = [] { Call("DisableMusic"); },
     .MusicNotify =
-        [](uintptr_t reason) {
+        [](plat::Window*, uintptr_t wParam, intptr_t lParam) {
           Call("MusicNotify");
-          g_Fake.musicNotices.push_back(reason);
+          g_Fake.musicNotices.push_back(wParam);
+          g_Fake.musicDevices.push_back(lParam);
         },
     .ReadPad =
         [] {

@@ -25,6 +25,7 @@ struct FakeSubsystems {
   int openHell = -1;
   plat::Rect clientRect;
   std::vector<uintptr_t> musicNotices;
+  std::vector<intptr_t> musicDevices;
   std::function<void()> onReadPad;     // runs at each frame's input step
 
   int Count(const std::string& name) const;

@@ -1,0 +1,70 @@
+// The shell over the subsystems that are built, on the headless host.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "audio_input/sound.h"
+#include "platform/keys.h"
+#include "shell_fixture.h"
+
+namespace {
+
+// A short 22,050 Hz 8-bit mono PCM wave.
+std::string TinyWave() {
+  auto le = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(v >> (8 * i));
+    return s;
+  };
+  std::string data(64, '\x80');
+  return "RIFF" + le(36 + static_cast<uint32_t>(data.size()), 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) +
+         le(1, 2) + le(22050, 4) + le(22050, 4) + le(1, 2) + le(8, 2) + "data" +
+         le(static_cast<uint32_t>(data.size()), 4) + data;
+}
+
+class RealSubsystemsTest : public ShellTest {
+ protected:
+  RealSubsystemsTest() {
+    g_AppServices = DefaultAppServices();
+    WriteIni(0, 1, 32, 0, 1);
+  }
+  void WriteWaves(int skip = -1) {
+    for (int i = 0; i < kSoundGroups; ++i) {
+      if (i == skip) continue;
+      std::filesystem::path p = plat::HostPath(g_WaveTable[i].lpszFile);
+      std::filesystem::create_directories(p.parent_path());
+      std::ofstream(p, std::ios::binary) << TinyWave();
+    }
+  }
+  // Escape after the given number of frames, through the real pad reader.
+  void EscapeAtFrame(int frame) {
+    static int s_frames;
+    static int s_at;
+    s_frames = 0;
+    s_at = frame;
+    g_AppServices.ReadPad = [] {
+      DefaultAppServices().ReadPad();
+      if (++s_frames == s_at) plat::PostMessage(g_hWnd, plat::kMsgKeyDown, plat::kVkEscape, 0);
+    };
+  }
+};
+
+TEST_F(RealSubsystemsTest, StartsRunsFramesAndShutsDown) {
+  WriteWaves();
+  EscapeAtFrame(10);
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(TraceFrom("DestroyAll").size(), 3u);
+  EXPECT_NE(dir.Read("Report.txt").find("App : ver 411\n"), std::string::npos);
+  EXPECT_EQ(g_lpDS, nullptr);  // the sound device is released
+}
+
+TEST_F(RealSubsystemsTest, AMissingWaveEndsTheStartUpSilentlyAndTheShutdownCopes) {
+  WriteWaves(17);
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(TraceFrom("DSCreateBufferGroup").size(), 1 + ShutdownSteps().size());
+  EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty());
+  EXPECT_EQ(g_lpDS, nullptr);
+}
+
+}  // namespace
