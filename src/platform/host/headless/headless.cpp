@@ -29,6 +29,7 @@ State& S() {
 
 void Reset() {
   internal::ResetClock();
+  internal::ResetLocks();
   std::lock_guard lock(g_mutex);
   S() = State{};
 }

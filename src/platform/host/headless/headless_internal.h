@@ -13,5 +13,6 @@ std::function<void()> IdleHandler();
 int AnswerMessageBox(Window* owner, const char* text, const char* caption, unsigned type);
 bool AnswerFileDialog(const FileDialogRequest& req, std::string* pathCp932);
 bool OtherInstanceRunning();
+void ResetLocks();
 
 }  // namespace plat::headless::internal
