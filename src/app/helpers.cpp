@@ -29,34 +29,6 @@ size_t FindLast(const char* s, char ch) {
   return found;
 }
 
-// Splits at '\' and '/' (neither is ever a trail byte when scanned this way), dropping "."
-// and applying "..".
-std::vector<std::string> SplitPath(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string cur;
-  auto flush = [&] {
-    if (cur == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!cur.empty() && cur != ".") {
-      parts.push_back(cur);
-    }
-    cur.clear();
-  };
-  for (size_t i = 0; i < path.size();) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (plat::IsCp932Lead(c) && i + 1 < path.size()) {
-      cur.append(path, i, 2);
-      i += 2;
-      continue;
-    }
-    if (c == '\\' || c == '/') flush();
-    else cur += path[i];
-    ++i;
-  }
-  flush();
-  return parts;
-}
-
 bool CopyBounded(char* out, const std::string& s) {
   if (s.size() >= kPathSize) return false;
   std::memcpy(out, s.c_str(), s.size() + 1);
@@ -97,8 +69,8 @@ bool MakeRelativePath(char* path) {
   if (cwd.empty()) return false;
   std::string in = path;
   if (in.size() >= 2 && in[1] == ':') return false;  // a drive letter: not on this file system
-  std::vector<std::string> base = SplitPath(cwd);
-  std::vector<std::string> target = SplitPath(in[0] == '\\' || in[0] == '/' ? in : cwd + "\\" + in);
+  std::vector<std::string> base = plat::SplitProgramPath(cwd);
+  std::vector<std::string> target = plat::SplitProgramPath(in[0] == '\\' || in[0] == '/' ? in : cwd + "\\" + in);
   size_t common = 0;
   while (common < base.size() && common < target.size() && base[common] == target[common]) ++common;
   std::string out;

@@ -222,6 +222,32 @@ bool ListDirectory(const char* programPath, std::vector<DirEntry>* out) {
   return true;
 }
 
+std::vector<std::string> SplitProgramPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  auto flush = [&] {
+    if (cur == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!cur.empty() && cur != ".") {
+      parts.push_back(cur);
+    }
+    cur.clear();
+  };
+  for (size_t i = 0; i < path.size();) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (IsCp932Lead(c) && i + 1 < path.size()) {
+      cur.append(path, i, 2);
+      i += 2;
+      continue;
+    }
+    if (c == '\\' || c == '/') flush();
+    else cur += path[i];
+    ++i;
+  }
+  flush();
+  return parts;
+}
+
 std::string CurrentDirectoryCp932() {
   std::string dir = BaseDir();
   if (dir.empty() || dir[0] != '/') {

@@ -42,4 +42,8 @@ bool ListDirectory(const char* programPath, std::vector<DirEntry>* out);
 // The program's current directory as a CP932 absolute path with '\' separators ("\home\...").
 std::string CurrentDirectoryCp932();
 
+// The components of a CP932 program path, split at '\' and '/' (aware of double-byte characters,
+// whose second byte may be 0x5C), without empty and "." components, ".." applied.
+std::vector<std::string> SplitProgramPath(const std::string& pathCp932);
+
 }  // namespace plat

@@ -88,4 +88,14 @@ bool Utf8ToCp932(std::string_view utf8, std::string* out) {
   return true;
 }
 
+std::string_view TruncateCp932(std::string_view cp932, size_t maxBytes) {
+  size_t i = 0;
+  while (i < cp932.size()) {
+    size_t len = IsCp932Lead(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size() ? 2 : 1;
+    if (i + len > maxBytes) break;
+    i += len;
+  }
+  return cp932.substr(0, i);
+}
+
 }  // namespace plat

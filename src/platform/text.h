@@ -15,5 +15,7 @@ bool IsCp932Trail(unsigned char c);
 std::string Cp932ToUtf8(std::string_view cp932);
 // Encodes to CP932; false (out unchanged) when a character has no CP932 form.
 bool Utf8ToCp932(std::string_view utf8, std::string* out);
+// The longest head of a CP932 string of at most maxBytes that does not cut a double-byte character.
+std::string_view TruncateCp932(std::string_view cp932, size_t maxBytes);
 
 }  // namespace plat

@@ -30,6 +30,7 @@ State& S() {
 void Reset() {
   internal::ResetClock();
   internal::ResetLocks();
+  internal::ResetModals();
   std::lock_guard lock(g_mutex);
   S() = State{};
 }

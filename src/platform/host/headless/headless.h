@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -61,5 +62,31 @@ void SetWindowActive(Window* wnd, bool active);
 void RequestClose();
 // Called by WaitMessage when nothing waits (instead of blocking forever in a test).
 void SetIdleHandler(std::function<void()> handler);
+
+}  // namespace plat::headless
+
+namespace plat::headless {
+
+// --- Modal dialogs -------------------------------------------------------------------------
+// One user action per frame of the next RunModalDialog calls; labels are CP932.
+struct ModalAction {
+  // Press a button; Pick a radio button or list row; Activate (double-click) a row; Check or
+  // Uncheck a box; Type into an edit box; Choose a drop-down item; Cancel (Escape); Accept (Enter).
+  enum Kind { Wait, Press, Pick, Activate, Check, Uncheck, Type, Choose, Cancel, Accept };
+  ModalAction(Kind k, std::string l = {}, std::string t = {}, int i = 0)
+      : kind(k), label(std::move(l)), text(std::move(t)), index(i) {}
+  Kind kind;
+  std::string label;
+  std::string text;  // Type: the new text (CP932)
+  int index;         // Choose: the item
+};
+void ScriptModal(std::vector<ModalAction> actions);
+struct ModalRecord {
+  std::string titleCp932;
+  std::vector<std::string> shown;  // texts and labels of the last frame, in order
+  int result = 0;
+  bool abandoned = false;
+};
+std::vector<ModalRecord> TakeModals();
 
 }  // namespace plat::headless

@@ -14,5 +14,6 @@ int AnswerMessageBox(Window* owner, const char* text, const char* caption, unsig
 bool AnswerFileDialog(const FileDialogRequest& req, std::string* pathCp932);
 bool OtherInstanceRunning();
 void ResetLocks();
+void ResetModals();
 
 }  // namespace plat::headless::internal

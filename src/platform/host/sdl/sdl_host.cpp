@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/host/sdl/imgui_modal.h"
 #include "platform/keys.h"
 #include "platform/host/window_internal.h"
 
@@ -26,6 +27,7 @@ bool StartSdl() {
 }
 
 void StopSdl() {
+  ShutdownImGui();
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
   if (g_window) SDL_DestroyWindow(g_window);
   g_renderer = nullptr;

@@ -1,0 +1,444 @@
+#include "platform/host/sdl/imgui_modal.h"
+
+#include <SDL.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <cfloat>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/host/sdl/sdl_host.h"
+#include "platform/text.h"
+
+namespace plat::sdl {
+namespace {
+
+constexpr float kFontPx = 16.0f;
+
+struct ImGuiState {
+  ImGuiContext* ctx = nullptr;
+  SDL_Texture* fontTex = nullptr;
+  std::string fontFile;  // empty: ImGui's own font (no Japanese)
+  std::set<ImWchar> extraChars;  // characters met outside the Japanese ranges
+  bool rebuild = false;
+  ImVector<ImWchar> ranges;
+};
+ImGuiState g_ig;
+
+// IPA P Gothic first; any other TrueType face fontconfig offers for Japanese after it.
+std::string FindFont() {
+  if (!FcInit()) return "";
+  std::string file;
+  for (const char* name : {"IPAPGothic", "IPAGothic", ":lang=ja"}) {
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcChar8* path = nullptr;
+    FcChar8* family = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+        FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
+      std::string f = reinterpret_cast<char*>(path);
+      std::string fam = reinterpret_cast<char*>(family);
+      bool trueType = f.size() > 4 && (f.ends_with(".ttf") || f.ends_with(".TTF"));
+      bool wanted = name[0] == ':' || fam.find("IPA") != std::string::npos;
+      if (trueType && wanted) file = f;  // stb_truetype reads TrueType outlines only
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pat);
+    if (!file.empty()) break;
+  }
+  return file;
+}
+
+void BuildFont(SDL_Renderer* renderer) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  if (!g_ig.fontFile.empty()) {
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
+    builder.AddText("　、。・ー～－＿￥");
+    for (ImWchar c : g_ig.extraChars) builder.AddChar(c);
+    g_ig.ranges.clear();
+    builder.BuildRanges(&g_ig.ranges);
+    io.Fonts->AddFontFromFileTTF(g_ig.fontFile.c_str(), kFontPx, nullptr, g_ig.ranges.Data);
+  } else {
+    io.Fonts->AddFontDefault();
+  }
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  if (g_ig.fontTex) SDL_DestroyTexture(g_ig.fontTex);
+  g_ig.fontTex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (g_ig.fontTex) {
+    SDL_UpdateTexture(g_ig.fontTex, nullptr, pixels, w * 4);
+    SDL_SetTextureBlendMode(g_ig.fontTex, SDL_BLENDMODE_BLEND);
+  }
+  io.Fonts->SetTexID(g_ig.fontTex);
+  g_ig.rebuild = false;
+}
+
+bool EnsureImGui() {
+  SDL_Window* window = SdlWindow();
+  SDL_Renderer* renderer = SdlRenderer();
+  if (!window || !renderer) return false;
+  if (g_ig.ctx) return true;
+  IMGUI_CHECKVERSION();
+  g_ig.ctx = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsLight();
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.WindowRounding = 4.0f;
+  style.FrameBorderSize = 1.0f;
+  style.WindowTitleAlign = ImVec2(0.0f, 0.5f);
+  ImGui_ImplSDL2_InitForSDLRenderer(window);
+  g_ig.fontFile = FindFont();
+  BuildFont(renderer);
+  return true;
+}
+
+// Decodes one UTF-8 character (the text comes from our own conversion, so it is well formed).
+int DecodeUtf8(const unsigned char* p, const unsigned char* end, unsigned* out) {
+  int n = *p < 0x80 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
+  if (end - p < n) return 0;
+  unsigned c = n == 1 ? *p : *p & (0x3F >> (n - 1));
+  for (int i = 1; i < n; ++i) c = c << 6 | (p[i] & 0x3F);
+  *out = c;
+  return n;
+}
+
+std::string EncodeUtf8(unsigned c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | c >> 6);
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | c >> 12);
+    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// Notes characters the font lacks, so that the next frame has them.
+std::string Utf8(const char* cp932) {
+  std::string s = Cp932ToUtf8(cp932 ? cp932 : "");
+  if (g_ig.fontFile.empty()) return s;
+  ImFont* font = ImGui::GetFont();
+  const auto* p = reinterpret_cast<const unsigned char*>(s.c_str());
+  const auto* end = p + s.size();
+  while (p < end) {
+    unsigned c = 0;
+    int n = DecodeUtf8(p, end, &c);
+    if (n <= 0) break;
+    p += n;
+    if (c >= 0x80 && c <= 0xFFFF && font && !font->FindGlyphNoFallback(static_cast<ImWchar>(c)) &&
+        g_ig.extraChars.insert(static_cast<ImWchar>(c)).second)
+      g_ig.rebuild = true;
+  }
+  return s;
+}
+
+void RenderDrawData(SDL_Renderer* renderer, ImDrawData* data) {
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    const ImDrawVert* vtx = list->VtxBuffer.Data;
+    const ImDrawIdx* idx = list->IdxBuffer.Data;
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback) {
+        cmd.UserCallback(list, &cmd);
+        continue;
+      }
+      ImVec2 off = data->DisplayPos;
+      SDL_Rect clip{static_cast<int>(cmd.ClipRect.x - off.x), static_cast<int>(cmd.ClipRect.y - off.y),
+                    static_cast<int>(cmd.ClipRect.z - cmd.ClipRect.x),
+                    static_cast<int>(cmd.ClipRect.w - cmd.ClipRect.y)};
+      if (clip.w <= 0 || clip.h <= 0) continue;
+      SDL_RenderSetClipRect(renderer, &clip);
+      const ImDrawVert* v = vtx + cmd.VtxOffset;
+      // ImDrawVert colours are RGBA bytes in memory, as SDL_Color.
+      SDL_RenderGeometryRaw(renderer, static_cast<SDL_Texture*>(cmd.TextureId),
+                            &v->pos.x, sizeof(ImDrawVert),
+                            reinterpret_cast<const SDL_Color*>(&v->col), sizeof(ImDrawVert),
+                            &v->uv.x, sizeof(ImDrawVert), list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset),
+                            idx + cmd.IdxOffset, static_cast<int>(cmd.ElemCount), sizeof(ImDrawIdx));
+    }
+  }
+  SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+bool KeyPressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
+
+struct FilterState {
+  size_t cp932Len;
+  size_t maxBytes;
+};
+
+int CharFilter(ImGuiInputTextCallbackData* data) {
+  auto* st = static_cast<FilterState*>(data->UserData);
+  if (data->EventChar == '\n') {
+    if (st->cp932Len + 1 > st->maxBytes) return 1;
+    ++st->cp932Len;
+    return 0;
+  }
+  std::string utf8 = EncodeUtf8(data->EventChar);
+  std::string one;
+  if (data->EventChar < 0x20 || !Utf8ToCp932(utf8, &one) || st->cp932Len + one.size() > st->maxBytes)
+    return 1;  // refused
+  st->cp932Len += one.size();
+  return 0;
+}
+
+class ImGuiUi : public ModalUi {
+ public:
+  void BeginFrame() {
+    ids_.clear();
+    focusNext_ = false;
+  }
+  bool closed() const { return closed_; }
+  int result() const { return result_; }
+
+  void Text(const char* cp932) override {
+    std::string s = Utf8(cp932);
+    ImGui::TextUnformatted(s.c_str(), s.c_str() + s.size());
+  }
+  bool Button(const char* label) override {
+    Id id(this, label);
+    std::string s = Utf8(label);
+    Focus();
+    return ImGui::Button(s.c_str(), ImVec2(std::max(96.0f, ImGui::CalcTextSize(s.c_str()).x + 24), 0));
+  }
+  bool RadioButton(const char* label, int* value, int choice) override {
+    Id id(this, label);
+    Focus();
+    if (!ImGui::RadioButton(Utf8(label).c_str(), *value == choice)) return false;
+    *value = choice;
+    return true;
+  }
+  bool CheckBox(const char* label, bool* value) override {
+    Id id(this, label);
+    Focus();
+    return ImGui::Checkbox(Utf8(label).c_str(), value);
+  }
+  bool InputText(const char* label, std::string* text, size_t maxBytes, int lines) override {
+    Id id(this, label);
+    std::string utf8 = Utf8(text->c_str());
+    std::vector<char> buf(maxBytes * 3 + 4, '\0');  // a CP932 byte is at most 1.5 UTF-8 bytes
+    utf8.copy(buf.data(), buf.size() - 1);
+    FilterState st{text->size(), maxBytes};
+    std::string shown = Utf8(label);
+    Focus();
+    bool changed;
+    if (lines > 1) {
+      ImGui::TextUnformatted(shown.c_str());
+      changed = ImGui::InputTextMultiline("##edit", buf.data(), buf.size(),
+                                          ImVec2(420, ImGui::GetTextLineHeightWithSpacing() * lines + 8),
+                                          ImGuiInputTextFlags_CallbackCharFilter, CharFilter, &st);
+    } else {
+      ImGui::AlignTextToFramePadding();
+      ImGui::TextUnformatted(shown.c_str());
+      ImGui::SameLine();
+      ImGui::SetNextItemWidth(320);
+      changed = ImGui::InputText("##edit", buf.data(), buf.size(), ImGuiInputTextFlags_CallbackCharFilter,
+                                 CharFilter, &st);
+    }
+    if (!changed) return false;
+    std::string cp932;
+    if (!Utf8ToCp932(buf.data(), &cp932)) return false;  // the filter let nothing through that fails
+    *text = std::string(TruncateCp932(cp932, maxBytes));
+    return true;
+  }
+  void FocusNext() override { focusNext_ = true; }
+  void BeginList(const char* id, int w, int h) override {
+    ImGui::PushID(id);
+    ImGui::BeginChild("##list", ImVec2(static_cast<float>(w), static_cast<float>(h)), true);
+    row_ = 0;
+  }
+  bool Row(const char* label, bool selected, bool* activated) override {
+    ImGui::PushID(row_++);
+    std::string s = Utf8(label);
+    bool clicked = ImGui::Selectable("##row", selected, ImGuiSelectableFlags_AllowDoubleClick);
+    ImVec2 at = ImGui::GetItemRectMin();
+    // Drawn apart from the label so that "##" in a file name is shown, not taken as an id.
+    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), s.c_str(), s.c_str() + s.size());
+    bool act = (clicked && ImGui::IsMouseDoubleClicked(0)) ||
+               (ImGui::IsItemFocused() && (KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_KeyPadEnter)));
+    if (act) enterTaken_ = true;
+    if (activated) *activated = act;
+    if (selected && scrollTo_) {
+      ImGui::SetScrollHereY();
+      scrollTo_ = false;
+    }
+    ImGui::PopID();
+    return clicked || act;
+  }
+  void EndList() override {
+    ImGui::EndChild();
+    ImGui::PopID();
+  }
+  bool Combo(const char* label, int* index, const std::vector<std::string>& items) override {
+    Id id(this, label);
+    std::string shown = Utf8(label);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(shown.c_str());
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(320);
+    bool changed = false;
+    std::string preview = *index >= 0 && *index < static_cast<int>(items.size()) ? Utf8(items[*index].c_str()) : "";
+    if (ImGui::BeginCombo("##combo", preview.c_str())) {
+      for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        ImGui::PushID(i);
+        if (ImGui::Selectable(Utf8(items[i].c_str()).c_str(), i == *index)) {
+          changed = *index != i;
+          *index = i;
+        }
+        ImGui::PopID();
+      }
+      ImGui::EndCombo();
+    }
+    return changed;
+  }
+  void SameLine() override { ImGui::SameLine(); }
+  void Separator() override { ImGui::Separator(); }
+  bool CancelRequested() override { return KeyPressed(ImGuiKey_Escape) && !ImGui::IsAnyItemActive(); }
+  bool AcceptRequested() override {
+    if (enterTaken_) return false;
+    if (ImGui::GetIO().WantTextInput && ImGui::GetIO().KeyCtrl) return false;
+    return KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_KeyPadEnter);
+  }
+  void Close(int result) override {
+    if (closed_) return;
+    closed_ = true;
+    result_ = result;
+  }
+  void ClearEnterTaken() { enterTaken_ = false; }
+
+ private:
+  // A stable id per label and occurrence in the frame (two "OK" buttons stay apart).
+  struct Id {
+    Id(ImGuiUi* ui, const char* label) {
+      int n = ui->ids_[label]++;
+      ImGui::PushID(label);
+      ImGui::PushID(n);
+    }
+    ~Id() {
+      ImGui::PopID();
+      ImGui::PopID();
+    }
+  };
+  void Focus() {
+    if (!focusNext_) return;
+    ImGui::SetKeyboardFocusHere();
+    focusNext_ = false;
+  }
+  std::map<std::string, int> ids_;
+  bool focusNext_ = false;
+  bool closed_ = false;
+  bool enterTaken_ = false;
+  bool scrollTo_ = true;
+  int row_ = 0;
+  int result_ = 0;
+};
+
+struct RenderState {
+  int logicalW = 0, logicalH = 0;
+  float scaleX = 1, scaleY = 1;
+  SDL_Rect viewport{};
+  SDL_Texture* target = nullptr;
+};
+
+RenderState SaveAndReset(SDL_Renderer* r) {
+  RenderState s;
+  s.target = SDL_GetRenderTarget(r);
+  SDL_SetRenderTarget(r, nullptr);
+  SDL_RenderGetLogicalSize(r, &s.logicalW, &s.logicalH);
+  SDL_RenderGetScale(r, &s.scaleX, &s.scaleY);
+  SDL_RenderGetViewport(r, &s.viewport);
+  SDL_RenderSetLogicalSize(r, 0, 0);
+  SDL_RenderSetScale(r, 1, 1);
+  SDL_RenderSetViewport(r, nullptr);
+  return s;
+}
+
+void Restore(SDL_Renderer* r, const RenderState& s) {
+  if (s.logicalW && s.logicalH) {
+    SDL_RenderSetLogicalSize(r, s.logicalW, s.logicalH);
+  } else {
+    SDL_RenderSetScale(r, s.scaleX, s.scaleY);
+    SDL_RenderSetViewport(r, &s.viewport);
+  }
+  SDL_SetRenderTarget(r, s.target);
+}
+
+// Window events go on while the dialog runs; keys and the mouse belong to it.
+void HandleEvent(const SDL_Event& ev) {
+  ImGui_ImplSDL2_ProcessEvent(&ev);
+  if (ev.type == SDL_QUIT || ev.type == SDL_WINDOWEVENT) TranslateEvent(ev);
+}
+
+}  // namespace
+
+int RunImGuiModal(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>& body) {
+  if (!EnsureImGui()) return spec.abandonResult;
+  SDL_Renderer* renderer = SdlRenderer();
+  int cursorWas = SDL_ShowCursor(SDL_QUERY);
+  SDL_ShowCursor(SDL_ENABLE);
+  ImGuiUi ui;
+  std::string title = Utf8(spec.titleCp932.c_str()) + "###modal";
+  int frames = 0;
+  while (!ui.closed()) {
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, 15)) {
+      HandleEvent(ev);
+      while (SDL_PollEvent(&ev)) HandleEvent(ev);
+    }
+    if (g_ig.rebuild) BuildFont(renderer);
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(static_cast<float>(spec.minWidthPx), 0), ImVec2(FLT_MAX, FLT_MAX));
+    if (frames == 0) ImGui::SetNextWindowFocus();
+    ImGui::Begin(title.c_str(), nullptr,
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PushTextWrapPos(560.0f);
+    ui.BeginFrame();
+    body(ui);
+    ui.ClearEnterTaken();
+    ImGui::PopTextWrapPos();
+    ImGui::End();
+    ImGui::Render();
+
+    PaintBackdrop();
+    RenderState saved = SaveAndReset(renderer);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 80);
+    SDL_RenderFillRect(renderer, nullptr);
+    RenderDrawData(renderer, ImGui::GetDrawData());
+    SDL_RenderPresent(renderer);
+    Restore(renderer, saved);
+    ++frames;
+  }
+  SDL_ShowCursor(cursorWas);
+  return ui.result();
+}
+
+void ShutdownImGui() {
+  if (!g_ig.ctx) return;
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext(g_ig.ctx);
+  if (g_ig.fontTex) SDL_DestroyTexture(g_ig.fontTex);
+  g_ig = ImGuiState{};
+}
+
+}  // namespace plat::sdl

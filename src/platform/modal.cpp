@@ -1,0 +1,152 @@
+#include "platform/modal.h"
+
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "platform/host.h"
+#include "platform/host/headless/headless.h"
+#include "platform/host/sdl/imgui_modal.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+using headless::ModalAction;
+
+std::mutex g_mutex;
+std::deque<ModalAction> g_script;
+std::vector<headless::ModalRecord> g_records;
+
+// Plays the script: each frame offers one action to the widgets whose label it names.
+class ScriptedUi : public ModalUi {
+ public:
+  void BeginFrame(const ModalAction* action) {
+    action_ = action;
+    shown_.clear();
+  }
+  const std::vector<std::string>& shown() const { return shown_; }
+  bool closed() const { return closed_; }
+  int result() const { return result_; }
+
+  void Text(const char* cp932) override { shown_.push_back(cp932); }
+  bool Button(const char* label) override { return Is(ModalAction::Press, label); }
+  bool RadioButton(const char* label, int* value, int choice) override {
+    if (!Is(ModalAction::Pick, label)) return false;
+    *value = choice;
+    return true;
+  }
+  bool CheckBox(const char* label, bool* value) override {
+    if (Is(ModalAction::Check, label)) *value = true;
+    else if (Is(ModalAction::Uncheck, label)) *value = false;
+    else return false;
+    return true;
+  }
+  bool InputText(const char* label, std::string* text, size_t maxBytes, int) override {
+    if (!Is(ModalAction::Type, label)) return false;
+    std::string typed(TruncateCp932(action_->text, maxBytes));
+    bool changed = typed != *text;
+    *text = typed;
+    return changed;
+  }
+  void FocusNext() override {}
+  void BeginList(const char*, int, int) override {}
+  bool Row(const char* label, bool, bool* activated) override {
+    if (activated) *activated = false;
+    if (Is(ModalAction::Pick, label)) return true;
+    if (!Is(ModalAction::Activate, label)) return false;
+    if (activated) *activated = true;
+    return true;
+  }
+  void EndList() override {}
+  bool Combo(const char* label, int* index, const std::vector<std::string>& items) override {
+    if (!Is(ModalAction::Choose, label) || action_->index < 0 ||
+        action_->index >= static_cast<int>(items.size()))
+      return false;
+    bool changed = *index != action_->index;
+    *index = action_->index;
+    return changed;
+  }
+  void SameLine() override {}
+  void Separator() override {}
+  bool CancelRequested() override { return action_ && action_->kind == ModalAction::Cancel; }
+  bool AcceptRequested() override { return action_ && action_->kind == ModalAction::Accept; }
+  void Close(int result) override {
+    if (closed_) return;
+    closed_ = true;
+    result_ = result;
+  }
+
+ private:
+  bool Is(ModalAction::Kind kind, const char* label) {
+    shown_.push_back(label);
+    return action_ && action_->kind == kind && action_->label == label;
+  }
+  const ModalAction* action_ = nullptr;
+  std::vector<std::string> shown_;
+  bool closed_ = false;
+  int result_ = 0;
+};
+
+int RunScripted(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>& body) {
+  ScriptedUi ui;
+  headless::ModalRecord record;
+  record.titleCp932 = spec.titleCp932;
+  for (;;) {
+    ModalAction action{ModalAction::Wait, "", ""};
+    bool have;
+    {
+      std::lock_guard lock(g_mutex);
+      have = !g_script.empty();
+      if (have) {
+        action = g_script.front();
+        g_script.pop_front();
+      }
+    }
+    ui.BeginFrame(have ? &action : nullptr);
+    body(ui);
+    record.shown = ui.shown();
+    if (ui.closed()) {
+      record.result = ui.result();
+      break;
+    }
+    if (!have) {
+      record.abandoned = true;
+      record.result = spec.abandonResult;
+      break;
+    }
+  }
+  std::lock_guard lock(g_mutex);
+  g_records.push_back(record);
+  return record.result;
+}
+
+}  // namespace
+
+int RunModalDialog(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>& body) {
+  if (IsHeadless()) return RunScripted(spec, body);
+  return sdl::RunImGuiModal(spec, body);
+}
+
+namespace headless {
+
+void ScriptModal(std::vector<ModalAction> actions) {
+  std::lock_guard lock(g_mutex);
+  for (auto& a : actions) g_script.push_back(std::move(a));
+}
+
+std::vector<ModalRecord> TakeModals() {
+  std::lock_guard lock(g_mutex);
+  return std::exchange(g_records, {});
+}
+
+namespace internal {
+void ResetModals() {
+  std::lock_guard lock(g_mutex);
+  g_script.clear();
+  g_records.clear();
+}
+}  // namespace internal
+
+}  // namespace headless
+}  // namespace plat
