@@ -30,6 +30,7 @@ bool CreateFonts(bool) { return true; }
 int Font16GlyphCount() { return -1; }
 bool DDPresentD3D(int) { return true; }
 void PrintFpsText(const char*) {}
+void DDPresentDD(int, unsigned) {}
 void SetClientRect(const plat::Rect&) {}
 
 bool DSInit(plat::Window* window) { return DS_Init(window, 22050, 8, 1); }
@@ -57,7 +58,6 @@ const AppServices kDefault = {
     .DDRelease = Nothing,
     .BackendActive = No,
     .BackendIsD3D = No,
-    .BackendWindowed = No,
     .SetTextureErrorText = SetTextureErrorText,
     .LinkSurfaceAliases = Nothing,
     .QueryDisplay = QueryDisplay,
@@ -71,10 +71,7 @@ const AppServices kDefault = {
     .DDRestore = Yes,
     .DDPresentD3D = DDPresentD3D,
     .RestoreSurface = Nothing,
-    .WaitForVerticalBlank = Nothing,
-    .BltBackBufferToClient = Nothing,
-    .FlipPrimary = Nothing,
-    .CopyBackBufferToPrimary = Nothing,
+    .DDPresentDD = DDPresentDD,
     .PrintFpsText = PrintFpsText,
     .SetClientRect = SetClientRect,
     .RealizePalette = Nothing,

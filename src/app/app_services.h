@@ -41,7 +41,6 @@ struct AppServices {
   void (*DDRelease)();
   bool (*BackendActive)();
   bool (*BackendIsD3D)();
-  bool (*BackendWindowed)();
   void (*SetTextureErrorText)(const char* text);
   void (*LinkSurfaceAliases)();
   DisplayState (*QueryDisplay)();
@@ -55,10 +54,9 @@ struct AppServices {
   bool (*DDRestore)();                      // DirectDraw: restore lost surfaces
   bool (*DDPresentD3D)(int fps);            // false: device lost
   void (*RestoreSurface)();                 // Direct3D device restore
-  void (*WaitForVerticalBlank)();
-  void (*BltBackBufferToClient)();          // stretched onto g_ClientRect
-  void (*FlipPrimary)();
-  void (*CopyBackBufferToPrimary)();        // DDBlt 640 x 480, no key
+  // DirectDraw end of frame: windowed, a vertical-blank wait at 60 fps or less and the back buffer
+  // stretched onto the client area; full screen, a flip when bltPresent is 0 at 60 fps or less, else a copy.
+  void (*DDPresentDD)(int bltPresent, unsigned fps);
   void (*PrintFpsText)(const char* text);   // DDPrintf at (584, 460) with table surface 1, 8 x 16 cells
   void (*SetClientRect)(const plat::Rect& screenRect);
   void (*RealizePalette)();

@@ -145,14 +145,7 @@ void SceneManagerOf<TitleT, SelectT, GameT, EditT>::Present() {
     if (!s.DDPresentD3D(g_TargetFps) && g_hWndLive) plat::SendMessage(g_hWndLive, kMsgRestoreDevice, 0, 0);
     return;
   }
-  if (s.BackendWindowed()) {
-    if (g_TargetFps <= 60) s.WaitForVerticalBlank();
-    s.BltBackBufferToClient();
-  } else if (g_BltPresent == 0 && g_TargetFps <= 60) {
-    s.FlipPrimary();
-  } else {
-    s.CopyBackBufferToPrimary();
-  }
+  s.DDPresentDD(g_BltPresent, static_cast<unsigned>(g_TargetFps));
 }
 
 template <class TitleT, class SelectT, class GameT, class EditT>

@@ -38,7 +38,6 @@ const AppServices kFake = {
         },
     .BackendActive = [] { return g_Fake.backendActive; },
     .BackendIsD3D = [] { return g_Fake.backendActive && g_Fake.d3d; },
-    .BackendWindowed = [] { return g_Fake.windowed; },
     .SetTextureErrorText = [](const char*) { Call("SetTextureErrorText"); },
     .LinkSurfaceAliases = [] { Call("LinkSurfaceAliases"); },
     .QueryDisplay =
@@ -77,10 +76,11 @@ const AppServices kFake = {
           return true;
         },
     .RestoreSurface = [] { Call("RestoreSurface"); },
-    .WaitForVerticalBlank = [] { Call("WaitForVerticalBlank"); },
-    .BltBackBufferToClient = [] { Call("BltBackBufferToClient"); },
-    .FlipPrimary = [] { Call("FlipPrimary"); },
-    .CopyBackBufferToPrimary = [] { Call("CopyBackBufferToPrimary"); },
+    .DDPresentDD =
+        [](int bltPresent, unsigned fps) {
+          Call("DDPresentDD");
+          g_Fake.ddPresents.push_back({bltPresent, fps});
+        },
     .PrintFpsText =
         [](const char* text) {
           Call("PrintFpsText");

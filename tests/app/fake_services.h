@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct FakeSubsystems {
   std::vector<DDInitArgs> ddInits;
   std::vector<std::string> calls;      // service names in call order
   std::vector<std::string> fpsTexts;
+  std::vector<std::pair<int, unsigned>> ddPresents;  // (bltPresent, fps)
   int openWorlds = -1;
   int openHell = -1;
   plat::Rect clientRect;

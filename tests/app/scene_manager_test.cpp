@@ -98,7 +98,7 @@ TEST_F(SceneManagerTest, FirstFrameCreatesTheTitleAndStartsItInTheSameFrame) {
   ASSERT_NE(m.m_lpTitle, nullptr);
   EXPECT_EQ(m.m_lpSelect, nullptr);
   // Frame order under DirectDraw: restore, input, (switch, update), present.
-  EXPECT_EQ(g_Fake.calls, (std::vector<std::string>{"DDRestore", "ReadPad", "FlipPrimary"}));
+  EXPECT_EQ(g_Fake.calls, (std::vector<std::string>{"DDRestore", "ReadPad", "DDPresentDD"}));
 }
 
 TEST_F(SceneManagerTest, HandOverTakesEffectAtTheNextFrame) {
@@ -113,7 +113,7 @@ TEST_F(SceneManagerTest, HandOverTakesEffectAtTheNextFrame) {
   ASSERT_TRUE(m.Frame());
   // The frame that ends the fade-out still runs with the title and presents.
   EXPECT_EQ(g_events, (std::vector<std::string>{"update 0 fps -7"}));  // only the game scene gets the count
-  EXPECT_EQ(g_Fake.Count("FlipPrimary"), 1);
+  EXPECT_EQ(g_Fake.Count("DDPresentDD"), 1);
   EXPECT_NE(m.m_lpTitle, nullptr);
   g_events.clear();
   ASSERT_TRUE(m.Frame());
@@ -158,7 +158,7 @@ TEST_F(SceneManagerTest, NumberOutsideTheScenesDestroysAllAndTheFrameStillRuns) 
     EXPECT_EQ(m.m_lpGame, nullptr);
     EXPECT_EQ(liveGame, nullptr);
     EXPECT_EQ(g_Fake.fpsTexts.size(), 1u) << id;
-    EXPECT_EQ(g_Fake.Count("FlipPrimary"), 1) << id;
+    EXPECT_EQ(g_Fake.Count("DDPresentDD"), 1) << id;
     EXPECT_FALSE(ClosePosted()) << id;
     g_CurrentScene = 0;
   }
@@ -172,7 +172,7 @@ TEST_F(SceneManagerTest, CreateErrorAsksTheWindowToCloseAndRunsNoUpdate) {
   EXPECT_EQ(m.m_lpSelect, nullptr);
   EXPECT_TRUE(g_events.empty());
   EXPECT_TRUE(ClosePosted());
-  EXPECT_EQ(g_Fake.Count("FlipPrimary"), 1);  // the frame is still shown
+  EXPECT_EQ(g_Fake.Count("DDPresentDD"), 1);  // the frame is still shown
 }
 
 TEST_F(SceneManagerTest, SceneWithoutItsClassCreatesNothingAndIsHarmless) {
@@ -224,31 +224,32 @@ TEST_F(SceneManagerTest, FailedRestoreEndsTheFrameAtOnce) {
   EXPECT_TRUE(g_events.empty());
 }
 
-TEST_F(SceneManagerTest, PresentRoutesByBackEndModeAndRate) {
+TEST_F(SceneManagerTest, PresentRoutesToTheActiveBackEnd) {
   struct Case {
-    bool active, d3d, windowed;
+    bool active, d3d;
     int bltPresent, fps;
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {false, false, false, 0, 60, {}},
-      {true, true, false, 0, 60, {"DDPresentD3D"}},
-      {true, false, true, 0, 60, {"WaitForVerticalBlank", "BltBackBufferToClient"}},
-      {true, false, true, 0, 61, {"BltBackBufferToClient"}},
-      {true, false, false, 0, 60, {"FlipPrimary"}},
-      {true, false, false, 0, 61, {"CopyBackBufferToPrimary"}},
-      {true, false, false, 1, 60, {"CopyBackBufferToPrimary"}},
+      {false, false, 0, 60, {}},
+      {true, true, 1, 60, {"DDPresentD3D"}},
+      {true, false, 0, 60, {"DDPresentDD"}},
+      {true, false, 1, 120, {"DDPresentDD"}},
   };
   for (const Case& c : cases) {
     Manager m(&liveGame);
     g_Fake.backendActive = c.active;
     g_Fake.d3d = c.d3d;
-    g_Fake.windowed = c.windowed;
     g_BltPresent = c.bltPresent;
     g_TargetFps = c.fps;
     g_Fake.calls.clear();
+    g_Fake.ddPresents.clear();
     m.Present();
-    EXPECT_EQ(g_Fake.calls, c.want) << c.d3d << c.windowed << c.bltPresent << c.fps;
+    EXPECT_EQ(g_Fake.calls, c.want) << c.active << c.d3d;
+    if (!c.active || c.d3d) continue;
+    ASSERT_EQ(g_Fake.ddPresents.size(), 1u);
+    EXPECT_EQ(g_Fake.ddPresents[0].first, c.bltPresent);
+    EXPECT_EQ(g_Fake.ddPresents[0].second, static_cast<unsigned>(c.fps));
   }
 }
 
