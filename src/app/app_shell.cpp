@@ -48,6 +48,17 @@ intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lPa
   }
 }
 
+namespace {
+
+// Centred on the desktop, hidden until the start-up's display check shows it.
+void CentreWindow(plat::Window* wnd) {
+  const plat::Rect desk = plat::GetDesktopRect();
+  const plat::Rect r = plat::GetClientRectOnScreen(wnd);
+  plat::MoveWindow(wnd, (desk.right + r.left - r.right) / 2, (desk.bottom + r.top - r.bottom) / 2);
+}
+
+}  // namespace
+
 int WinMain() {
   ShellTrace("SetLogFile");
   SetLogFile(0, "Zv_Game.txt");
@@ -62,10 +73,10 @@ int WinMain() {
     return 0;
   }
   ShellTrace("CreateWindow");
-  // The host creates the window hidden and centred on the desktop.
   g_hWnd = plat::CreateMainWindow("Game", 640, 480, WndProc);
   if (!g_hWnd) return 0;
   g_hWndLive = g_hWnd;
+  CentreWindow(g_hWnd);
   if (!InitApp(g_hWnd, kSwShowNormal)) {
     ShutdownApp(g_hWnd);
     return 0;

@@ -39,6 +39,11 @@ TEST_F(WinMainTest, RunsFramesUntilEscapeThenShutsDownWithExitCodeZero) {
   EXPECT_EQ(report.rfind("App : ver 411\nOS : Linux 6.1.0-test\nCPU : GenuineTest Test CPU @ 3.00GHz 2999\n", 0), 0u)
       << report;
   EXPECT_NE(report.find("Mode : Window\nBpp : 32\n"), std::string::npos) << report;
+  // Centred on the desktop before the first frame.
+  const plat::Rect desk = plat::GetDesktopRect();
+  EXPECT_EQ(g_Fake.clientRect.left, (desk.right - 640) / 2);
+  EXPECT_EQ(g_Fake.clientRect.top, (desk.bottom - 480) / 2);
+  EXPECT_EQ(g_Fake.clientRect.right - g_Fake.clientRect.left, 640);
   EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty());
 }
 
