@@ -5,7 +5,6 @@
 
 #include "platform/fault.h"
 #include "platform/pixel/ops.h"
-#include "platform/present/host_links.h"
 #include "platform/present/present.h"
 
 namespace plat::dd {
@@ -147,7 +146,7 @@ int32_t Surface::BltFast(int dx, int dy, Surface* src, const Rect* srcRect, uint
 }
 
 bool Surface::OffsetForWindow(Rect* r) const {
-  if (!primary_ || !clipper_ || !clipper_->GetWindow() || !&GetClientRectOnScreen) return false;
+  if (!primary_ || !clipper_ || !clipper_->GetWindow()) return false;
   const Rect c = GetClientRectOnScreen(clipper_->GetWindow());
   r->left -= c.left;
   r->right -= c.left;
@@ -165,14 +164,14 @@ int32_t Surface::Blt(const Rect* dstRect, Surface* src, const Rect* srcRect, uin
   const Rect s = srcRect ? *srcRect : src->pixels_.Bounds();
   if (d.right <= d.left || d.bottom <= d.top) return kErrInvalidRect;
   if (!ValidRect(s) || s.right > src->Width() || s.bottom > src->Height()) return kErrInvalidRect;
-  if (!OffsetForWindow(&d) && !ValidRect(d)) return kErrInvalidRect;
+  if (!OffsetForWindow(&d) && (!ValidRect(d) || d.right > Width() || d.bottom > Height())) return kErrInvalidRect;
   pix::CopyKey key;
   if (flags & kBltKeySrc) {
     if (!src->hasKey_) return kErrNoColorKey;
     key = {true, src->key_};
   }
   if (d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top)
-    pix::Copy(pixels_, d.left, d.top, src->pixels_, s, key);  // clipping keeps source and place aligned
+    pix::Copy(pixels_, d.left, d.top, src->pixels_, s, key);
   else
     pix::Stretch(pixels_, d, src->pixels_, s, key);
   PresentIfPrimary();
@@ -183,7 +182,7 @@ int32_t Surface::ColorFill(const Rect* dstRect, uint32_t raw) {
   if (IsLost()) return kErrSurfaceLost;
   if (locked_) return kErrLocked;
   Rect d = dstRect ? *dstRect : pixels_.Bounds();
-  if (d.right <= d.left || d.bottom <= d.top || d.left < 0 || d.top < 0) return kErrInvalidRect;
+  if (!ValidRect(d) || d.right > Width() || d.bottom > Height()) return kErrInvalidRect;
   pix::Fill(pixels_, d, raw);
   return kOk;
 }

@@ -123,13 +123,11 @@ class Surface : public RefCounted {
   // kFastSrcKey skips src's key pixels (kErrNoColorKey when src has none).
   int32_t BltFast(int dx, int dy, Surface* src, const Rect* srcRect, uint32_t flags);
   // Stretch copy of srcRect (null: all of src) to dstRect (null: all of this), R3 sampling.
-  // Negative or empty rectangles and source rectangles outside src are rejected
-  // (kErrInvalidRect, nothing drawn); the destination is clipped to this surface (to the
-  // clipper's window for the primary: dstRect is then in screen coordinates).
-  // kBltKeySrc skips src's key pixels.
+  // Negative or empty rectangles and rectangles outside their surface are rejected
+  // (kErrInvalidRect, nothing drawn): the caller clips. Only the primary with a clipper takes
+  // dstRect in screen coordinates and clips it to the window. kBltKeySrc skips src's key pixels.
   int32_t Blt(const Rect* dstRect, Surface* src, const Rect* srcRect, uint32_t flags);
-  // Colour fill with a raw pixel value; dstRect null: whole surface. Negative or empty
-  // rectangles are rejected; others are clipped.
+  // Colour fill with a raw pixel value; dstRect null: whole surface. Rectangles as for Blt.
   int32_t ColorFill(const Rect* dstRect, uint32_t raw);
 
   // Flip chain: the back buffer (AddRef'd). Fault "dd.get_attached".

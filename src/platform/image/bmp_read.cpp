@@ -4,7 +4,6 @@
 
 #include "platform/fault.h"
 #include "platform/file.h"
-#include "platform/present/host_links.h"
 
 namespace plat::image {
 namespace {
@@ -176,7 +175,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap* out, BmpError* err) {
 bool LoadBmp(const char* programPath, Bitmap* out, BmpError* err) {
   if (!programPath || !*programPath || fault::Hit("bmp.load")) return Fail(err, BmpError::Io);
   std::vector<uint8_t> bytes;
-  if (!&ReadFile || !ReadFile(programPath, &bytes, kMaxFileBytes)) return Fail(err, BmpError::Io);
+  if (!ReadFile(programPath, &bytes, kMaxFileBytes)) return Fail(err, BmpError::Io);
   return DecodeBmp(bytes.data(), bytes.size(), out, err);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/host.h"
-#include "platform/present/host_links.h"
 #include "platform/host/headless/frames.h"
 #include "platform/host/sdl/present_sdl.h"
 #include "platform/pixel/ops.h"
@@ -19,7 +18,7 @@ pix::Buffer g_lastIndexed;  // the last 8-bit picture, for palette changes after
 bool g_fullScreen = false;
 
 void Show(bool counted) {
-  if (!&IsHeadless || IsHeadless()) {
+  if (IsHeadless()) {
     headless::CaptureFrame(g_last.data(), g_w, g_h, counted);
   } else {
     sdl::ShowFrame(g_last.data(), g_w, g_h);
@@ -56,7 +55,7 @@ int LastHeight() { return g_h; }
 
 void SetFullScreen(bool on) {
   g_fullScreen = on;
-  if (&IsHeadless && !IsHeadless()) sdl::SetFullScreen(on);
+  if (!IsHeadless()) sdl::SetFullScreen(on);
 }
 bool IsFullScreen() { return g_fullScreen; }
 
@@ -93,7 +92,7 @@ bool WindowToPicture(int winX, int winY, int winW, int winH, int picW, int picH,
 bool WindowToPicture(int winX, int winY, int* picX, int* picY) {
   const int pw = g_w ? g_w : kDefaultW, ph = g_h ? g_h : kDefaultH;
   int ww = pw, wh = ph;
-  if (&IsHeadless && !IsHeadless()) sdl::WindowSize(&ww, &wh);
+  if (!IsHeadless()) sdl::WindowSize(&ww, &wh);
   return WindowToPicture(winX, winY, ww, wh, pw, ph, picX, picY);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <deque>
 
-#include "platform/present/host_links.h"
+#include "platform/host/headless/headless.h"
 
 namespace plat::headless {
 namespace {
@@ -55,7 +55,7 @@ void CaptureFrame(const uint32_t* argb, int w, int h, bool counted) {
   g_hashes.push_back(g_shown.hash);
   g_kept.push_back(g_shown);
   while (int(g_kept.size()) > g_keep) g_kept.pop_front();
-  if (&OnPresent) OnPresent();
+  OnPresent();
 }
 
 int PresentCount() { return int(g_hashes.size()); }

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/present/host_links.h"
+#include "platform/host/sdl/sdl_host.h"
 #include "platform/present/present.h"
 
 namespace plat::sdl {
@@ -40,15 +40,15 @@ void DrawPicture(SDL_Renderer* r) {
 }
 
 void Backdrop() {
-  if (SDL_Renderer* r = &SdlRenderer ? SdlRenderer() : nullptr) DrawPicture(r);
+  if (SDL_Renderer* r = SdlRenderer()) DrawPicture(r);
 }
 
 }  // namespace
 
 void ShowFrame(const uint32_t* argb, int w, int h) {
-  SDL_Renderer* r = &SdlRenderer ? SdlRenderer() : nullptr;
+  SDL_Renderer* r = SdlRenderer();
   if (!r) return;
-  if (&SetBackdropPainter) SetBackdropPainter(&Backdrop);
+  SetBackdropPainter(&Backdrop);
   SDL_Texture* t = TextureFor(r, w, h);
   if (!t) return;
   SDL_UpdateTexture(t, nullptr, argb, w * 4);
@@ -59,13 +59,13 @@ void ShowFrame(const uint32_t* argb, int w, int h) {
 }
 
 void SetFullScreen(bool on) {
-  if (SDL_Window* w = &SdlWindow ? SdlWindow() : nullptr) SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (SDL_Window* w = SdlWindow()) SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void WindowSize(int* w, int* h) {
   *w = 640;
   *h = 480;
-  if (SDL_Window* win = &SdlWindow ? SdlWindow() : nullptr) SDL_GetWindowSize(win, w, h);
+  if (SDL_Window* win = SdlWindow()) SDL_GetWindowSize(win, w, h);
 }
 
 }  // namespace plat::sdl

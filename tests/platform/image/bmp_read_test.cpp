@@ -1,0 +1,254 @@
+#include "platform/image/bmp_read.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/fault.h"
+
+namespace plat::image {
+namespace {
+
+// Builds a BMP file: `rows` are the stored rows in file order, unpadded (padding is added here).
+struct BmpSpec {
+  int width = 1, height = 1;  // height as stored (negative: top-down)
+  int bitCount = 24;
+  uint32_t compression = 0;
+  uint32_t clrUsed = 0;
+  std::vector<uint32_t> table;  // 0x00RRGGBB entries
+  std::vector<uint32_t> masks;  // bit fields (written after the header)
+  std::vector<std::vector<uint8_t>> rows;
+};
+
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(uint8_t(x));
+  v.push_back(uint8_t(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+
+std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+  std::vector<uint8_t> v = {'B', 'M'};
+  const uint32_t off = 14 + 40 + uint32_t(s.masks.size() * 4 + s.table.size() * 4);
+  Put32(v, 0);
+  Put32(v, 0);
+  Put32(v, off);
+  Put32(v, 40);
+  Put32(v, uint32_t(s.width));
+  Put32(v, uint32_t(s.height));
+  Put16(v, 1);
+  Put16(v, uint32_t(s.bitCount));
+  Put32(v, s.compression);
+  for (int i = 0; i < 3; ++i) Put32(v, 0);
+  Put32(v, s.clrUsed);
+  Put32(v, 0);
+  for (uint32_t m : s.masks) Put32(v, m);
+  for (uint32_t c : s.table) Put32(v, c);
+  const size_t stride = ((size_t(s.width) * size_t(s.bitCount) + 31) / 32) * 4;
+  for (const auto& r : s.rows) {
+    std::vector<uint8_t> row = r;
+    row.resize(stride, 0);
+    v.insert(v.end(), row.begin(), row.end());
+  }
+  return v;
+}
+
+// Decodes from a heap copy of exactly `n` bytes, so any read past the end trips the sanitizer.
+bool DecodePrefix(const std::vector<uint8_t>& file, size_t n, Bitmap* out, BmpError* err) {
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[n ? n : 1]);
+  if (n) std::memcpy(copy.get(), file.data(), n);
+  return DecodeBmp(copy.get(), n, out, err);
+}
+
+bool Decode(const std::vector<uint8_t>& file, Bitmap* out, BmpError* err = nullptr) {
+  return DecodePrefix(file, file.size(), out, err);
+}
+
+TEST(BmpRead, TwentyFourBitBottomUpWithRowPadding) {
+  BmpSpec s;
+  s.width = 3;
+  s.height = 2;
+  // Stored bottom row first, B G R bytes.
+  s.rows = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90}};
+  Bitmap b;
+  ASSERT_TRUE(Decode(MakeBmp(s), &b));
+  EXPECT_EQ(b.width, 3);
+  EXPECT_EQ(b.height, 2);
+  EXPECT_FALSE(b.topDown);
+  EXPECT_EQ(b.Rgb(0, 0), 0x302010u);  // top row is the last stored
+  EXPECT_EQ(b.Rgb(2, 0), 0x908070u);
+  EXPECT_EQ(b.Rgb(0, 1), 0x030201u);
+  EXPECT_EQ(b.Rgb(2, 1), 0x090807u);
+}
+
+TEST(BmpRead, IndexedDepthsTopDownAndShortTables) {
+  struct Case {
+    int bitCount;
+    std::vector<uint8_t> row;  // one stored row of 4 pixels
+    std::vector<uint8_t> want;
+  } cases[] = {
+      {1, {0b10100000}, {1, 0, 1, 0}},
+      {4, {0x21, 0x0F}, {2, 1, 0, 15}},
+      {8, {3, 0, 200, 1}, {3, 0, 200, 1}},
+  };
+  for (const Case& c : cases) {
+    BmpSpec s;
+    s.width = 4;
+    s.height = -2;  // top-down
+    s.bitCount = c.bitCount;
+    s.table = {0x000000, 0xFF0000, 0x00FF00};  // 3 entries only
+    s.clrUsed = 3;
+    s.rows = {c.row, std::vector<uint8_t>(c.row.size(), 0)};
+    Bitmap b;
+    ASSERT_TRUE(Decode(MakeBmp(s), &b)) << c.bitCount;
+    EXPECT_TRUE(b.topDown);
+    // A table never holds more entries than the depth has values.
+    ASSERT_EQ(b.colors.size(), c.bitCount == 1 ? 2u : 3u);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(b.indices[size_t(x)], c.want[size_t(x)]) << c.bitCount << " x " << x;
+    EXPECT_EQ(b.indices[4], 0);  // second row
+    // Indices past the short table read black; the padded table is 256 long.
+    for (int x = 0; x < 4; ++x) {
+      if (c.want[size_t(x)] >= 3) {
+        EXPECT_EQ(b.Rgb(x, 0), 0u);
+      }
+    }
+    EXPECT_EQ(b.Palette256().size(), 256u);
+  }
+}
+
+TEST(BmpRead, SixteenAndThirtyTwoBitFields) {
+  struct Case {
+    int bitCount;
+    uint32_t compression;
+    std::vector<uint32_t> masks;
+    std::vector<uint8_t> px;
+    uint32_t want;
+  } cases[] = {
+      {16, 0, {}, {0x00, 0x7C}, 0xFF0000},                          // 5-5-5: red 31
+      {16, 0, {}, {0x10, 0x42}, 0x838383u},  // 16, 16, 16 -> 131 each (R1)
+      {16, 3, {0xF800, 0x07E0, 0x001F}, {0xE0, 0x07}, 0x00FF00},   // 5-6-5 green 63
+      {32, 0, {}, {0x56, 0x34, 0x12, 0xAA}, 0x123456},              // B G R X
+      {32, 3, {0xFF, 0xFF00, 0xFF0000}, {0x12, 0x34, 0x56, 0}, 0x123456},  // R in the low byte
+  };
+  for (const Case& c : cases) {
+    BmpSpec s;
+    s.bitCount = c.bitCount;
+    s.compression = c.compression;
+    s.masks = c.masks;
+    s.rows = {c.px};
+    Bitmap b;
+    ASSERT_TRUE(Decode(MakeBmp(s), &b)) << c.bitCount << "/" << c.compression;
+    EXPECT_EQ(b.Rgb(0, 0), c.want) << c.bitCount << "/" << c.compression;
+  }
+}
+
+TEST(BmpRead, EveryTruncationFailsCleanly) {
+  BmpSpec s;
+  s.width = 5;
+  s.height = 3;
+  s.bitCount = 8;
+  s.table = std::vector<uint32_t>(256, 0x123456);
+  s.rows = std::vector<std::vector<uint8_t>>(3, std::vector<uint8_t>(5, 7));
+  const std::vector<uint8_t> file = MakeBmp(s);
+  for (size_t n = 0; n < file.size(); ++n) {
+    Bitmap b;
+    BmpError err = BmpError::None;
+    EXPECT_FALSE(DecodePrefix(file, n, &b, &err)) << n;
+    EXPECT_NE(err, BmpError::None) << n;
+    EXPECT_EQ(b.width, 0);  // output untouched
+  }
+  Bitmap b;
+  EXPECT_TRUE(Decode(file, &b));
+}
+
+TEST(BmpRead, RefusesMalformedHeaders) {
+  auto with = [](auto edit) {
+    BmpSpec s;
+    s.width = 2;
+    s.height = 2;
+    s.rows = {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
+    edit(s);
+    return MakeBmp(s);
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    BmpError want;
+  } cases[] = {
+      {"magic", [] { auto f = MakeBmp(BmpSpec{}); f[0] = 'X'; return f; }(), BmpError::NotBmp},
+      {"zero width", with([](BmpSpec& s) { s.width = 0; s.rows.clear(); }), BmpError::Unsupported},
+      {"depth 2", with([](BmpSpec& s) { s.bitCount = 2; }), BmpError::Unsupported},
+      {"run-length", with([](BmpSpec& s) { s.bitCount = 8; s.compression = 1; }), BmpError::Unsupported},
+      {"fields at 24", with([](BmpSpec& s) { s.compression = 3; s.masks = {1, 2, 4}; }), BmpError::Unsupported},
+      {"huge", with([](BmpSpec& s) { s.width = 1 << 20; s.height = 1 << 20; s.rows.clear(); }), BmpError::TooLarge},
+      {"rows missing", with([](BmpSpec& s) { s.height = 40; }), BmpError::Truncated},
+  };
+  for (const Case& c : cases) {
+    Bitmap b;
+    BmpError err = BmpError::None;
+    EXPECT_FALSE(Decode(c.file, &b, &err)) << c.what;
+    EXPECT_EQ(err, c.want) << c.what;
+  }
+  // Pixel offset pointing into the header or past the end.
+  for (uint32_t off : {10u, 0xFFFFFFF0u}) {
+    auto f = with([](BmpSpec&) {});
+    std::memcpy(&f[10], &off, 4);
+    Bitmap b;
+    BmpError err = BmpError::None;
+    EXPECT_FALSE(Decode(f, &b, &err)) << off;
+    EXPECT_EQ(err, BmpError::Truncated);
+  }
+}
+
+TEST(BmpRead, ColourTableIsCutAtThePixels) {
+  // clrUsed claims 256 entries but only 2 lie before the pixel data.
+  BmpSpec s;
+  s.width = 4;
+  s.bitCount = 8;
+  s.clrUsed = 256;
+  s.table = {0x010203, 0x040506};
+  s.rows = {{0, 1, 2, 255}};
+  Bitmap b;
+  ASSERT_TRUE(Decode(MakeBmp(s), &b));
+  EXPECT_EQ(b.colors.size(), 2u);
+  EXPECT_EQ(b.Rgb(1, 0), 0x040506u);
+  EXPECT_EQ(b.Rgb(3, 0), 0u);
+}
+
+TEST(BmpRead, LoadFailsForMissingFilesAndInjectedFault) {
+  Bitmap b;
+  BmpError err = BmpError::None;
+  EXPECT_FALSE(LoadBmp("bmp\\does_not_exist.bmp", &b, &err));
+  EXPECT_EQ(err, BmpError::Io);
+  fault::Arm("bmp.load");
+  EXPECT_FALSE(LoadBmp("anything.bmp", &b, &err));
+  EXPECT_EQ(err, BmpError::Io);
+}
+
+TEST(BmpRead, ToBufferKeepsIndicesOrColours) {
+  BmpSpec s;
+  s.width = 2;
+  s.bitCount = 8;
+  s.table = {0, 0xFFFFFF};
+  s.rows = {{1, 0}};
+  Bitmap b;
+  ASSERT_TRUE(Decode(MakeBmp(s), &b));
+  pix::Buffer buf;
+  ASSERT_TRUE(ToBuffer(b, &buf));
+  EXPECT_EQ(buf.GetFormat(), pix::Format::Index8);
+  EXPECT_EQ(buf.Get(0, 0), 1u);
+  s.bitCount = 24;
+  s.table.clear();
+  s.rows = {{1, 2, 3, 4, 5, 6}};
+  ASSERT_TRUE(Decode(MakeBmp(s), &b));
+  ASSERT_TRUE(ToBuffer(b, &buf));
+  EXPECT_EQ(buf.GetFormat(), pix::Format::X8R8G8B8);
+  EXPECT_EQ(buf.Get(1, 0), 0x060504u);
+}
+
+}  // namespace
+}  // namespace plat::image
