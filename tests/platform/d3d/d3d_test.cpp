@@ -1,0 +1,460 @@
+#include "platform/d3d/d3d.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/d3d/d3dx.h"
+#include "platform/fault.h"
+#include "platform/host/headless/frames.h"
+#include "platform/image/bmp_bytes.h"
+#include "platform/pixel/ops.h"
+#include "support/temp_dir.h"
+
+namespace plat::d3d {
+namespace {
+
+// The quad the graphics library writes for a blit: TL, BL, TR, BR at -0.5, u/v in single
+// precision over the source's allocated size.
+void QuadFor(Vertex v[4], int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, int texW, int texH,
+             uint32_t diffuse = 0xFFFFFFFFu) {
+  const float x0 = float(dx) - 0.5f, x1 = float(dx + dw) - 0.5f, y0 = float(dy) - 0.5f, y1 = float(dy + dh) - 0.5f;
+  const float u0 = float(sx) / float(texW), u1 = float(sx + sw) / float(texW);
+  const float v0 = float(sy) / float(texH), v1 = float(sy + sh) / float(texH);
+  v[0] = {x0, y0, 0, 1, diffuse, u0, v0};
+  v[1] = {x0, y1, 0, 1, diffuse, u0, v1};
+  v[2] = {x1, y0, 0, 1, diffuse, u1, v0};
+  v[3] = {x1, y1, 0, 1, diffuse, u1, v1};
+}
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void Open(pix::Format backFormat = pix::Format::X8R8G8B8, bool windowed = true) {
+    d3d = Create();
+    ASSERT_NE(d3d, nullptr);
+    pp.backBufferFormat = backFormat;
+    pp.windowed = windowed;
+    ASSERT_EQ(d3d->CreateDevice(nullptr, VertexProcessing::Hardware, &pp, &dev), kOk);
+    ASSERT_EQ(dev->CreateVertexBuffer(4 * sizeof(Vertex), kUsageWriteOnly, kFvfQuad, Pool::Managed, &vb), kOk);
+    // The library's fixed states.
+    dev->SetRenderState(kRsAlphaBlendEnable, 1);
+    dev->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    dev->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    headless::ClearFrames();
+  }
+  void TearDown() override {
+    for (RefCounted* r : owned) r->Release();
+    SafeRelease(vb);
+    if (dev) {
+      EXPECT_EQ(dev->Release(), 0u) << "references left";
+    }
+    SafeRelease(d3d);
+  }
+  Texture* Tex(int w, int h, pix::Format f, Pool pool = Pool::Default, uint32_t usage = kUsageRenderTarget) {
+    Texture* t = nullptr;
+    EXPECT_EQ(dev->CreateTexture(w, h, pool == Pool::Default ? usage : 0, f, pool, &t), kOk);
+    if (t) owned.push_back(t);
+    return t;
+  }
+  Surface* Back() {
+    Surface* s = nullptr;
+    EXPECT_EQ(dev->GetBackBuffer(0, 0, &s), kOk);
+    s->Release();  // the device keeps its own reference
+    return s;
+  }
+  // Draws v through the vertex buffer with texture t onto target.
+  int32_t Draw(Surface* target, Texture* t, const Vertex v[4]) {
+    void* p = nullptr;
+    EXPECT_EQ(vb->Lock(0, 0, &p), kOk);
+    std::memcpy(p, v, 4 * sizeof(Vertex));
+    vb->Unlock();
+    EXPECT_EQ(dev->SetRenderTarget(0, target), kOk);
+    dev->SetTexture(0, t);
+    dev->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    dev->SetFVF(kFvfQuad);
+    return dev->DrawPrimitive(kPrimTriangleStrip, 0, 2);
+  }
+  void Ops(uint32_t cop, uint32_t c1, uint32_t c2, uint32_t aop, uint32_t a1, uint32_t a2) {
+    dev->SetTextureStageState(0, kTssColorOp, cop);
+    dev->SetTextureStageState(0, kTssColorArg1, c1);
+    dev->SetTextureStageState(0, kTssColorArg2, c2);
+    dev->SetTextureStageState(0, kTssAlphaOp, aop);
+    dev->SetTextureStageState(0, kTssAlphaArg1, a1);
+    dev->SetTextureStageState(0, kTssAlphaArg2, a2);
+  }
+  Direct3D* d3d = nullptr;
+  Device* dev = nullptr;
+  VertexBuffer* vb = nullptr;
+  PresentParams pp;
+  std::vector<RefCounted*> owned;
+};
+
+TEST_F(DeviceTest, QuadSamplingAgreesWithTheDirectDrawStretch) {
+  Open();
+  // A texture of an odd allocated size so that u = sx / width is inexact in single precision.
+  Texture* src = Tex(100, 7, pix::Format::A8R8G8B8, Pool::Managed);
+  pix::Buffer& sp = src->Level0()->Pixels();
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 100; ++x) sp.Set(x, y, 0xFF000000u | uint32_t(x << 8 | y));
+  struct Case {
+    int sx, sw, dw;
+  } cases[] = {{37, 10, 10}, {37, 10, 20}, {37, 10, 3}, {0, 100, 33}, {13, 7, 64}, {99, 1, 5}, {3, 64, 640}};
+  for (const Case& c : cases) {
+    Texture* rt = Tex(640, 2, pix::Format::A8R8G8B8);
+    Vertex v[4];
+    QuadFor(v, 0, 0, c.dw, 1, c.sx, 2, c.sw, 1, 100, 7);
+    ASSERT_EQ(Draw(rt->Level0(), src, v), kOk);
+    pix::Buffer want;
+    ASSERT_TRUE(want.Allocate(640, 2, pix::Format::A8R8G8B8));
+    pix::Stretch(want, Rect{0, 0, c.dw, 1}, sp, Rect{c.sx, 2, c.sx + c.sw, 3});
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(rt->Level0()->Pixels().Get(x, 0), want.Get(x, 0)) << c.sx << "/" << c.sw << "->" << c.dw << " x " << x;
+  }
+}
+
+TEST_F(DeviceTest, NegativeSourceWidthMirrorsAndCoordinatesWrap) {
+  Open();
+  Texture* src = Tex(64, 1, pix::Format::A8R8G8B8, Pool::Managed);
+  for (int x = 0; x < 64; ++x) src->Level0()->Pixels().Set(x, 0, 0xFF000000u | uint32_t(x));
+  Texture* rt = Tex(64, 1, pix::Format::A8R8G8B8);
+  Vertex v[4];
+  QuadFor(v, 0, 0, 32, 1, 64, 0, -32, 1, 64, 1);  // the cell 32..63 flipped
+  ASSERT_EQ(Draw(rt->Level0(), src, v), kOk);
+  for (int j = 0; j < 32; ++j) EXPECT_EQ(rt->Level0()->Pixels().Get(j, 0) & 0xFF, uint32_t(63 - j)) << j;
+  QuadFor(v, 32, 0, 32, 1, 48, 0, 32, 1, 64, 1);  // 48..79 wraps to 48..63, 0..15
+  ASSERT_EQ(Draw(rt->Level0(), src, v), kOk);
+  for (int j = 0; j < 32; ++j) EXPECT_EQ(rt->Level0()->Pixels().Get(32 + j, 0) & 0xFF, uint32_t((48 + j) % 64)) << j;
+}
+
+TEST_F(DeviceTest, StageOperationsAndBlending) {
+  Open();
+  Texture* src = Tex(1, 1, pix::Format::A8R8G8B8, Pool::Managed);
+  struct Case {
+    const char* what;
+    uint32_t texel, diffuse, tfactor;
+    uint32_t cop, c1, c2, aop, a1, a2;
+    uint32_t under, want;
+  } cases[] = {
+      {"texture as is", 0xFF102030, 0xFFFFFFFF, 0, kTopModulate, kTaTexture, kTaDiffuse, kTopSelectArg1, kTaTexture,
+       kTaDiffuse, 0xFF0000FF, 0xFF102030},
+      {"transparent texel", 0x00102030, 0xFFFFFFFF, 0, kTopModulate, kTaTexture, kTaDiffuse, kTopSelectArg1,
+       kTaTexture, kTaDiffuse, 0xFF0000FF, 0xFF0000FF},
+      {"modulate by diffuse", 0xFFFF8040, 0xFF808080, 0, kTopModulate, kTaTexture, kTaDiffuse, kTopSelectArg1,
+       kTaTexture, kTaDiffuse, 0xFF000000, 0xFF804020},
+      {"fill from tfactor", 0xFFFFFFFF, 0xFFFFFFFF, 0xFF00FF00, kTopSelectArg2, kTaTexture, kTaTFactor,
+       kTopSelectArg2, kTaTexture, kTaTFactor, 0xFF0000FF, 0xFF00FF00},
+      {"fill colour alpha 0 leaves it", 0xFFFFFFFF, 0xFFFFFFFF, 0x0000FF00, kTopSelectArg2, kTaTexture, kTaTFactor,
+       kTopSelectArg2, kTaTexture, kTaTFactor, 0xFF0000FF, 0xFF0000FF},
+      {"half black fade", 0xFFFFFFFF, 0x80000000, 0, kTopSelectArg2, kTaTexture, kTaDiffuse, kTopSelectArg2,
+       kTaTexture, kTaDiffuse, 0xFFFFFFFF, 0xFF7F7F7F},
+      {"alpha op off takes the vertex alpha", 0xFF123456, 0x00FFFFFF, 0, kTopSelectArg2, kTaTexture, kTaDiffuse,
+       kTopDisable, kTaTexture, kTaDiffuse, 0xFF0000FF, 0xFF0000FF},
+      {"colour op off passes the diffuse", 0xFF123456, 0xFF445566, 0, kTopDisable, kTaTexture, kTaDiffuse,
+       kTopSelectArg1, kTaTexture, kTaDiffuse, 0xFF0000FF, 0xFF445566},
+  };
+  for (const Case& c : cases) {
+    src->Level0()->Pixels().Set(0, 0, c.texel);
+    Texture* rt = Tex(2, 1, pix::Format::A8R8G8B8);
+    rt->Level0()->Pixels().Set(0, 0, c.under);
+    dev->SetRenderState(kRsTextureFactor, c.tfactor);
+    Ops(c.cop, c.c1, c.c2, c.aop, c.a1, c.a2);
+    Vertex v[4];
+    QuadFor(v, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, c.diffuse);
+    ASSERT_EQ(Draw(rt->Level0(), src, v), kOk) << c.what;
+    EXPECT_EQ(rt->Level0()->Pixels().Get(0, 0) & 0xFFFFFFu, c.want & 0xFFFFFFu) << c.what;
+    EXPECT_EQ(rt->Level0()->Pixels().Get(1, 0), 0u) << c.what << ": drawn outside the quad";
+  }
+}
+
+TEST_F(DeviceTest, SixteenBitTargetsBlendInEightBitsAndReduce) {
+  for (pix::Format f : {pix::Format::R5G6B5, pix::Format::A1R5G5B5}) {
+    Open(f, f == pix::Format::A1R5G5B5);
+    Surface* bb = Back();
+    dev->SetRenderTarget(0, bb);
+    ASSERT_EQ(dev->Clear(0, nullptr, kClearTarget, 0xFFFFFFFF, 1.0f, 0), kOk);
+    const Rect r{2, 2, 4, 3};
+    ASSERT_EQ(dev->Clear(1, &r, kClearTarget, 0xFF808080, 1.0f, 0), kOk);
+    EXPECT_EQ(bb->Pixels().Get(2, 2), pix::FromArgb(f, 0xFF808080));
+    EXPECT_EQ(bb->Pixels().Get(4, 2), pix::FromArgb(f, 0xFFFFFFFF));
+    Ops(kTopSelectArg2, kTaTexture, kTaDiffuse, kTopSelectArg2, kTaTexture, kTaDiffuse);
+    Vertex v[4];
+    QuadFor(v, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0x80000000);
+    ASSERT_EQ(Draw(bb, nullptr, v), kOk);
+    // White (255) under half black: 127 per channel, then R2.
+    EXPECT_EQ(bb->Pixels().Get(0, 0), pix::FromArgb(f, 0xFF7F7F7F)) << pix::FormatName(f);
+    TearDown();
+    dev = nullptr;
+    d3d = nullptr;
+    vb = nullptr;
+    owned.clear();
+  }
+}
+
+TEST_F(DeviceTest, OtherShapesAreRefused) {
+  Open();
+  Vertex v[4];
+  QuadFor(v, 0, 0, 4, 4, 0, 0, 4, 4, 4, 4);
+  v[3].x += 1;  // not a rectangle
+  EXPECT_EQ(Draw(Back(), nullptr, v), kErrInvalidCall);
+  dev->SetFVF(0x142);
+  EXPECT_EQ(dev->DrawPrimitive(kPrimTriangleStrip, 0, 2), kErrInvalidCall);
+  dev->SetFVF(kFvfQuad);
+  EXPECT_EQ(dev->DrawPrimitive(kPrimTriangleStrip, 1, 2), kErrInvalidCall);  // past the buffer
+}
+
+TEST_F(DeviceTest, IndexedQuadsDrawFromTheStream) {
+  Open();
+  VertexBuffer* big = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(8 * sizeof(Vertex), 0, kFvfQuad, Pool::Managed, &big), kOk);
+  IndexBuffer* ib = nullptr;
+  ASSERT_EQ(dev->CreateIndexBuffer(8 * 2, 0, Pool::Managed, &ib), kOk);
+  Vertex* v = nullptr;
+  ASSERT_EQ(big->Lock(0, 0, reinterpret_cast<void**>(&v)), kOk);
+  QuadFor(v, 0, 0, 2, 1, 0, 0, 1, 1, 1, 1, 0xFFFF0000);
+  QuadFor(v + 4, 5, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0xFF00FF00);
+  uint16_t* idx = nullptr;
+  ASSERT_EQ(ib->Lock(0, 0, reinterpret_cast<void**>(&idx)), kOk);
+  for (uint16_t i = 0; i < 8; ++i) idx[i] = i;
+  Surface* bb = Back();
+  dev->SetRenderTarget(0, bb);
+  Ops(kTopSelectArg2, kTaTexture, kTaDiffuse, kTopDisable, kTaTexture, kTaDiffuse);
+  dev->SetStreamSource(0, big, 0, sizeof(Vertex));
+  dev->SetIndices(ib);
+  dev->SetFVF(kFvfQuad);
+  ASSERT_EQ(dev->DrawIndexedPrimitive(kPrimTriangleStrip, 0, 0, 8, 4, 2), kOk);
+  ASSERT_EQ(dev->DrawIndexedPrimitive(kPrimTriangleStrip, 0, 0, 8, 0, 2), kOk);
+  EXPECT_EQ(bb->Pixels().Get(0, 0), 0x00FF0000u);
+  EXPECT_EQ(bb->Pixels().Get(1, 0), 0x00FF0000u);
+  EXPECT_EQ(bb->Pixels().Get(5, 0), 0x0000FF00u);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(kPrimTriangleStrip, 0, 0, 8, 6, 2), kErrInvalidCall);
+  ib->Release();
+  big->Release();
+}
+
+TEST_F(DeviceTest, LossTestCooperativeLevelAndResetRefusal) {
+  Open();
+  Texture* rt = Tex(8, 8, pix::Format::A8R8G8B8);
+  owned.clear();
+  fault::Arm("d3d.present.lost");
+  EXPECT_EQ(dev->Present(), kErrDeviceLost);
+  EXPECT_EQ(dev->Present(), kErrDeviceLost);  // stays lost
+  EXPECT_EQ(headless::PresentCount(), 0);
+  fault::Arm("d3d.tcl.lost", 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dev->TestCooperativeLevel(), kErrDeviceLost) << i;
+  EXPECT_EQ(dev->Reset(&pp), kErrDeviceLost);  // not yet resettable
+  EXPECT_EQ(dev->TestCooperativeLevel(), kErrDeviceNotReset);
+  EXPECT_EQ(dev->Reset(&pp), kErrInvalidCall);  // the render target still lives
+  rt->Release();
+  Surface* bb = nullptr;
+  ASSERT_EQ(dev->GetBackBuffer(0, 0, &bb), kOk);
+  EXPECT_EQ(dev->Reset(&pp), kErrInvalidCall);  // so does a back-buffer reference
+  bb->Release();
+  fault::Arm("d3d.reset");
+  EXPECT_EQ(dev->Reset(&pp), kErrDeviceLost);
+  dev->SetRenderState(kRsAlphaBlendEnable, 1);
+  ASSERT_EQ(dev->Reset(&pp), kOk);
+  EXPECT_EQ(dev->TestCooperativeLevel(), kOk);
+  EXPECT_EQ(dev->GetRenderState(kRsAlphaBlendEnable), 0u);  // default states again
+  EXPECT_EQ(pp.backBufferWidth, 640);
+  EXPECT_EQ(dev->Present(), kOk);
+  EXPECT_EQ(headless::PresentCount(), 1);
+  fault::Arm("d3d.present.fail");
+  EXPECT_EQ(dev->Present(), kErrDriverInternal);
+  EXPECT_EQ(dev->TestCooperativeLevel(), kOk);  // another failure is not a loss
+}
+
+TEST_F(DeviceTest, ManagedAndSystemTexturesDoNotBlockReset) {
+  Open();
+  Tex(8, 8, pix::Format::A8R8G8B8, Pool::Managed);
+  Tex(8, 8, pix::Format::A8R8G8B8, Pool::SystemMem);
+  Surface* sys = nullptr;
+  ASSERT_EQ(dev->CreateOffscreenPlainSurface(8, 8, pix::Format::A8R8G8B8, Pool::SystemMem, &sys), kOk);
+  owned.push_back(sys);
+  dev->LoseDevice();
+  EXPECT_EQ(dev->TestCooperativeLevel(), kErrDeviceNotReset);
+  EXPECT_EQ(dev->Reset(&pp), kOk);
+}
+
+TEST_F(DeviceTest, VideoBudgetGivesOutOfVideoMemory) {
+  fault::ArmValue("d3d.video_memory", 64 * 64 * 4);
+  Open();
+  Tex(64, 64, pix::Format::A8R8G8B8);
+  Texture* t = nullptr;
+  EXPECT_EQ(dev->CreateTexture(1, 1, kUsageRenderTarget, pix::Format::A8R8G8B8, Pool::Default, &t), kErrOutOfVideoMemory);
+  EXPECT_EQ(dev->CreateTexture(1, 1, 0, pix::Format::A8R8G8B8, Pool::Managed, &t), kErrOutOfVideoMemory);
+  EXPECT_EQ(dev->GetAvailableTextureMem(), 0u);
+  Tex(256, 256, pix::Format::A8R8G8B8, Pool::SystemMem, kUsageDynamic);  // system memory is not counted
+  fault::Arm("d3d.create_texture.oom");
+  EXPECT_EQ(dev->CreateTexture(1, 1, 0, pix::Format::A8R8G8B8, Pool::SystemMem, &t), kOk);  // only video pools
+  owned.push_back(t);
+  fault::Arm("d3d.create_texture");
+  EXPECT_EQ(dev->CreateTexture(1, 1, 0, pix::Format::A8R8G8B8, Pool::SystemMem, &t), kErrInvalidCall);
+  // A render target outside the default pool is refused.
+  EXPECT_EQ(dev->CreateTexture(1, 1, kUsageRenderTarget, pix::Format::A8R8G8B8, Pool::SystemMem, &t), kErrInvalidCall);
+}
+
+TEST_F(DeviceTest, SystemCopiesShareOrCopyTheRenderTarget) {
+  for (bool separate : {false, true}) {
+    if (separate) fault::ArmValue("d3d.separate_copies", 1);
+    Open();
+    Texture* rt = Tex(4, 4, pix::Format::A8R8G8B8);
+    Surface* sys = nullptr;
+    ASSERT_EQ(dev->CreateOffscreenPlainSurface(4, 4, pix::Format::A8R8G8B8, Pool::SystemMem, &sys), kOk);
+    owned.push_back(sys);
+    rt->Level0()->Pixels().Set(1, 1, 0xFF112233);
+    ASSERT_EQ(dev->GetRenderTargetData(rt->Level0(), sys), kOk);
+    LockedRect lr;
+    ASSERT_EQ(sys->LockRect(&lr), kOk);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(lr.bits + lr.pitch)[1], 0xFF112233u);
+    reinterpret_cast<uint32_t*>(lr.bits)[0] = 0xFF445566u;
+    ASSERT_EQ(sys->UnlockRect(), kOk);
+    EXPECT_EQ(rt->Level0()->Pixels().Get(0, 0) == 0xFF445566u, !separate) << separate;
+    ASSERT_EQ(dev->UpdateSurface(sys, rt->Level0()), kOk);
+    EXPECT_EQ(rt->Level0()->Pixels().Get(0, 0), 0xFF445566u) << separate;
+    Surface* small = nullptr;
+    ASSERT_EQ(dev->CreateOffscreenPlainSurface(2, 2, pix::Format::A8R8G8B8, Pool::SystemMem, &small), kOk);
+    owned.push_back(small);
+    EXPECT_EQ(dev->GetRenderTargetData(rt->Level0(), small), kErrInvalidCall);
+    fault::Arm("d3d.get_render_target_data");
+    EXPECT_EQ(dev->GetRenderTargetData(rt->Level0(), sys), kErrInvalidCall);
+    fault::Arm("d3d.surface.lock");
+    EXPECT_EQ(sys->LockRect(&lr), kErrInvalidCall);
+    TearDown();
+    dev = nullptr;
+    d3d = nullptr;
+    vb = nullptr;
+    owned.clear();
+  }
+}
+
+TEST_F(DeviceTest, LevelSurfacesKeepTheirTextureAlive) {
+  Open();
+  Texture* t = nullptr;
+  ASSERT_EQ(dev->CreateTexture(4, 4, kUsageRenderTarget, pix::Format::A8R8G8B8, Pool::Default, &t), kOk);
+  Surface* level = nullptr;
+  ASSERT_EQ(t->GetSurfaceLevel(0, &level), kOk);
+  EXPECT_EQ(t->Release(), 1u);  // the level reference holds it
+  dev->LoseDevice();
+  dev->TestCooperativeLevel();
+  EXPECT_EQ(dev->Reset(&pp), kErrInvalidCall);  // a leaked level reference blocks the reset
+  EXPECT_EQ(level->Release(), 0u);
+  EXPECT_EQ(dev->Reset(&pp), kOk);
+}
+
+TEST(D3dSetup, FaultsOfCreationAndCaps) {
+  fault::Arm("d3d.create");
+  EXPECT_EQ(Create(), nullptr);
+  Direct3D* d3d = Create();
+  ASSERT_NE(d3d, nullptr);
+  Caps caps;
+  ASSERT_EQ(d3d->GetDeviceCaps(&caps), kOk);
+  EXPECT_FALSE(caps.pow2);
+  EXPECT_FALSE(caps.squareOnly);
+  EXPECT_GE(caps.maxTextureWidth, 4352);
+  fault::Arm("d3d.get_caps");
+  EXPECT_NE(d3d->GetDeviceCaps(&caps), kOk);
+  EXPECT_EQ(caps.maxTextureWidth, 0);
+  PresentParams pp;
+  Device* dev = nullptr;
+  fault::Arm("d3d.create_device.hw");
+  EXPECT_NE(d3d->CreateDevice(nullptr, VertexProcessing::Hardware, &pp, &dev), kOk);
+  ASSERT_EQ(d3d->CreateDevice(nullptr, VertexProcessing::Software, &pp, &dev), kOk);
+  EXPECT_EQ(pp.backBufferWidth, 640);
+  EXPECT_EQ(pp.backBufferHeight, 480);
+  fault::Arm("d3d.set_dialog_box_mode");
+  EXPECT_NE(dev->SetDialogBoxMode(true), kOk);
+  EXPECT_EQ(dev->SetDialogBoxMode(false), kOk);
+  fault::Arm("d3d.begin_scene");
+  EXPECT_NE(dev->BeginScene(), kOk);
+  EXPECT_EQ(dev->BeginScene(), kOk);
+  EXPECT_NE(dev->BeginScene(), kOk);  // one scene at a time
+  EXPECT_EQ(dev->EndScene(), kOk);
+  EXPECT_EQ(dev->Release(), 0u);
+  d3d->Release();
+}
+
+class TextureFromFile : public DeviceTest {
+ protected:
+  void SetUp() override {
+    // 3 x 2, 24-bit: top row red, key (magenta), green; bottom row blue, key, white.
+    image::test::BmpSpec s;
+    s.width = 3;
+    s.height = 2;
+    s.rows = {{0xFF, 0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0xFF, 0}};
+    const std::vector<uint8_t> bytes = image::test::MakeBmp(s);
+    dir.Write("pic.bmp", std::string(bytes.begin(), bytes.end()));
+  }
+  TempDir dir;
+};
+
+TEST_F(TextureFromFile, PlacedAtTopLeftKeyedAndConverted) {
+  Open();
+  struct Case {
+    pix::Format f;
+    uint32_t red, green;
+  } cases[] = {{pix::Format::A8R8G8B8, 0xFFFF0000u, 0xFF00FF00u}, {pix::Format::A1R5G5B5, 0xFC00u, 0x83E0u}};
+  for (const Case& c : cases) {
+    Texture* t = nullptr;
+    ASSERT_EQ(d3dx::CreateTextureFromFile(dev, "pic.bmp", 4, 4, 0, c.f, Pool::Managed, 0xFFFF00FFu, &t), kOk);
+    owned.push_back(t);
+    const pix::Buffer& px = t->Level0()->Pixels();
+    ASSERT_EQ(px.Width(), 4);
+    EXPECT_EQ(px.Get(0, 0), c.red);
+    EXPECT_EQ(px.Get(1, 0), 0u);  // the key
+    EXPECT_EQ(px.Get(1, 1), 0u);
+    EXPECT_EQ(px.Get(2, 0), c.green);
+    EXPECT_EQ(px.Get(3, 0), 0u);  // outside the picture
+    EXPECT_EQ(px.Get(0, 3), 0u);
+  }
+}
+
+TEST_F(TextureFromFile, RoundingFailuresAndBudget) {
+  fault::ArmValue("d3d.caps.pow2", 1);
+  fault::ArmValue("d3d.caps.square_only", 1);
+  Open();
+  Texture* t = nullptr;
+  ASSERT_EQ(d3dx::CreateTextureFromFile(dev, "pic.bmp", 100, 50, 0, pix::Format::A8R8G8B8, Pool::Managed, 0, &t), kOk);
+  SurfaceDesc d;
+  t->GetLevelDesc(0, &d);
+  EXPECT_EQ(d.width, 128);
+  EXPECT_EQ(d.height, 128);
+  t->Release();
+  EXPECT_EQ(d3dx::CreateTextureFromFile(dev, "missing.bmp", 0, 0, 0, pix::Format::A8R8G8B8, Pool::Managed, 0, &t),
+            kErrInvalidData);
+  fault::Arm("d3dx.texture_from_file.oom");
+  EXPECT_EQ(d3dx::CreateTextureFromFile(dev, "pic.bmp", 0, 0, 0, pix::Format::A8R8G8B8, Pool::Managed, 0, &t),
+            kErrOutOfVideoMemory);
+  fault::Arm("d3dx.texture_from_file");
+  EXPECT_EQ(d3dx::CreateTextureFromFile(dev, "pic.bmp", 0, 0, 0, pix::Format::A8R8G8B8, Pool::SystemMem, 0, &t),
+            kErrInvalidData);
+  fault::Arm("d3dx.create_texture.oom");
+  EXPECT_EQ(d3dx::CreateTexture(dev, 4, 4, kUsageRenderTarget, pix::Format::A8R8G8B8, Pool::Default, &t),
+            kErrOutOfVideoMemory);
+  ASSERT_EQ(d3dx::CreateTexture(dev, 100, 50, kUsageRenderTarget, pix::Format::A8R8G8B8, Pool::Default, &t), kOk);
+  t->GetLevelDesc(0, &d);
+  EXPECT_EQ(d.width, 128);
+  EXPECT_EQ(d.height, 128);
+  t->Release();
+}
+
+TEST(D3dxRounding, PowersOfTwoAndSquares) {
+  struct Case {
+    bool pow2, square;
+    int w, h, ww, wh;
+  } cases[] = {{true, false, 100, 50, 128, 64}, {true, true, 100, 50, 128, 128}, {false, true, 100, 50, 100, 100},
+               {false, false, 4352, 4032, 4352, 4032}, {true, false, 64, 1, 64, 1}};
+  for (const Case& c : cases) {
+    Caps caps;
+    caps.pow2 = c.pow2;
+    caps.squareOnly = c.square;
+    int w = c.w, h = c.h;
+    d3dx::RoundTextureSize(caps, &w, &h);
+    EXPECT_EQ(w, c.ww);
+    EXPECT_EQ(h, c.wh);
+  }
+}
+
+}  // namespace
+}  // namespace plat::d3d
