@@ -4,6 +4,7 @@
 #include "audio_input/music.h"
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
+#include "platform/lock.h"
 
 std::vector<std::string>* g_ShellTrace = nullptr;
 
@@ -13,7 +14,8 @@ bool Yes() { return true; }
 bool No() { return false; }
 void Nothing() {}
 
-bool AcquireInstanceLock() { return true; }
+// A lock file that cannot be made lets the program run, as a second start would have no way to tell.
+bool AcquireInstanceLock() { return plat::AcquireInstanceLock("ostrelle.lock") != plat::LockResult::OtherInstance; }
 
 bool DDInit(const DDInitArgs&) { return true; }
 void SetTextureErrorText(const char*) {}

@@ -1,25 +1,32 @@
 #include "app/startup_dialog.h"
 
 #include "app/settings.h"
-#include "platform/startup_dialog.h"
+#include "platform/modal.h"
 
 int RunStartupDialog(plat::Window* owner) {
-  static const plat::StartupDialogTexts kTexts = {
-      "描画モード",
-      "Direct3D",
-      "DirectDraw",
-      "詳細な設定は環境設定ファイル「System.ini」で行って下さい。",
-      "次回からこのダイアログを表示しない",
-      "ゲーム開始",
-      "ゲーム中止",
-  };
-  plat::StartupDialogChoice choice;
-  choice.useD3D = g_BootConfig.nUseD3D == 1;
-  choice.hide = g_BootConfig.nHideDialog != 0;
-  int result = plat::ShowStartupDialog(owner, kTexts, &choice);
+  int radio = g_BootConfig.nUseD3D == 1 ? 1 : 0;
+  bool hide = g_BootConfig.nHideDialog != 0;
+  plat::ModalDialogSpec spec;
+  spec.titleCp932 = "";
+  spec.abandonResult = -1;
+  spec.minWidthPx = 333;
+  if (owner) plat::ShowWindow(owner, true);
+  int result = plat::RunModalDialog(spec, [&](plat::ModalUi& ui) {
+    ui.Text("描画モード");
+    ui.RadioButton("Direct3D", &radio, 1);
+    ui.SameLine();
+    ui.RadioButton("DirectDraw", &radio, 0);
+    ui.Text("詳細な設定は環境設定ファイル「System.ini」で行って下さい。");
+    ui.Separator();
+    ui.CheckBox("次回からこのダイアログを表示しない", &hide);
+    ui.Separator();
+    if (ui.Button("ゲーム開始") || ui.AcceptRequested()) ui.Close(1);
+    ui.SameLine();
+    if (ui.Button("ゲーム中止")) ui.Close(0);
+  });
   if (result != 1) return result;
-  g_BootConfig.nHideDialog = choice.hide ? 1 : 0;
-  g_BootConfig.nUseD3D = choice.useD3D ? 1 : 0;
+  g_BootConfig.nHideDialog = hide ? 1 : 0;
+  g_BootConfig.nUseD3D = radio;
   WriteBootConfig(&g_BootConfig);
   return 1;
 }

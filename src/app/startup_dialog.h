@@ -3,6 +3,8 @@
 
 #include "platform/message.h"
 
-// 1: "ゲーム開始" (g_BootConfig takes the dialog's state and Boot.dat is written; a failed write is ignored),
-// 0: "ゲーム中止" (nothing written), -1: the dialog could not be shown (the start-up goes on).
+// Shown in the game window (shown for it) when System.ini asks for the drawing back end.
+// 1: "ゲーム開始" or Enter (g_BootConfig takes the dialog's state and Boot.dat is written; a failed write
+// is ignored), 0: "ゲーム中止" (nothing written), -1: the dialog could not be shown (the start-up goes on).
+// Escape does nothing.
 int RunStartupDialog(plat::Window* owner);

@@ -81,7 +81,7 @@ TEST_F(WinMainTest, EarlyFailuresEndSilently) {
 
 TEST_F(WinMainTest, FailedStartupRunsTheShutdownAndEndsWithZero) {
   WriteIni(2, 1, 32, 0);
-  plat::ScriptStartupDialog({0, -1, -1});
+  plat::headless::ScriptModal({{plat::headless::ModalAction::Press, "ゲーム中止"}});
   EXPECT_EQ(WinMain(), 0);
   Steps tail = TraceFrom("StartupDialog");
   tail.erase(tail.begin());

@@ -67,4 +67,16 @@ TEST_F(RealSubsystemsTest, AMissingWaveEndsTheStartUpSilentlyAndTheShutdownCopes
   EXPECT_EQ(g_lpDS, nullptr);
 }
 
+TEST_F(RealSubsystemsTest, SecondInstanceShowsTheBoxBeforeAnyWindow) {
+  WriteWaves();
+  plat::headless::SetOtherInstanceRunning(true);
+  EXPECT_EQ(WinMain(), 0);
+  auto boxes = plat::headless::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "既に起動しています");
+  EXPECT_EQ(boxes[0].caption, "二重起動");
+  EXPECT_EQ(plat::MainWindow(), nullptr);
+  EXPECT_EQ(trace.back(), "InstanceLock");
+}
+
 }  // namespace

@@ -15,7 +15,7 @@
 #include "fake_services.h"
 #include "platform/host/headless/headless.h"
 #include "platform/message.h"
-#include "platform/startup_dialog.h"
+#include "platform/modal.h"
 #include "platform/sysinfo.h"
 #include "support/temp_dir.h"
 
@@ -31,7 +31,6 @@ class ShellTest : public ::testing::Test {
     g_AppActive = g_Windowed = g_ScreenBpp = g_BltPresent = 0;
     g_TargetFps = 60;
     ResetFrameTiming();
-    plat::ResetStartupDialogRecord();
     plat::SystemInfo facts;
     facts.osName = "Linux 6.1.0-test";
     facts.cpuVendor = "GenuineTest";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/system_report.h"
 #include "platform/fault.h"
 #include "platform/text.h"
@@ -35,7 +37,7 @@ TEST_F(ShellTest, NoSystemIniShowsTheErrorThenRunsDirectDrawFullScreenInEightBit
   EXPECT_EQ(boxes[0].text, "System.ini の読み込みに失敗しました！");
   EXPECT_EQ(boxes[0].caption, "エラー");
   EXPECT_NE(dir.Read("Report.txt").find("System.ini の読み込みに失敗しました！\n"), std::string::npos);
-  EXPECT_EQ(plat::LastStartupDialog().shownCount, 0);
+  EXPECT_TRUE(plat::headless::TakeModals().empty());
   ASSERT_EQ(g_Fake.ddInits.size(), 1u);
   const DDInitArgs& a = g_Fake.ddInits[0];
   EXPECT_FALSE(a.useD3D);
@@ -111,27 +113,36 @@ TEST_F(ShellTest, ResolutionTableAndDisplayCheck) {
   }
 }
 
+using Action = plat::headless::ModalAction;
+const char* const kStart = "ゲーム開始";
+const char* const kQuit = "ゲーム中止";
+const char* const kHide = "次回からこのダイアログを表示しない";
+
 TEST_F(ShellTest, BackEndChoiceFromBootDatAndTheStartupDialog) {
   struct Case {
     const char* name;
     int iniValue;
     int bootUse, bootHide;  // -1: no Boot.dat
-    plat::StartupDialogScript script;
-    bool dialogFails;
+    std::vector<Action> script;
     bool wantOk;
-    bool wantDialog;
+    int wantDialogs;
     int wantD3D;
     std::string wantBoot;  // empty: Boot.dat as before
   };
   const Case cases[] = {
-      {"hidden, DirectDraw", 2, 0, 1, {}, false, true, false, 0, ""},
-      {"hidden, Direct3D", 3, 1, 1, {}, false, true, false, 1, ""},
-      {"hidden, other value is DirectDraw", 2, 5, 1, {}, false, true, false, 0, ""},
-      {"no Boot.dat, start", 2, -1, -1, {1, -1, -1}, false, true, true, 1, Le32(1) + Le32(0)},
-      {"start with DirectDraw and hide", 2, 1, 0, {1, 0, 1}, false, true, true, 0, Le32(0) + Le32(1)},
-      {"quit", 2, 0, 0, {0, 1, 1}, false, false, true, 0, ""},
-      {"dialog cannot be shown", 2, 1, 0, {}, true, true, false, 1, ""},
-      {"value 1 asks nothing", 1, 0, 0, {}, false, true, false, 1, ""},
+      {"hidden, DirectDraw", 2, 0, 1, {}, true, 0, 0, ""},
+      {"hidden, Direct3D", 3, 1, 1, {}, true, 0, 1, ""},
+      {"hidden, other value is DirectDraw", 2, 5, 1, {}, true, 0, 0, ""},
+      {"no Boot.dat, start", 2, -1, -1, {{Action::Press, kStart}}, true, 1, 1, Le32(1) + Le32(0)},
+      {"DirectDraw and hide, then start", 2, 1, 0,
+       {{Action::Pick, "DirectDraw"}, {Action::Check, kHide}, {Action::Press, kStart}}, true, 1, 0,
+       Le32(0) + Le32(1)},
+      {"Enter starts", 2, 0, 0, {{Action::Pick, "Direct3D"}, {Action::Accept}}, true, 1, 1, Le32(1) + Le32(0)},
+      {"quit", 2, 0, 0, {{Action::Pick, "Direct3D"}, {Action::Press, kQuit}}, false, 1, 0, ""},
+      {"Escape does nothing", 2, 0, 0, {{Action::Cancel}, {Action::Cancel}, {Action::Press, kQuit}}, false, 1, 0,
+       ""},
+      {"dialog cannot be shown: go on", 2, 1, 0, {}, true, 1, 1, ""},
+      {"value 1 asks nothing", 1, 0, 0, {}, true, 0, 1, ""},
   };
   MakeWindow();
   for (const Case& c : cases) {
@@ -144,12 +155,11 @@ TEST_F(ShellTest, BackEndChoiceFromBootDatAndTheStartupDialog) {
       dir.Write("user_data/Boot.dat", boot);
     }
     SetDefaultBootConfig(&g_BootConfig);
-    plat::ResetStartupDialogRecord();
-    plat::ScriptStartupDialog(c.script);
-    if (c.dialogFails) plat::fault::Arm("dialog.create");
+    plat::headless::ScriptModal(c.script);
     g_Fake = FakeSubsystems{};
     EXPECT_EQ(InitApp(g_hWnd, kSwShowNormal), c.wantOk);
-    EXPECT_EQ(plat::LastStartupDialog().shownCount, c.wantDialog ? 1 : 0);
+    auto dialogs = plat::headless::TakeModals();
+    EXPECT_EQ(static_cast<int>(dialogs.size()), c.wantDialogs);
     if (c.wantOk) EXPECT_EQ(g_Settings.nDirect3D, c.wantD3D);
     else EXPECT_TRUE(g_Fake.ddInits.empty());
     EXPECT_EQ(dir.Read("user_data/Boot.dat"), c.wantBoot.empty() ? boot : c.wantBoot);
@@ -161,19 +171,18 @@ TEST_F(ShellTest, StartupDialogOpensWithTheRememberedChoice) {
   WriteIni(2, 1, 0, 0);
   WriteBoot(0, 0);
   MakeWindow();
-  plat::ScriptStartupDialog({1, -1, -1});
+  plat::headless::ScriptModal({{Action::Press, kStart}});
   ASSERT_TRUE(InitApp(g_hWnd, kSwShowNormal));
-  const plat::StartupDialogRecord& r = plat::LastStartupDialog();
-  ASSERT_EQ(r.shownCount, 1);
-  EXPECT_FALSE(r.initial.useD3D);
-  EXPECT_FALSE(r.initial.hide);
-  EXPECT_EQ(r.title, "");
-  EXPECT_EQ(r.textsUtf8[0], plat::Cp932ToUtf8("描画モード"));
-  EXPECT_EQ(r.textsUtf8[4], plat::Cp932ToUtf8("次回からこのダイアログを表示しない"));
-  EXPECT_EQ(r.textsUtf8[5], plat::Cp932ToUtf8("ゲーム開始"));
-  EXPECT_EQ(r.textsUtf8[6], plat::Cp932ToUtf8("ゲーム中止"));
+  auto dialogs = plat::headless::TakeModals();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].titleCp932, "");
+  EXPECT_FALSE(dialogs[0].abandoned);
+  for (const char* text : {"描画モード", "Direct3D", "DirectDraw",
+                           "詳細な設定は環境設定ファイル「System.ini」で行って下さい。", kHide, kStart, kQuit}) {
+    EXPECT_NE(std::find(dialogs[0].shown.begin(), dialogs[0].shown.end(), text), dialogs[0].shown.end()) << text;
+  }
   EXPECT_EQ(g_Settings.nDirect3D, 0);
-  EXPECT_EQ(dir.Read("user_data/Boot.dat"), Le32(0) + Le32(0));
+  EXPECT_EQ(dir.Read("user_data/Boot.dat"), Le32(0) + Le32(0));  // the state it opened with
 }
 
 // Each failing step ends the start-up with nothing shown; the shutdown then runs cleanly after it.
