@@ -1,0 +1,149 @@
+#include "stage/edit_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/diagnostics.h"
+#include "platform/file.h"
+#include "stage/param_schema.h"
+#include "stage/records.h"
+
+EditConfig g_EditConfig;
+
+std::vector<uint8_t> SerializeEditConfig(const EditConfig& c) {
+  ByteWriter w;
+  w.Bytes(g_szVersion, 4);
+  w.Bytes(c.szDefaultPalette, sizeof c.szDefaultPalette);
+  w.Bytes(c.byReserved, sizeof c.byReserved);
+  return std::move(w.Data());
+}
+
+bool ParseEditConfig(const uint8_t* data, size_t size, EditConfig* out, char version[4]) {
+  if (size < kEditConfigFileSize) return false;
+  ByteReader r(data, size);
+  EditConfig c;
+  r.Take(version, 4);
+  r.Take(c.szDefaultPalette, sizeof c.szDefaultPalette);
+  r.Take(c.byReserved, sizeof c.byReserved);
+  if (!r.Ok()) return false;
+  c.szDefaultPalette[sizeof c.szDefaultPalette - 1] = 0;
+  *out = c;
+  return true;
+}
+
+namespace {
+
+// The file readers without the shared version text, for the loader's worker.
+bool ReadEditConfigFile(EditConfig& config, const char* path, char version[4]) {
+  std::vector<uint8_t> bytes;
+  if (!plat::ReadFile(path, &bytes, 1 << 16)) return false;
+  return ParseEditConfig(bytes.data(), bytes.size(), &config, version);
+}
+
+ParseResult ReadPaletteFile(PaletteSet* pal, const char* path, char version[4]) {
+  std::vector<uint8_t> bytes;
+  if (!plat::ReadFile(path, &bytes, 64u << 20)) return ParseResult::kBad;
+  return ParsePaletteFile(bytes.data(), bytes.size(), pal, version);
+}
+
+}  // namespace
+
+int ReadEditConfig(EditConfig& config, const char* path) {
+  char version[4];
+  if (!ReadEditConfigFile(config, path, version)) return 0;
+  std::memcpy(g_FileVersion, version, 4);
+  return 1;
+}
+
+int WriteEditConfig(const EditConfig& config, const char* path) {
+  return WriteDataFile(path, SerializeEditConfig(config)) ? 1 : 0;
+}
+
+std::vector<uint8_t> SerializePaletteFile(const PaletteSet& pal) {
+  ByteWriter w;
+  w.Bytes(g_szVersion, 4);
+  WritePaletteSection(w, pal.palette, pal.blockNames, pal.charaNames, pal.itemNames);
+  return std::move(w.Data());
+}
+
+ParseResult ParsePaletteFile(const uint8_t* data, size_t size, PaletteSet* out, char version[4]) {
+  ByteReader r(data, size);
+  r.Take(version, 4);
+  if (!r.Ok()) return ParseResult::kBad;
+  return ReadPaletteSection(r, out, VersionNumber(version));
+}
+
+int LoadPaletteFile(CellGrid& palette, char (*blockNames)[kNameSize], char (*charaNames)[kNameSize],
+                    char (*itemNames)[kNameSize], const char* path) {
+  PaletteSet pal;
+  char version[4];
+  ParseResult res = ReadPaletteFile(&pal, path, version);
+  if (res == ParseResult::kNoTextMemory) ShowOutOfMemory();
+  if (res != ParseResult::kOk) return 0;
+  std::memcpy(g_FileVersion, version, 4);
+  palette.swap(pal.palette);
+  std::memcpy(blockNames, pal.blockNames, sizeof pal.blockNames);
+  std::memcpy(charaNames, pal.charaNames, sizeof pal.charaNames);
+  std::memcpy(itemNames, pal.itemNames, sizeof pal.itemNames);
+  return 1;
+}
+
+int SavePaletteFile(const CellGrid& palette, const char (*blockNames)[kNameSize], const char (*charaNames)[kNameSize],
+                    const char (*itemNames)[kNameSize], const char* path) {
+  ByteWriter w;
+  w.Bytes(g_szVersion, 4);
+  WritePaletteSection(w, palette, blockNames, charaNames, itemNames);
+  return WriteDataFile(path, w.Data()) ? 1 : 0;
+}
+
+void CreateDefaultPalette(CellGrid& palette, char (*blockNames)[kNameSize], char (*charaNames)[kNameSize],
+                          char (*itemNames)[kNameSize]) {
+  for (int i = 0; i < kPaletteSize; ++i) blockNames[i][0] = charaNames[i][0] = itemNames[i][0] = 0;
+  palette.assign(kPaletteSize, Cell{});
+  for (int i = 0; i < kPaletteSize; ++i) palette[i].chara.cClass = static_cast<int8_t>(i == 0 ? 0 : i == 1 ? 1 : 2);
+  FillParamDefaults(palette, false);
+  for (int i = 0; i < kPaletteSize; ++i) {
+    int8_t g = static_cast<int8_t>(std::min(i, 51));
+    palette[i].block.cGraphic = palette[i].chara.cGraphic = palette[i].item.cGraphic = g;
+  }
+}
+
+void CreateDefaultPalette(PaletteSet* pal) {
+  CreateDefaultPalette(pal->palette, pal->blockNames, pal->charaNames, pal->itemNames);
+}
+
+const char* MissingPaletteFormat() { return "デフォルトパレット「%s」が見つかりませんでした！"; }
+
+void PrepareEditData(EditDataPrep* prep) {
+  char version[4];
+  prep->configMissing = !ReadEditConfigFile(prep->config, kEditConfigPath, version);
+  if (prep->configMissing) {
+    prep->config = EditConfig{};
+    std::strcpy(prep->config.szDefaultPalette, kDefaultPalettePath);
+  }
+  prep->paletteMissing = ReadPaletteFile(&prep->pal, prep->config.szDefaultPalette, version) != ParseResult::kOk;
+  if (prep->paletteMissing) {
+    prep->pal = PaletteSet{};
+    CreateDefaultPalette(&prep->pal);
+  }
+}
+
+void InitEditData() {
+  FreeItemMessages(g_Palette, false);
+  FreeItemMessages(g_StageGrid, true);
+  FreeItemMessages(g_UndoGrid, true);
+  g_CurrentFiles.szStagePath[0] = 0;
+  g_CurrentFiles.szPalettePath[0] = 0;
+  EditDataPrep prep;
+  PrepareEditData(&prep);
+  g_EditConfig = prep.config;
+  if (prep.configMissing) WriteEditConfig(g_EditConfig, kEditConfigPath);
+  if (prep.paletteMissing) ShowErrorf(MissingPaletteFormat(), g_EditConfig.szDefaultPalette);
+  g_Palette.swap(prep.pal.palette);
+  std::memcpy(g_BlockNames, prep.pal.blockNames, sizeof g_BlockNames);
+  std::memcpy(g_CharaNames, prep.pal.charaNames, sizeof g_CharaNames);
+  std::memcpy(g_ItemNames, prep.pal.itemNames, sizeof g_ItemNames);
+  g_StageHeader.szBgmFile[0] = 0;
+  NewStage(g_StageHeader, g_StageGrid, &g_UndoGrid);
+  LoadStageBackground(g_StageHeader);
+}

@@ -1,0 +1,313 @@
+#include "stage/old_stage_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/fault.h"
+#include "platform/file.h"
+#include "stage/param_schema.h"
+#include "stage/records.h"
+
+namespace {
+
+bool ReadOldPages(ByteReader& r, uint8_t (&pages)[kActionPages][kOldPageBytes]) {
+  int32_t k = r.I32();
+  if (!r.Ok() || k < 0 || k > kActionPages || static_cast<size_t>(k) * (4 + kOldPageBytes) > r.Left()) return false;
+  for (int32_t i = 0; i < k; ++i) {
+    int32_t s = r.I32();
+    if (s < 0 || s >= kActionPages) return false;
+    r.Take(pages[s], kOldPageBytes);
+  }
+  return r.Ok();
+}
+
+bool ReadOldChara(ByteReader& r, OldCell& c) {
+  r.Take(c.charaHead, kOldCharaHeadBytes);
+  return ReadOldPages(r, c.charaPages);
+}
+
+ParseResult ReadOldItem(ByteReader& r, OldCell& c) {
+  r.Take(c.itemHead, kOldItemHeadBytes);
+  int32_t len = r.I32();
+  if (!r.Ok()) return ParseResult::kBad;
+  c.itemText.reset();
+  if (len > 0) {
+    if (static_cast<size_t>(len) > r.Left()) return ParseResult::kBad;
+    std::vector<char> text(static_cast<size_t>(len));
+    r.Take(text.data(), text.size());
+    size_t used = strnlen(text.data(), text.size() - 1) + 1;
+    try {
+      c.itemText = ItemMessage::FromBytes(text.data(), used);
+    } catch (const std::bad_alloc&) {
+      return ParseResult::kNoTextMemory;
+    }
+  }
+  return ReadOldPages(r, c.itemPages) ? ParseResult::kOk : ParseResult::kBad;
+}
+
+bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+
+template <class ReadOne>
+ParseResult ReadOldEntries(ByteReader& r, std::vector<OldCell>& grid, int32_t width, size_t minRecord,
+                           ReadOne readOne) {
+  int32_t n = r.I32();
+  if (!r.Ok() || n < 0 || static_cast<size_t>(n) > grid.size() ||
+      static_cast<size_t>(n) * (4 + minRecord) > r.Left()) {
+    return ParseResult::kBad;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t xy = r.U32();
+    if (!r.Ok()) return ParseResult::kBad;
+    size_t index = (xy & 0xFFFF) + static_cast<size_t>(xy >> 16) * width;
+    // Outside the grid: element 0 receives the data, as for the current format.
+    if (index >= grid.size()) index = 0;
+    OldCell& c = grid[index];
+    ParseResult res = readOne(c);
+    if (res != ParseResult::kOk) return res;
+  }
+  return ParseResult::kOk;
+}
+
+}  // namespace
+
+ParseResult ParseOldStageFile(const uint8_t* data, size_t size, bool wantLog, OldStageData* out) {
+  ByteReader r(data, size);
+  r.Take(out->version, 4);
+  r.Take(out->blockNames, sizeof out->blockNames);
+  r.Take(out->charaNames, sizeof out->charaNames);
+  r.Take(out->itemNames, sizeof out->itemNames);
+  if (!r.Ok()) return ParseResult::kBad;
+  out->palette.assign(kPaletteSize, OldCell{});
+  for (OldCell& c : out->palette) ReadBlock(r, c.block);
+  for (OldCell& c : out->palette) {
+    if (!ReadOldChara(r, c)) return ParseResult::kBad;
+  }
+  for (OldCell& c : out->palette) {
+    ParseResult res = ReadOldItem(r, c);
+    if (res != ParseResult::kOk) return res;
+  }
+  OldStageHeader& h = out->header;
+  h.nBackground = r.I32();
+  h.nWidthPx = r.I32();
+  h.nWidth = r.I32();
+  h.nWidthShift = r.I32();
+  h.nTimeLimit = r.I32();
+  h.dwSwitch = r.U32();
+  h.nAutoScrollX = r.I32();
+  r.Take(h.szBgmFile, sizeof h.szBgmFile);
+  h.szBgmFile[sizeof h.szBgmFile - 1] = 0;
+  h.nFrameRate = ClampFrameRate(r.I32());
+  uint8_t reserved[12];
+  r.Take(reserved, sizeof reserved);
+  if (!r.Ok()) return ParseResult::kBad;
+  if (!IsPowerOfTwo(h.nWidth) || h.nWidth > kMaxStageWidth || (1 << h.nWidthShift) != h.nWidth ||
+      h.nWidthPx != 32 * h.nWidth) {
+    return ParseResult::kBad;
+  }
+  size_t cells = static_cast<size_t>(h.nWidth) * kOldStageRows;
+  if (cells * kBlockBytes > r.Left()) return ParseResult::kBad;
+  try {
+    if (plat::fault::Hit("stage.alloc")) throw std::bad_alloc();
+    out->grid.assign(cells, OldCell{});
+  } catch (const std::bad_alloc&) {
+    return ParseResult::kNoMemory;
+  }
+  for (OldCell& c : out->grid) ReadBlock(r, c.block);
+  ParseResult res = ReadOldEntries(r, out->grid, h.nWidth, kOldCharaHeadBytes + 4, [&](OldCell& c) {
+    std::memset(c.charaHead, 0, sizeof c.charaHead);
+    std::memset(c.charaPages, 0, sizeof c.charaPages);
+    return ReadOldChara(r, c) ? ParseResult::kOk : ParseResult::kBad;
+  });
+  if (res != ParseResult::kOk) return res;
+  res = ReadOldEntries(r, out->grid, h.nWidth, kOldItemHeadBytes + 8, [&](OldCell& c) {
+    std::memset(c.itemHead, 0, sizeof c.itemHead);
+    std::memset(c.itemPages, 0, sizeof c.itemPages);
+    return ReadOldItem(r, c);
+  });
+  if (res != ParseResult::kOk) return res;
+  out->hasLog = wantLog;
+  if (wantLog) {
+    int32_t n = r.I32();
+    if (!r.Ok() || n < 0 || static_cast<size_t>(n) > r.Left() / 4) return ParseResult::kBad;
+    try {
+      if (plat::fault::Hit("stage.alloc")) throw std::bad_alloc();
+      out->inputLog.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return ParseResult::kNoMemory;
+    }
+    for (uint32_t& w : out->inputLog) w = r.U32();
+    if (!r.Ok()) return ParseResult::kBad;
+  }
+  return ParseResult::kOk;
+}
+
+void ConvertOldHeader(StageHeader& h, const OldStageHeader& o) {
+  h.nBackground = o.nBackground;
+  h.nWidthPx = o.nWidthPx;
+  h.nWidth = o.nWidth;
+  h.nWidthShift = o.nWidthShift;
+  h.nTimeLimit = o.nTimeLimit;
+  h.dwSwitch = o.dwSwitch;
+  h.nAutoScrollX = o.nAutoScrollX;
+  std::memcpy(h.szBgmFile, o.szBgmFile, sizeof h.szBgmFile);
+  h.nFrameRate = o.nFrameRate;
+}
+
+// The conversions patch the current records' file bytes and read them back, so that the
+// byte positions are those of the codec itself.
+void ConvertOldAction(ActionData& a, const uint8_t (&old)[kOldPageBytes]) {
+  ByteWriter w;
+  WritePage(w, a);
+  uint8_t* b = w.Data().data();
+  std::memcpy(b, old, 7);
+  std::memcpy(b + 10, old + 7, 13);
+  ByteReader r(w.Data());
+  ReadPage(r, a);
+}
+
+void ConvertOldCell(Cell& cell, const OldCell& old) {
+  uint32_t reserved = cell.block.dwReserved;
+  cell.block = old.block;
+  cell.block.dwReserved = reserved;
+
+  ByteWriter cw;
+  WriteCharaHead(cw, cell.chara);
+  std::memcpy(cw.Data().data(), old.charaHead, kOldCharaHeadBytes);
+  ByteReader cr(cw.Data());
+  ReadCharaHead(cr, cell.chara);
+  for (int s = 0; s < kActionPages; ++s) ConvertOldAction(cell.chara.action[s], old.charaPages[s]);
+
+  ItemData& it = cell.item;
+  ByteWriter iw;
+  WriteItemHead(iw, it, 0);
+  std::memcpy(iw.Data().data(), old.itemHead, 16);
+  iw.Data()[24] = old.itemHead[24];
+  iw.Data()[25] = old.itemHead[25];
+  ByteReader ir(iw.Data());
+  ReadItemHead(ir, it);
+  // The length follows the text (the old head's own length could disagree with it).
+  if (!old.itemText.empty()) it.message = old.itemText;
+  it.nMessageLength = static_cast<int32_t>(it.message.size());
+  for (int s = 0; s < kActionPages; ++s) ConvertOldAction(it.action[s], old.itemPages[s]);
+}
+
+namespace {
+
+void UpgradePage(ActionData& a) {
+  int k = a.cKind;
+  if (k >= 4) {
+    k += 1;
+    if (k >= 7) k += 1;
+  }
+  a.cKind = static_cast<int8_t>(k);
+  if (a.cKind != 5 && a.cImpact > 10) a.cImpact = 10;
+  a.cFaction = -1;
+}
+
+}  // namespace
+
+void UpgradeOldCell(Cell& cell) {
+  int8_t& exempt = cell.block.cExemptFaction;
+  if (exempt == 0) exempt = -1;
+  else if (exempt == 2) exempt = 0;
+
+  CharaData& c = cell.chara;
+  if (c.cGraphic == 0) {
+    c.cClass = CHARA_NONE;
+    c.cFaction = 0;
+  } else if (c.cGraphic == 1) {
+    c.cClass = CHARA_HERO;
+    c.cFaction = 0;
+  } else {
+    c.cClass = CHARA_OTHER;
+    c.cFaction = 1;
+  }
+  int g = c.cGroup;
+  if (g == 0) g = 1;
+  else if (g == 32) g = 126;
+  else if (g >= 21) g = 1;
+  else g = 3 * g + 4;
+  c.cGroup = static_cast<int8_t>(static_cast<uint8_t>(g & 0xFF));
+  for (ActionData& a : c.action) UpgradePage(a);
+  for (ActionData& a : cell.item.action) UpgradePage(a);
+}
+
+ParseResult ConvertOldStage(const OldStageData& old, bool editor, EditDataPrep& prep, StageLoadResult* out) {
+  StageFileData& d = out->data;
+  std::memcpy(d.version, old.version, 4);
+  // The edit-data start-up: the default palette and its names replace the ones read.
+  d.pal = std::move(prep.pal);
+  MakeNewStageHeader(d.header);
+  ConvertOldHeader(d.header, old.header);
+  d.header.nHeight = kOldStageRows;
+  d.header.nHeightPx = 32 * kOldStageRows;
+  size_t cells = old.grid.size();
+  try {
+    if (plat::fault::Hit("stage.alloc")) throw std::bad_alloc();
+    d.grid.assign(cells, Cell{});
+    for (size_t i = 0; i < cells; ++i) ConvertOldCell(d.grid[i], old.grid[i]);
+    for (Cell& c : d.grid) c.chara.cClass = c.chara.cGraphic == 0 ? 0 : c.chara.cGraphic == 1 ? 1 : 2;
+    FillParamDefaults(d.grid, true);
+    FillParamDefaults(d.pal.palette, true);
+    // Convert again so that the old values win and the defaults remain only where the old format has none.
+    for (size_t i = 0; i < cells; ++i) ConvertOldCell(d.grid[i], old.grid[i]);
+    for (int i = 0; i < kPaletteSize; ++i) ConvertOldCell(d.pal.palette[i], old.palette[i]);
+    if (editor) d.undo.assign(cells, Cell{});
+    for (Cell& c : d.grid) UpgradeOldCell(c);
+    for (Cell& c : d.pal.palette) UpgradeOldCell(c);
+    if (d.header.nWidth < 32) SetStageWidth(d.header, d.grid, 32, editor ? &d.undo : nullptr);
+  } catch (const std::bad_alloc&) {
+    return ParseResult::kNoMemory;
+  }
+  d.header.nScrollMinX = 0;
+  d.header.nScrollMaxX = d.header.nWidth - 20;
+  d.header.nScrollMinY = 3;
+  d.header.nScrollMaxY = 3;
+  d.hasLog = old.hasLog;
+  d.inputLog = old.inputLog;
+
+  // What the edit-data start-up shows and writes, for the main thread, in its order.
+  out->setsEditConfig = true;
+  out->editConfig = prep.config;
+  out->actions.push_back({DeferredAction::kClearEditPaths, {}});
+  if (prep.configMissing) out->actions.push_back({DeferredAction::kWriteEditConfig, {}});
+  if (prep.paletteMissing) {
+    char text[512];
+    std::snprintf(text, sizeof text, MissingPaletteFormat(), prep.config.szDefaultPalette);
+    out->actions.push_back({DeferredAction::kErrorBox, text});
+  }
+  out->actions.push_back({DeferredAction::kRebuildBackground, {}});
+  return ParseResult::kOk;
+}
+
+void LoadOldStageData(const char* path, bool wantLog, bool editor, StageLoadResult* out) {
+  out->result = 0;
+  std::vector<uint8_t> bytes;
+  OldStageData old;
+  ParseResult res = ParseResult::kBad;
+  try {
+    if (!plat::ReadFile(path, &bytes, size_t{1} << 30)) return;
+    res = ParseOldStageFile(bytes.data(), bytes.size(), wantLog, &old);
+    if (res == ParseResult::kOk) {
+      // Only a file that read whole starts the edit data (no config write or box for a bad one).
+      EditDataPrep prep;
+      PrepareEditData(&prep);
+      res = ConvertOldStage(old, editor, prep, out);
+    }
+  } catch (const std::bad_alloc&) {
+    res = ParseResult::kNoMemory;
+  }
+  if (res == ParseResult::kOk) {
+    out->result = 1;
+    return;
+  }
+  out->data = StageFileData{};
+  out->actions.clear();
+  if (res == ParseResult::kNoMemory) {
+    out->actions.push_back({DeferredAction::kErrorBox, kLoadNoMemory});
+    out->actions.push_back({DeferredAction::kCloseRequest, {}});
+  } else if (res == ParseResult::kNoTextMemory) {
+    out->actions.push_back({DeferredAction::kOutOfMemory, {}});
+  }
+}

@@ -1,0 +1,682 @@
+#include "stage/stage_file.h"
+
+#include <cstring>
+#include <new>
+
+#include "app/diagnostics.h"
+#include "platform/fault.h"
+#include "platform/file.h"
+#include "stage/edit_data.h"
+#include "stage/old_stage_file.h"
+#include "stage/param_schema.h"
+#include "stage/records.h"
+#include "stage/stage_hooks.h"
+
+bool g_AbsentPageFastPath = true;
+
+bool PaletteSet::operator==(const PaletteSet& o) const {
+  return palette == o.palette && std::memcmp(blockNames, o.blockNames, sizeof blockNames) == 0 &&
+         std::memcmp(charaNames, o.charaNames, sizeof charaNames) == 0 &&
+         std::memcmp(itemNames, o.itemNames, sizeof itemNames) == 0;
+}
+
+StageTargets StageGlobals(std::vector<uint32_t>* inputLog) {
+  StageTargets t;
+  t.header = &g_StageHeader;
+  t.grid = &g_StageGrid;
+  t.palette = &g_Palette;
+  t.blockNames = g_BlockNames;
+  t.charaNames = g_CharaNames;
+  t.itemNames = g_ItemNames;
+  t.inputLog = inputLog;
+  t.undoGrid = &g_UndoGrid;
+  return t;
+}
+
+// ---- records, field by field ----
+namespace {
+constexpr size_t kSlotBytes = 4 + kPageBytes;
+}  // namespace
+
+void WritePage(ByteWriter& w, const ActionData& a) {
+  w.I8(a.cKind);
+  w.I8(a.cKey);
+  w.I8(a.cTerritory);
+  w.I8(a.cTiming);
+  w.I8(a.cInterval);
+  w.I8(a.cDuration);
+  w.U8(a.byHPCost);
+  w.Bytes(a.byReserved7, 3);
+  w.I8(a.cGraphic);
+  w.I8(a.cSize);
+  w.U8(a.byDamage);
+  w.I8(a.cImpact);
+  w.I8(a.cShotMove);
+  w.I8(a.cPierce);
+  w.I8(a.cSpeed);
+  w.I8(a.cCount);
+  w.I8(a.cFormation);
+  w.I8(a.cFormationValue);
+  w.I8(a.cDirection);
+  w.I8(a.cCloneCount);
+  w.I8(a.cCloneSpeed);
+  w.Bytes(a.byReserved23, 2);
+  w.I8(a.cMaxSpeed);
+  w.I8(a.cFaction);
+  w.I8(a.cItem);
+  w.I8(a.cCharaPierce);
+  w.I8(a.cDistance);
+}
+
+void ReadPage(ByteReader& r, ActionData& a) {
+  a.cKind = r.I8();
+  a.cKey = r.I8();
+  a.cTerritory = r.I8();
+  a.cTiming = r.I8();
+  a.cInterval = r.I8();
+  a.cDuration = r.I8();
+  a.byHPCost = r.U8();
+  r.Take(a.byReserved7, 3);
+  a.cGraphic = r.I8();
+  a.cSize = r.I8();
+  a.byDamage = r.U8();
+  a.cImpact = r.I8();
+  a.cShotMove = r.I8();
+  a.cPierce = r.I8();
+  a.cSpeed = r.I8();
+  a.cCount = r.I8();
+  a.cFormation = r.I8();
+  a.cFormationValue = r.I8();
+  a.cDirection = r.I8();
+  a.cCloneCount = r.I8();
+  a.cCloneSpeed = r.I8();
+  r.Take(a.byReserved23, 2);
+  a.cMaxSpeed = r.I8();
+  a.cFaction = r.I8();
+  a.cItem = r.I8();
+  a.cCharaPierce = r.I8();
+  a.cDistance = r.I8();
+}
+
+void WriteBlock(ByteWriter& w, const BlockData& b) {
+  w.I8(b.cGraphic);
+  w.I8(b.cSwitch);
+  w.I8(b.cHitType);
+  w.I8(b.cExemptFaction);
+  w.I8(b.cTransparent);
+  w.I8(b.cDisplayType);
+  w.I8(b.cAction);
+  w.I8(b.cActionValue);
+  w.U32(b.dwSwitchMask);
+  w.U32(b.dwReserved);
+}
+
+void ReadBlock(ByteReader& r, BlockData& b) {
+  b.cGraphic = r.I8();
+  b.cSwitch = r.I8();
+  b.cHitType = r.I8();
+  b.cExemptFaction = r.I8();
+  b.cTransparent = r.I8();
+  b.cDisplayType = r.I8();
+  b.cAction = r.I8();
+  b.cActionValue = r.I8();
+  b.dwSwitchMask = r.U32();
+  b.dwReserved = r.U32();
+}
+
+namespace {
+
+void WritePages(ByteWriter& w, const ActionData (&pages)[kActionPages]) {
+  int32_t k = 0;
+  for (const ActionData& a : pages) k += a.IsEmpty() ? 0 : 1;
+  w.I32(k);
+  for (int s = 0; s < kActionPages; ++s) {
+    if (pages[s].IsEmpty()) continue;
+    w.I32(s);
+    WritePage(w, pages[s]);
+  }
+}
+
+bool IsZeroPage(const ActionData& a) { return a == ActionData{}; }
+
+// Pages the file does not list, and listed pages that are empty (the writer never lists them),
+// take the schema defaults: on a zero page that is all zero but the key.
+void DefaultPages(ActionData (&pages)[kActionPages], unsigned present, int layer, const CharaData* chara,
+                  const ItemData* item) {
+  int charaClass = chara ? chara->cClass : 0;
+  for (int s = 0; s < kActionPages; ++s) {
+    ActionData& a = pages[s];
+    if ((present >> s) & 1u) {
+      if (!a.IsEmpty()) continue;
+      a = ActionData{};
+    }
+    if (g_AbsentPageFastPath && IsZeroPage(a)) {
+      a.cKey = DefaultPageKey(layer, charaClass);
+    } else {
+      SetAbsentPageDefaults(a, layer, chara, item, s + 1);
+    }
+  }
+}
+
+// k slots of (int32 slot, page); false on a count or slot outside its range or a short read.
+bool ReadPages(ByteReader& r, ActionData (&pages)[kActionPages], unsigned* present) {
+  int32_t k = r.I32();
+  if (!r.Ok() || k < 0 || k > kActionPages || static_cast<size_t>(k) * kSlotBytes > r.Left()) return false;
+  *present = 0;
+  for (int32_t i = 0; i < k; ++i) {
+    int32_t s = r.I32();
+    if (s < 0 || s >= kActionPages) return false;
+    ReadPage(r, pages[s]);
+    *present |= 1u << s;
+  }
+  return r.Ok();
+}
+
+void ForceNul(char* text, size_t size) { text[size - 1] = 0; }
+
+}  // namespace
+
+int8_t RemapOldGroup(int8_t g) {
+  if (g == 0) return 0;
+  if (g == 1) return 3;
+  if (g >= 2 && g <= 32) return static_cast<int8_t>(g + 4);
+  if (g >= 33 && g <= 63) return static_cast<int8_t>(g + 33);
+  return 126;
+}
+
+void WriteCharaHead(ByteWriter& w, const CharaData& c) {
+  w.I8(c.cClass);
+  w.I8(c.cGraphic);
+  w.I8(c.cFacing);
+  w.I8(c.cAppearSwitch);
+  w.I8(c.cGroup);
+  w.I8(c.cSolid);
+  w.I8(c.cSize);
+  w.I8(c.cTransparent);
+  w.I8(c.cDisplayType);
+  w.U8(c.byHP);
+  w.U8(c.byDamage);
+  w.I8(c.cTerritory);
+  w.I8(c.cMoveType);
+  w.I8(c.cFlight);
+  w.I8(c.cSpeed);
+  w.I8(c.cSubSpeed);
+  w.I8(c.cMoveRange);
+  w.U8(c.byReserved17);
+  w.I8(c.cCloneCount);
+  w.I8(c.cCloneSpeed);
+  w.I8(c.cCloneRange);
+  w.I8(c.cInertia);
+  w.I8(c.cFriction);
+  w.I8(c.cMaxSpeed);
+  w.I8(c.cFaction);
+  w.U8(c.byReserved25);
+  w.I8(c.cImpact);
+  w.Bytes(c.byReserved27, 6);
+}
+
+void WriteCharaRecord(ByteWriter& w, const CharaData& c) {
+  WriteCharaHead(w, c);
+  WritePages(w, c.action);
+}
+
+void ReadCharaHead(ByteReader& r, CharaData& c) {
+  c.cClass = r.I8();
+  c.cGraphic = r.I8();
+  c.cFacing = r.I8();
+  c.cAppearSwitch = r.I8();
+  c.cGroup = r.I8();
+  c.cSolid = r.I8();
+  c.cSize = r.I8();
+  c.cTransparent = r.I8();
+  c.cDisplayType = r.I8();
+  c.byHP = r.U8();
+  c.byDamage = r.U8();
+  c.cTerritory = r.I8();
+  c.cMoveType = r.I8();
+  c.cFlight = r.I8();
+  c.cSpeed = r.I8();
+  c.cSubSpeed = r.I8();
+  c.cMoveRange = r.I8();
+  c.byReserved17 = r.U8();
+  c.cCloneCount = r.I8();
+  c.cCloneSpeed = r.I8();
+  c.cCloneRange = r.I8();
+  c.cInertia = r.I8();
+  c.cFriction = r.I8();
+  c.cMaxSpeed = r.I8();
+  c.cFaction = r.I8();
+  c.byReserved25 = r.U8();
+  c.cImpact = r.I8();
+  r.Take(c.byReserved27, 6);
+}
+
+bool ReadCharaRecord(ByteReader& r, CharaData& c, int version) {
+  ReadCharaHead(r, c);
+  if (version < 96) c.cGroup = RemapOldGroup(c.cGroup);
+  unsigned present = 0;
+  if (!ReadPages(r, c.action, &present)) return false;
+  DefaultPages(c.action, present, kParamLayerChara, &c, nullptr);
+  return true;
+}
+
+void WriteItemHead(ByteWriter& w, const ItemData& it, int32_t len) {
+  w.I8(it.cGraphic);
+  w.I8(it.cAppearSwitch);
+  w.I8(it.cPickUp);
+  w.I8(it.cTransparent);
+  w.I8(it.cStageClear);
+  w.I8(it.cScore);
+  w.I8(it.cSwitchOp);
+  w.I8(it.cSwitchNumber);
+  w.I8(it.cTimeChange);
+  w.I8(it.cWarpX);
+  w.I8(it.cWarpY);
+  w.I8(it.cSize);
+  w.I8(it.cHPChange);
+  w.I8(it.cFlight);
+  w.I8(it.cSpeed);
+  w.I8(it.cScrollX);
+  w.I32(len);
+  w.U32(0);  // the in-memory text reference used to be stored here
+  w.I8(it.cPause);
+  w.I8(it.cSound);
+  w.I8(it.cDamage);
+  w.I8(it.cImpact);
+  w.I8(it.cInertia);
+  w.I8(it.cMaxSpeed);
+  w.I8(it.cScrollY);
+  w.Bytes(it.byReserved31, 3);
+}
+
+void WriteItemRecord(ByteWriter& w, const ItemData& it) {
+  // Without a text the length is 0 (a stale length used to make the writer read a null text).
+  int32_t len = it.message.empty() ? 0 : static_cast<int32_t>(it.message.size());
+  WriteItemHead(w, it, len);
+  w.I32(len);
+  if (len > 0) w.Bytes(it.message.data(), static_cast<size_t>(len));
+  WritePages(w, it.action);
+}
+
+void ReadItemHead(ByteReader& r, ItemData& it) {
+  it.cGraphic = r.I8();
+  it.cAppearSwitch = r.I8();
+  it.cPickUp = r.I8();
+  it.cTransparent = r.I8();
+  it.cStageClear = r.I8();
+  it.cScore = r.I8();
+  it.cSwitchOp = r.I8();
+  it.cSwitchNumber = r.I8();
+  it.cTimeChange = r.I8();
+  it.cWarpX = r.I8();
+  it.cWarpY = r.I8();
+  it.cSize = r.I8();
+  it.cHPChange = r.I8();
+  it.cFlight = r.I8();
+  it.cSpeed = r.I8();
+  it.cScrollX = r.I8();
+  r.I32();  // the head's copy of the length; the record's own L below is the one used
+  r.U32();  // ignored
+  it.cPause = r.I8();
+  it.cSound = r.I8();
+  it.cDamage = r.I8();
+  it.cImpact = r.I8();
+  it.cInertia = r.I8();
+  it.cMaxSpeed = r.I8();
+  it.cScrollY = r.I8();
+  r.Take(it.byReserved31, 3);
+}
+
+ParseResult ReadItemRecord(ByteReader& r, ItemData& it) {
+  ReadItemHead(r, it);
+  int32_t len = r.I32();
+  if (!r.Ok() || len < 0 || static_cast<size_t>(len) > r.Left()) return ParseResult::kBad;
+  // A text already held (a cell named twice) is released, not leaked.
+  it.message.reset();
+  it.nMessageLength = 0;
+  if (len > 0) {
+    std::vector<char> text(static_cast<size_t>(len));
+    r.Take(text.data(), text.size());
+    // The text ends at its first NUL, so that length = strlen + 1 holds in memory.
+    size_t used = strnlen(text.data(), text.size() - 1) + 1;
+    try {
+      it.message = ItemMessage::FromBytes(text.data(), used);
+    } catch (const std::bad_alloc&) {
+      return ParseResult::kNoTextMemory;
+    }
+    it.nMessageLength = static_cast<int32_t>(used);
+  }
+  unsigned present = 0;
+  if (!ReadPages(r, it.action, &present)) return ParseResult::kBad;
+  DefaultPages(it.action, present, kParamLayerItem, nullptr, &it);
+  return ParseResult::kOk;
+}
+
+void WritePaletteSection(ByteWriter& w, const CellGrid& palette, const char (*blockNames)[kNameSize],
+                         const char (*charaNames)[kNameSize], const char (*itemNames)[kNameSize]) {
+  w.Bytes(blockNames, kPaletteSize * kNameSize);
+  w.Bytes(charaNames, kPaletteSize * kNameSize);
+  w.Bytes(itemNames, kPaletteSize * kNameSize);
+  static const Cell kEmpty;
+  auto entry = [&](int i) -> const Cell& { return static_cast<size_t>(i) < palette.size() ? palette[i] : kEmpty; };
+  for (int i = 0; i < kPaletteSize; ++i) WriteBlock(w, entry(i).block);
+  for (int i = 0; i < kPaletteSize; ++i) WriteCharaRecord(w, entry(i).chara);
+  for (int i = 0; i < kPaletteSize; ++i) WriteItemRecord(w, entry(i).item);
+}
+
+ParseResult ReadPaletteSection(ByteReader& r, PaletteSet* out, int version) {
+  r.Take(out->blockNames, sizeof out->blockNames);
+  r.Take(out->charaNames, sizeof out->charaNames);
+  r.Take(out->itemNames, sizeof out->itemNames);
+  if (!r.Ok()) return ParseResult::kBad;
+  for (int i = 0; i < kPaletteSize; ++i) {
+    ForceNul(out->blockNames[i], kNameSize);
+    ForceNul(out->charaNames[i], kNameSize);
+    ForceNul(out->itemNames[i], kNameSize);
+  }
+  out->palette.assign(kPaletteSize, Cell{});
+  for (Cell& c : out->palette) ReadBlock(r, c.block);
+  if (!r.Ok()) return ParseResult::kBad;
+  for (Cell& c : out->palette) {
+    if (!ReadCharaRecord(r, c.chara, version)) return ParseResult::kBad;
+  }
+  for (Cell& c : out->palette) {
+    ParseResult res = ReadItemRecord(r, c.item);
+    if (res != ParseResult::kOk) return res;
+  }
+  return ParseResult::kOk;
+}
+
+void WriteStageHeader(ByteWriter& w, const StageHeader& h) {
+  w.I32(h.nBackground);
+  w.I32(h.nWidthPx);
+  w.I32(h.nWidth);
+  w.I32(h.nWidthShift);
+  w.I32(h.nHeightPx);
+  w.I32(h.nHeight);
+  w.I32(h.nTimeLimit);
+  w.U32(h.dwSwitch);
+  w.I32(h.nAutoScrollX);
+  w.I32(h.nAutoScrollY);
+  w.Bytes(h.szBgmFile, sizeof h.szBgmFile);
+  w.Bytes(h.byReserved300, 4);
+  w.F64(h.dGravity);
+  w.I32(h.nFrameRate);
+  w.I32(h.nHitLevel);
+  w.I32(h.nSubSteps);
+  w.Bytes(h.byReserved324, 4);
+  w.F64(h.dSubSteps);
+  w.F64(h.dSubSteps2);
+  w.F64(h.dSpeedLimit);
+  w.F64(h.dGravityStep);
+  w.F64(h.dSpeedLimitStep);
+  w.I32(h.nSubSteps6);
+  w.I32(h.nSubSteps30);
+  w.I32(h.nScrollMinX);
+  w.I32(h.nScrollMaxX);
+  w.I32(h.nScrollMinY);
+  w.I32(h.nScrollMaxY);
+  w.Bytes(h.byReserved392, sizeof h.byReserved392);
+}
+
+namespace {
+
+bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+int32_t Log2(int32_t v) {
+  int32_t s = 0;
+  while ((1 << s) < v) ++s;
+  return s;
+}
+
+}  // namespace
+
+bool ReadStageHeader(ByteReader& r, StageHeader* out) {
+  StageHeader h;
+  h.nBackground = r.I32();
+  h.nWidthPx = r.I32();
+  h.nWidth = r.I32();
+  h.nWidthShift = r.I32();
+  h.nHeightPx = r.I32();
+  h.nHeight = r.I32();
+  h.nTimeLimit = r.I32();
+  h.dwSwitch = r.U32();
+  h.nAutoScrollX = r.I32();
+  h.nAutoScrollY = r.I32();
+  r.Take(h.szBgmFile, sizeof h.szBgmFile);
+  ForceNul(h.szBgmFile, sizeof h.szBgmFile);
+  r.Take(h.byReserved300, 4);
+  h.dGravity = r.F64();
+  h.nFrameRate = ClampFrameRate(r.I32());
+  h.nHitLevel = r.I32();
+  h.nSubSteps = r.I32();
+  r.Take(h.byReserved324, 4);
+  h.dSubSteps = r.F64();
+  h.dSubSteps2 = r.F64();
+  h.dSpeedLimit = r.F64();
+  h.dGravityStep = r.F64();
+  h.dSpeedLimitStep = r.F64();
+  h.nSubSteps6 = r.I32();
+  h.nSubSteps30 = r.I32();
+  h.nScrollMinX = r.I32();
+  h.nScrollMaxX = r.I32();
+  h.nScrollMinY = r.I32();
+  h.nScrollMaxY = r.I32();
+  r.Take(h.byReserved392, sizeof h.byReserved392);
+  if (!r.Ok()) return false;
+  // Sizes that the cell index and the play map rely on.
+  if (!IsPowerOfTwo(h.nWidth) || h.nWidth < kMinStageWidth || h.nWidth > kMaxStageWidth) return false;
+  if (h.nHeight < kMinStageHeight || h.nHeight > kMaxStageHeight) return false;
+  if (h.nWidthShift != Log2(h.nWidth) || h.nWidthPx != 32 * h.nWidth || h.nHeightPx != 32 * h.nHeight) return false;
+  *out = h;
+  return true;
+}
+
+namespace {
+
+// N entries of (uint16 x, uint16 y, record) into the grid; out-of-grid positions go to element 0.
+template <class ReadOne>
+ParseResult ReadEntries(ByteReader& r, CellGrid& grid, int32_t width, size_t minRecord, ReadOne readOne) {
+  int32_t n = r.I32();
+  if (!r.Ok() || n < 0 || static_cast<size_t>(n) > grid.size() ||
+      static_cast<size_t>(n) * (4 + minRecord) > r.Left()) {
+    return ParseResult::kBad;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t xy = r.U32();
+    if (!r.Ok()) return ParseResult::kBad;
+    ptrdiff_t index = static_cast<ptrdiff_t>(xy & 0xFFFF) + static_cast<ptrdiff_t>(xy >> 16) * width;
+    ParseResult res = readOne(CellAt(grid, index));
+    if (res != ParseResult::kOk) return res;
+  }
+  return ParseResult::kOk;
+}
+
+}  // namespace
+
+ParseResult ParseStageFile(const uint8_t* data, size_t size, bool wantLog, bool editor, StageFileData* out) {
+  ByteReader r(data, size);
+  r.Take(out->version, 4);
+  if (!r.Ok()) return ParseResult::kBad;
+  int version = VersionNumber(out->version);
+  ParseResult res = ReadPaletteSection(r, &out->pal, version);
+  if (res != ParseResult::kOk) return res;
+  if (!ReadStageHeader(r, &out->header)) return ParseResult::kBad;
+  const StageHeader& h = out->header;
+  size_t cells = static_cast<size_t>(h.nWidth) * h.nHeight;
+  if (cells * kBlockBytes > r.Left()) return ParseResult::kBad;
+  try {
+    if (plat::fault::Hit("stage.alloc")) throw std::bad_alloc();
+    out->grid.assign(cells, Cell{});
+    if (editor) out->undo.assign(cells, Cell{});
+  } catch (const std::bad_alloc&) {
+    return ParseResult::kNoMemory;
+  }
+  for (Cell& c : out->grid) ReadBlock(r, c.block);
+  res = ReadEntries(r, out->grid, h.nWidth, kCharaHeadBytes + 4, [&](Cell& c) {
+    c.chara = CharaData{};
+    if (!ReadCharaRecord(r, c.chara, version)) return ParseResult::kBad;
+    // An entry without a graphic is no chara: the writer would drop it.
+    if (c.chara.cGraphic == 0) c.chara = CharaData{};
+    return ParseResult::kOk;
+  });
+  if (res != ParseResult::kOk) return res;
+  res = ReadEntries(r, out->grid, h.nWidth, kItemHeadBytes + 8, [&](Cell& c) {
+    c.item = ItemData{};
+    ParseResult one = ReadItemRecord(r, c.item);
+    if (one == ParseResult::kOk && c.item.cGraphic == 0) c.item = ItemData{};
+    return one;
+  });
+  if (res != ParseResult::kOk) return res;
+  out->hasLog = wantLog;
+  if (wantLog) {
+    // A file without its tail (a stage chosen as a replay) fails instead of reading past the end.
+    int32_t n = r.I32();
+    if (!r.Ok() || n < 0 || static_cast<size_t>(n) > r.Left() / 4) return ParseResult::kBad;
+    try {
+      if (plat::fault::Hit("stage.alloc")) throw std::bad_alloc();
+      out->inputLog.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return ParseResult::kNoMemory;
+    }
+    for (uint32_t& word : out->inputLog) word = r.U32();
+    if (!r.Ok()) return ParseResult::kBad;
+  }
+  return ParseResult::kOk;
+}
+
+std::vector<uint8_t> SerializeStageFile(const StageHeader& h, const CellGrid& grid, const CellGrid& palette,
+                                        const char (*blockNames)[kNameSize], const char (*charaNames)[kNameSize],
+                                        const char (*itemNames)[kNameSize], const std::vector<uint32_t>* log) {
+  ByteWriter w;
+  w.Reserve(8192 + grid.size() * kBlockBytes);
+  w.Bytes(g_szVersion, 4);
+  WritePaletteSection(w, palette, blockNames, charaNames, itemNames);
+  WriteStageHeader(w, h);
+  size_t cells = std::min(grid.size(), static_cast<size_t>(std::max(h.nWidth, 0)) * std::max(h.nHeight, 0));
+  for (size_t i = 0; i < cells; ++i) WriteBlock(w, grid[i].block);
+  auto entries = [&](auto present, auto writeOne) {
+    int32_t n = 0;
+    for (size_t i = 0; i < cells; ++i) n += present(grid[i]) ? 1 : 0;
+    w.I32(n);
+    for (size_t i = 0; i < cells; ++i) {
+      if (!present(grid[i])) continue;
+      w.U16(static_cast<uint16_t>(i % h.nWidth));
+      w.U16(static_cast<uint16_t>(i / h.nWidth));
+      writeOne(grid[i]);
+    }
+  };
+  entries([](const Cell& c) { return c.chara.cGraphic != 0; }, [&](const Cell& c) { WriteCharaRecord(w, c.chara); });
+  entries([](const Cell& c) { return c.item.cGraphic != 0; }, [&](const Cell& c) { WriteItemRecord(w, c.item); });
+  if (log) {
+    w.I32(static_cast<int32_t>(log->size()));
+    for (uint32_t word : *log) w.U32(word);
+  }
+  return std::move(w.Data());
+}
+
+int WriteStageFile(const StageHeader& header, const CellGrid& grid, const CellGrid& palette,
+                   const char (*blockNames)[kNameSize], const char (*charaNames)[kNameSize],
+                   const char (*itemNames)[kNameSize], const std::vector<uint32_t>* inputLog, const char* path) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = SerializeStageFile(header, grid, palette, blockNames, charaNames, itemNames, inputLog);
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory();
+    return 0;
+  }
+  return WriteDataFile(path, bytes) ? 1 : 0;
+}
+
+bool IsOldFormatPath(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  if (!dot) return false;
+  return std::strncmp(dot + 1, "stgx_", 5) == 0 || std::strncmp(dot + 1, "rplx_", 5) == 0;
+}
+
+namespace {
+
+// Largest file a reader accepts: a 512 x 512 stage full of charas and items with pages.
+constexpr size_t kMaxStageFileBytes = size_t{1} << 30;
+
+void NoteParseFailure(ParseResult res, StageLoadResult* out) {
+  if (res == ParseResult::kNoMemory) {
+    out->actions.push_back({DeferredAction::kErrorBox, kLoadNoMemory});
+    out->actions.push_back({DeferredAction::kCloseRequest, {}});
+  } else if (res == ParseResult::kNoTextMemory) {
+    out->actions.push_back({DeferredAction::kOutOfMemory, {}});
+  }
+}
+
+}  // namespace
+
+void LoadStageData(const char* path, bool wantLog, bool editor, StageLoadResult* out) {
+  out->result = 0;
+  if (IsOldFormatPath(path)) {
+    LoadOldStageData(path, wantLog, editor, out);
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  try {
+    if (!plat::ReadFile(path, &bytes, kMaxStageFileBytes)) return;
+  } catch (const std::bad_alloc&) {
+    NoteParseFailure(ParseResult::kNoMemory, out);
+    return;
+  }
+  ParseResult res = ParseStageFile(bytes.data(), bytes.size(), wantLog, editor, &out->data);
+  if (res != ParseResult::kOk) {
+    NoteParseFailure(res, out);
+    out->data = StageFileData{};
+    return;
+  }
+  out->result = 1;
+}
+
+namespace {
+
+void SwapNames(char (*target)[kNameSize], char (*source)[kNameSize]) {
+  if (target) std::memcpy(target, source, kPaletteSize * kNameSize);
+}
+
+}  // namespace
+
+void CommitStageLoad(StageLoadResult& load, const StageTargets& t) {
+  if (load.result) {
+    StageFileData& d = load.data;
+    std::memcpy(g_FileVersion, d.version, 4);
+    if (t.header) *t.header = d.header;
+    if (t.grid) t.grid->swap(d.grid);
+    if (t.undoGrid) t.undoGrid->swap(d.undo);
+    if (t.palette) t.palette->swap(d.pal.palette);
+    SwapNames(t.blockNames, d.pal.blockNames);
+    SwapNames(t.charaNames, d.pal.charaNames);
+    SwapNames(t.itemNames, d.pal.itemNames);
+    if (t.inputLog && d.hasLog) t.inputLog->swap(d.inputLog);
+    if (load.setsEditConfig) g_EditConfig = load.editConfig;
+    // The old grids go now, on the main thread; their texts are owned and freed with them.
+    load.data = StageFileData{};
+  }
+  for (const DeferredAction& a : load.actions) {
+    switch (a.kind) {
+      case DeferredAction::kErrorBox: ShowErrorf("%s", a.text.c_str()); break;
+      case DeferredAction::kOutOfMemory: ShowOutOfMemory(); break;
+      case DeferredAction::kCloseRequest: RequestMainWindowClose(); break;
+      case DeferredAction::kWriteEditConfig: WriteEditConfig(g_EditConfig, kEditConfigPath); break;
+      case DeferredAction::kRebuildBackground:
+        if (t.header) LoadStageBackground(*t.header);
+        break;
+      case DeferredAction::kClearEditPaths:
+        g_CurrentFiles.szStagePath[0] = 0;
+        g_CurrentFiles.szPalettePath[0] = 0;
+        break;
+    }
+  }
+  load.actions.clear();
+}
+
+int ReadStageFile(const StageTargets& targets, const char* path, bool editorFlag) {
+  StageLoadResult load;
+  LoadStageData(path, targets.inputLog != nullptr, editorFlag, &load);
+  int result = load.result;
+  CommitStageLoad(load, targets);
+  return result;
+}

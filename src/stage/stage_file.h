@@ -1,0 +1,119 @@
+// Stage and replay files of the current format ("*.stgxk411", "*.rplxk411") and the palette section
+// that palette files share. Readers parse into new storage; nothing in memory changes on a failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "stage/byte_io.h"
+#include "stage/edit_config.h"
+#include "stage/stage_model.h"
+
+struct PaletteSet {
+  CellGrid palette;  // kPaletteSize entries
+  char blockNames[kPaletteSize][kNameSize] = {};
+  char charaNames[kPaletteSize][kNameSize] = {};
+  char itemNames[kPaletteSize][kNameSize] = {};
+  bool operator==(const PaletteSet& o) const;
+};
+
+// Everything a stage or replay file holds.
+struct StageFileData {
+  char version[4] = {};
+  PaletteSet pal;
+  StageHeader header;
+  CellGrid grid;
+  CellGrid undo;  // sized (all zero) with the editor flag
+  bool hasLog = false;
+  std::vector<uint32_t> inputLog;
+};
+
+// Where a read goes; null members are not filled.
+struct StageTargets {
+  StageHeader* header = nullptr;
+  CellGrid* grid = nullptr;
+  CellGrid* palette = nullptr;
+  char (*blockNames)[kNameSize] = nullptr;
+  char (*charaNames)[kNameSize] = nullptr;
+  char (*itemNames)[kNameSize] = nullptr;
+  std::vector<uint32_t>* inputLog = nullptr;  // none for stages
+  CellGrid* undoGrid = nullptr;
+};
+// The stage globals (g_StageHeader, g_StageGrid, g_Palette, the names, g_UndoGrid), with a log or none.
+StageTargets StageGlobals(std::vector<uint32_t>* inputLog);
+
+enum class ParseResult { kOk, kBad, kNoMemory, kNoTextMemory };
+
+// Something a read leaves for the main thread to do once the worker has ended, in order.
+struct DeferredAction {
+  enum Kind { kErrorBox, kOutOfMemory, kCloseRequest, kWriteEditConfig, kRebuildBackground, kClearEditPaths };
+  Kind kind;
+  std::string text;
+};
+
+// The result of reading a file, ready to be committed on the main thread.
+struct StageLoadResult {
+  int result = 0;
+  StageFileData data;
+  std::vector<DeferredAction> actions;
+  bool setsEditConfig = false;  // the old-format conversion ran the edit-data start-up
+  EditConfig editConfig;
+};
+
+constexpr const char* kLoadNoMemory = "メモリ不足により、ファイルの読み込みに失敗しました！";
+
+// ---- codec ----
+constexpr size_t kPageBytes = 30;
+constexpr size_t kCharaHeadBytes = 33;
+constexpr size_t kItemHeadBytes = 34;
+constexpr size_t kHeaderBytes = 456;
+constexpr size_t kBlockBytes = 16;
+
+void WritePage(ByteWriter& w, const ActionData& a);
+void ReadPage(ByteReader& r, ActionData& a);
+void WriteBlock(ByteWriter& w, const BlockData& b);
+void ReadBlock(ByteReader& r, BlockData& b);
+void WriteCharaHead(ByteWriter& w, const CharaData& c);
+void ReadCharaHead(ByteReader& r, CharaData& c);
+// The head with `len` as its text length and 0 where the text reference was; the text is not read.
+void WriteItemHead(ByteWriter& w, const ItemData& it, int32_t len);
+void ReadItemHead(ByteReader& r, ItemData& it);
+void WriteCharaRecord(ByteWriter& w, const CharaData& c);
+void WriteItemRecord(ByteWriter& w, const ItemData& item);
+void WritePaletteSection(ByteWriter& w, const CellGrid& palette, const char (*blockNames)[kNameSize],
+                         const char (*charaNames)[kNameSize], const char (*itemNames)[kNameSize]);
+void WriteStageHeader(ByteWriter& w, const StageHeader& h);
+std::vector<uint8_t> SerializeStageFile(const StageHeader& header, const CellGrid& grid, const CellGrid& palette,
+                                        const char (*blockNames)[kNameSize], const char (*charaNames)[kNameSize],
+                                        const char (*itemNames)[kNameSize], const std::vector<uint32_t>* inputLog);
+
+// Absent pages get their schema defaults; version decides the group remap.
+bool ReadCharaRecord(ByteReader& r, CharaData& c, int version);
+ParseResult ReadItemRecord(ByteReader& r, ItemData& item);
+ParseResult ReadPaletteSection(ByteReader& r, PaletteSet* out, int version);
+bool ReadStageHeader(ByteReader& r, StageHeader* h);
+ParseResult ParseStageFile(const uint8_t* data, size_t size, bool wantLog, bool editor, StageFileData* out);
+
+// The group byte of files older than version 96.
+int8_t RemapOldGroup(int8_t g);
+// When clear, absent pages always take the general schema rule (the benchmark's reference path).
+extern bool g_AbsentPageFastPath;
+
+// ---- files ----
+// 1 written; 0 after an error box (no close request, the old file kept).
+int WriteStageFile(const StageHeader& header, const CellGrid& grid, const CellGrid& palette,
+                   const char (*blockNames)[kNameSize], const char (*charaNames)[kNameSize],
+                   const char (*itemNames)[kNameSize], const std::vector<uint32_t>* inputLog, const char* path);
+
+// Reads a stage, replay or old-format file into new storage and notes what the main thread must do.
+// Does file I/O and parsing only, so it can run on the loader's worker.
+void LoadStageData(const char* path, bool wantLog, bool editor, StageLoadResult* out);
+// Main thread: on success swaps the data into the targets; then runs the deferred actions in order.
+void CommitStageLoad(StageLoadResult& load, const StageTargets& targets);
+
+// Reads a file now, on the calling (main) thread: 1 read, 0 failed with memory unchanged.
+int ReadStageFile(const StageTargets& targets, const char* path, bool editorFlag);
+
+// True when the extension (after the last dot) starts with the old tags stgx_ or rplx_.
+bool IsOldFormatPath(const char* path);
