@@ -202,7 +202,7 @@ void ActionDesc(ParamDesc* out, int row, int column, const ActionData* a) {
 }  // namespace
 
 void GetParamDesc(ParamDesc* out, int row, int page, int layer, const BlockData* block, const CharaData* chara,
-                  const ItemData* item, const ActionData* action) {
+                  const ItemData* /*item: its basic rows have no overlay*/, const ActionData* action) {
   *out = OFF;
   if (layer == kParamLayerBlock) {
     if (row < 0 || row >= kBlockRows) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "app/diagnostics.h"
 #include "platform/file.h"
@@ -25,7 +26,14 @@ int VersionNumber(const char version[4]) {
 
 int32_t ClampOpenCount(int32_t n) { return std::clamp<int32_t>(n, 1, kRecordEntries); }
 
+namespace {
+size_t FileNameStart(const char* p);
+}
+
 bool WriteDataFile(const char* path, const std::vector<uint8_t>& bytes) {
+  // A missing "user_data\" (or a sub-folder of it) is made rather than failing the save.
+  std::string folder(path, FileNameStart(path));
+  if (!folder.empty() && !plat::DirectoryExists(folder.c_str())) plat::MakeDirectory(folder.c_str());
   if (plat::WriteFileAtomic(path, bytes.data(), bytes.size())) return true;
   // A failed write used to close the program; now it is reported and the program goes on.
   ShowErrorf("%s の書き込みに失敗！", path);

@@ -3,8 +3,6 @@
 
 #include "platform/message.h"
 
-// The main window that close requests go to (set by the shell when it makes the window).
-void SetStageMainWindow(plat::Window* wnd);
 // Posts WM_CLOSE to the main window (from any thread).
 void RequestMainWindowClose();
 
