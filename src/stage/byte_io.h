@@ -24,8 +24,10 @@ class ByteWriter {
     for (int i = 0; i < 8; ++i) U8(static_cast<uint8_t>(u >> (8 * i)));
   }
   void Bytes(const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    m_out.insert(m_out.end(), b, b + n);
+    if (n == 0) return;
+    size_t at = m_out.size();
+    m_out.resize(at + n);
+    std::memcpy(m_out.data() + at, p, n);
   }
   void Reserve(size_t n) { m_out.reserve(n); }
   size_t Size() const { return m_out.size(); }

@@ -59,11 +59,20 @@ int WriteEditConfig(const EditConfig& config, const char* path) {
   return WriteDataFile(path, SerializeEditConfig(config)) ? 1 : 0;
 }
 
-std::vector<uint8_t> SerializePaletteFile(const PaletteSet& pal) {
+namespace {
+
+std::vector<uint8_t> PaletteFileBytes(const CellGrid& palette, const char (*blockNames)[kNameSize],
+                                      const char (*charaNames)[kNameSize], const char (*itemNames)[kNameSize]) {
   ByteWriter w;
   w.Bytes(g_szVersion, 4);
-  WritePaletteSection(w, pal.palette, pal.blockNames, pal.charaNames, pal.itemNames);
+  WritePaletteSection(w, palette, blockNames, charaNames, itemNames);
   return std::move(w.Data());
+}
+
+}  // namespace
+
+std::vector<uint8_t> SerializePaletteFile(const PaletteSet& pal) {
+  return PaletteFileBytes(pal.palette, pal.blockNames, pal.charaNames, pal.itemNames);
 }
 
 ParseResult ParsePaletteFile(const uint8_t* data, size_t size, PaletteSet* out, char version[4]) {
@@ -90,10 +99,7 @@ int LoadPaletteFile(CellGrid& palette, char (*blockNames)[kNameSize], char (*cha
 
 int SavePaletteFile(const CellGrid& palette, const char (*blockNames)[kNameSize], const char (*charaNames)[kNameSize],
                     const char (*itemNames)[kNameSize], const char* path) {
-  ByteWriter w;
-  w.Bytes(g_szVersion, 4);
-  WritePaletteSection(w, palette, blockNames, charaNames, itemNames);
-  return WriteDataFile(path, w.Data()) ? 1 : 0;
+  return WriteDataFile(path, PaletteFileBytes(palette, blockNames, charaNames, itemNames)) ? 1 : 0;
 }
 
 void CreateDefaultPalette(CellGrid& palette, char (*blockNames)[kNameSize], char (*charaNames)[kNameSize],
