@@ -1,0 +1,221 @@
+// The quad batch and the fill batch of the Direct3D back end.
+#include "gfx/dd_batch.h"
+
+#include <algorithm>
+
+#include "app/diagnostics.h"
+#include "gfx/dd_blit.h"
+#include "gfx/dd_device.h"
+#include "gfx/dd_internal.h"
+
+SpriteBatch g_SpriteBatch;
+FillBatch g_FillBatch;
+BatchStats g_BatchStats;
+
+namespace {
+
+using plat::d3d::Vertex;
+
+bool SameRun(const SpriteRecord& a, const SpriteRecord& b) {
+  return a.source == b.source && a.target == b.target && a.flags == b.flags && a.diffuse == b.diffuse &&
+         a.colorOp == b.colorOp && a.alphaOp == b.alphaOp && a.reserved == b.reserved;
+}
+
+// The run's buffers: vertices of n quads and, when it can be made, an index buffer 0 .. 4n - 1.
+struct RunBuffers {
+  plat::d3d::VertexBuffer* vb = nullptr;
+  plat::d3d::IndexBuffer* ib = nullptr;
+  ~RunBuffers() {
+    if (lpDevice) {
+      lpDevice->SetStreamSource(0, nullptr, 0, 0);
+      lpDevice->SetIndices(nullptr);
+    }
+    plat::SafeRelease(ib);
+    plat::SafeRelease(vb);
+  }
+  bool CreateVertices(int n) {
+    return lpDevice->CreateVertexBuffer(uint32_t(n) * 4 * sizeof(Vertex), plat::d3d::kUsageWriteOnly,
+                                        plat::d3d::kFvfQuad, plat::d3d::Pool::Managed, &vb) == plat::d3d::kOk;
+  }
+  // Without an index buffer each quad is drawn straight from the vertices.
+  void CreateIndices(int n) {
+    if (lpDevice->CreateIndexBuffer(uint32_t(n) * 8, plat::d3d::kUsageWriteOnly, plat::d3d::Pool::Managed, &ib) !=
+        plat::d3d::kOk)
+      return;
+    void* mem = nullptr;
+    if (ib->Lock(0, 0, &mem) != plat::d3d::kOk) {
+      plat::SafeRelease(ib);
+      return;
+    }
+    auto* idx = static_cast<uint16_t*>(mem);
+    for (int i = 0; i < 4 * n; ++i) idx[i] = uint16_t(i);
+    ib->Unlock();
+  }
+  void Draw(int n) {
+    lpDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    lpDevice->SetFVF(plat::d3d::kFvfQuad);
+    if (ib) lpDevice->SetIndices(ib);
+    for (int k = 0; k < n; ++k) {
+      if (ib) lpDevice->DrawIndexedPrimitive(plat::d3d::kPrimTriangleStrip, 0, 0, uint32_t(4 * n), uint32_t(4 * k), 2);
+      else lpDevice->DrawPrimitive(plat::d3d::kPrimTriangleStrip, uint32_t(4 * k), 2);
+    }
+  }
+};
+
+void SetStage(uint32_t colorOp, uint32_t alphaOp) {
+  using namespace plat::d3d;
+  lpDevice->SetTextureStageState(0, kTssColorOp, colorOp);
+  lpDevice->SetTextureStageState(0, kTssColorArg1, kTaTexture);
+  lpDevice->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+  lpDevice->SetTextureStageState(0, kTssAlphaOp, alphaOp);
+  lpDevice->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+  lpDevice->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+}
+
+// Draws the queued quads; returns 1 when every run was drawn.
+int FlushSprites() {
+  auto& recs = g_SpriteBatch.records;
+  if (g_SpriteBatch.sort)
+    std::stable_sort(recs.begin(), recs.end(), [](const SpriteRecord& a, const SpriteRecord& b) { return a.key < b.key; });
+  int result = 1;
+  size_t i = 0;
+  while (i < recs.size()) {
+    const SpriteRecord& first = recs[i];
+    size_t end = i + 1;
+    while (end < recs.size() && end - i < size_t(kMaxRunQuads) && SameRun(first, recs[end])) ++end;
+    const int n = int(end - i);
+    RunBuffers buf;
+    if (!buf.CreateVertices(n)) {
+      ReportLog("CreateVertexBuffer Err");
+      result = 0;
+      ++i;  // the run's first record is dropped; the rest is tried again as a new run
+      continue;
+    }
+    void* mem = nullptr;
+    if (buf.vb->Lock(0, 0, &mem) != plat::d3d::kOk) {
+      i = end;
+      continue;
+    }
+    auto* v = static_cast<Vertex*>(mem);
+    for (int k = 0; k < n; ++k) {
+      const SpriteRecord& r = recs[i + k];
+      DDWriteSpriteQuad(v + 4 * k, r.source, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, r.diffuse);
+    }
+    buf.vb->Unlock();
+    buf.CreateIndices(n);
+    if (!DDBeginScene() || !DDSetRenderTarget(first.target)) {
+      result = 0;
+      ++i;
+      continue;
+    }
+    uint32_t clear;
+    if (first.flags == 0 && first.source->lpDT->bColorKey && DDKeyClearColour(first.target, &clear)) {
+      for (int k = 0; k < n; ++k) {
+        const SpriteRecord& r = recs[i + k];
+        const plat::Rect rect{r.dx, r.dy, r.dx + r.dw, r.dy + r.dh};
+        lpDevice->Clear(1, &rect, plat::d3d::kClearTarget, clear, 1.0f, 0);
+      }
+    }
+    SetStage(uint32_t(first.colorOp), uint32_t(first.alphaOp));
+    lpDevice->SetTexture(0, first.source->lpDT->lpTexture);
+    buf.Draw(n);
+    ++g_BatchStats.spriteRuns;
+    g_BatchStats.spriteQuads += n;
+    if (DDSetRenderTarget(lpDTCon->lpDefaultTarget)) {
+      i = end;
+    } else {
+      result = 0;
+      ++i;
+    }
+  }
+  return result;
+}
+
+void FlushFills() {
+  auto& recs = g_FillBatch.records;
+  size_t i = 0;
+  while (i < recs.size()) {
+    const FillRecord& first = recs[i];
+    size_t end = i + 1;
+    while (end < recs.size() && end - i < size_t(kMaxRunQuads) && recs[end].target == first.target) ++end;
+    const int n = int(end - i);
+    RunBuffers buf;
+    if (!buf.CreateVertices(n)) {
+      ReportLog("CreateVertexBuffer Err");
+      ++i;
+      continue;
+    }
+    void* mem = nullptr;
+    if (buf.vb->Lock(0, 0, &mem) != plat::d3d::kOk) {
+      i = end;
+      continue;
+    }
+    auto* v = static_cast<Vertex*>(mem);
+    for (int k = 0; k < n; ++k) {
+      const FillRecord& r = recs[i + k];
+      DDWriteQuad(v + 4 * k, float(r.x), float(r.y), float(r.w), float(r.h), r.colour, 0.0f, 0.0f, float(r.w),
+                  float(r.h));
+    }
+    buf.vb->Unlock();
+    buf.CreateIndices(n);
+    if (!DDBeginScene() || !DDSetRenderTarget(first.target)) {
+      ++i;
+      continue;
+    }
+    // Colour and alpha both from the vertex colour, so a batched fill blends like an immediate one.
+    using namespace plat::d3d;
+    lpDevice->SetTextureStageState(0, kTssColorOp, kTopSelectArg2);
+    lpDevice->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+    lpDevice->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
+    lpDevice->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    buf.Draw(n);
+    ++g_BatchStats.fillRuns;
+    i = DDSetRenderTarget(lpDTCon->lpDefaultTarget) ? end : i + 1;
+  }
+}
+
+}  // namespace
+
+void DDQueueSprite(SurfaceDesc* dst, SurfaceDesc* src, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
+                   int sh, int flags) {
+  g_SpriteBatch.records.push_back(SpriteRecord{g_SpriteBatch.nextKey++, dst, src, dx, dy, dw, dh, sx, sy, sw, sh,
+                                               flags, lpDTCon->dwDiffuse, int32_t(lpDTCon->dwColorOp),
+                                               int32_t(lpDTCon->dwAlphaOp), 0});
+}
+
+void DDQueueFill(SurfaceDesc* dst, int x, int y, int w, int h, uint32_t colour) {
+  g_FillBatch.records.push_back(FillRecord{dst, x, y, w, h, colour});
+}
+
+void DDBeginSprite(int bSort) {
+  if (!lpDTCon) return;
+  // A nested begin used to drop what the open batch had queued: it is drawn first now.
+  if (g_SpriteBatch.active && !g_SpriteBatch.records.empty()) FlushSprites();
+  g_SpriteBatch.active = 1;
+  g_SpriteBatch.sort = bSort;
+  g_SpriteBatch.records.clear();
+  g_SpriteBatch.nextKey = 0;
+}
+
+int DDEndSprite() {
+  int result = 0;
+  if (lpDTCon && !g_SpriteBatch.records.empty()) result = FlushSprites();
+  g_SpriteBatch.records.clear();
+  g_SpriteBatch.nextKey = 0;
+  g_SpriteBatch.active = 0;
+  return result;
+}
+
+void DDBeginFill() {
+  if (!lpDTCon) return;
+  if (g_FillBatch.active && !g_FillBatch.records.empty()) FlushFills();
+  g_FillBatch.active = 1;
+  g_FillBatch.records.clear();
+}
+
+void DDEndFill() {
+  if (!lpDTCon) return;
+  if (!g_FillBatch.records.empty()) FlushFills();
+  g_FillBatch.records.clear();
+  g_FillBatch.active = 0;
+}
