@@ -4,36 +4,22 @@
 #include "audio_input/music.h"
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
+#include "gfx/dd_present.h"
+#include "gfx/gfx_services.h"
 #include "platform/lock.h"
 
 std::vector<std::string>* g_ShellTrace = nullptr;
 
 namespace {
 
-bool Yes() { return true; }
-bool No() { return false; }
 void Nothing() {}
 
 // A lock file that cannot be made lets the program run, as a second start would have no way to tell.
 bool AcquireInstanceLock() { return plat::AcquireInstanceLock("ostrelle.lock") != plat::LockResult::OtherInstance; }
 
-bool DDInit(const DDInitArgs&) { return true; }
-void SetTextureErrorText(const char*) {}
-// Until the graphics library reports its state, the mode the start-up resolved.
-DisplayState QueryDisplay() {
-  DisplayState d;
-  d.windowed = g_Windowed != 0;
-  d.bpp = g_ScreenBpp;
-  return d;
-}
-bool LoadBasePalette(bool) { return true; }
-unsigned MonitorFrequency() { return 0; }
 bool CreateFonts(bool) { return true; }
 int Font16GlyphCount() { return -1; }
-bool DDPresentD3D(int) { return true; }
 void PrintFpsText(const char*) {}
-void DDPresentDD(int, unsigned) {}
-void SetClientRect(const plat::Rect&) {}
 
 bool DSInit(plat::Window* window) { return DS_Init(window, 22050, 8, 1); }
 bool CreateSoundGroups() { return DSCreateBufferGroup(g_SoundGroups, g_WaveTable); }
@@ -56,27 +42,27 @@ void OpenAll(int) {}
 
 const AppServices kDefault = {
     .AcquireInstanceLock = AcquireInstanceLock,
-    .DDInit = DDInit,
-    .DDRelease = Nothing,
-    .BackendActive = No,
-    .BackendIsD3D = No,
-    .SetTextureErrorText = SetTextureErrorText,
-    .LinkSurfaceAliases = Nothing,
-    .QueryDisplay = QueryDisplay,
-    .LoadBasePalette = LoadBasePalette,
-    .SetTransmitFromRow0 = Yes,
-    .MonitorFrequency = MonitorFrequency,
-    .CreateFpsDigits = Yes,
+    .DDInit = gfx_services::Init,
+    .DDRelease = gfx_services::Release,
+    .BackendActive = gfx_services::Active,
+    .BackendIsD3D = gfx_services::IsD3D,
+    .SetTextureErrorText = gfx_services::SetTextureErrorText,
+    .LinkSurfaceAliases = gfx_services::LinkAliases,
+    .QueryDisplay = gfx_services::QueryDisplay,
+    .LoadBasePalette = gfx_services::LoadBasePalette,
+    .SetTransmitFromRow0 = gfx_services::SetTransmitFromRow0,
+    .MonitorFrequency = gfx_services::MonitorFrequency,
+    .CreateFpsDigits = gfx_services::CreateFpsDigits,
     .CreateFonts = CreateFonts,
     .Font16GlyphCount = Font16GlyphCount,
     .DestroyFont = Nothing,
-    .DDRestore = Yes,
-    .DDPresentD3D = DDPresentD3D,
-    .RestoreSurface = Nothing,
-    .DDPresentDD = DDPresentDD,
+    .DDRestore = gfx_services::Restore,
+    .DDPresentD3D = gfx_services::PresentD3D,
+    .RestoreSurface = gfx_services::RestoreSurface,
+    .DDPresentDD = ::DDPresentDD,
     .PrintFpsText = PrintFpsText,
-    .SetClientRect = SetClientRect,
-    .RealizePalette = Nothing,
+    .SetClientRect = gfx_services::SetClientRect,
+    .RealizePalette = gfx_services::RealizePalette,
     .DSInit = DSInit,
     .DSCreateBufferGroup = CreateSoundGroups,
     .DSRelease = DS_Release,

@@ -25,17 +25,33 @@ int DDPresentD3D(unsigned fps, int debug, SurfaceDesc* debugSurface) {
   return 1;
 }
 
-void DDPresentDD(int bBltPresent, unsigned targetFps) {
+void DDWaitForVerticalBlank() {
+  if (lpDD && !lpDTCon) lpDD->WaitForVerticalBlank();
+}
+
+void DDBltBackBufferToClient() {
   plat::dd::Surface* primary = DDSurfaceOf(&g_PrimarySD);
   plat::dd::Surface* back = DDSurfaceOf(&g_BackBuffer);
-  if (lpDTCon || !lpDD || !primary || !back) return;
+  if (!lpDTCon && primary && back) primary->Blt(&g_ClientRect, back, nullptr, plat::dd::kBltWait);
+}
+
+void DDFlipPrimary() {
+  if (plat::dd::Surface* primary = DDSurfaceOf(&g_PrimarySD); primary && !lpDTCon) primary->Flip();
+}
+
+void DDCopyBackBufferToPrimary() {
+  if (!lpDTCon) DDBlt(&g_PrimarySD, 0, 0, g_ScreenWidth, g_ScreenHeight, &g_BackBuffer, 0, 0, 0);
+}
+
+void DDPresentDD(int bBltPresent, unsigned targetFps) {
+  if (lpDTCon || !lpDD) return;
   if (g_bWindowed) {
-    if (targetFps <= 60) lpDD->WaitForVerticalBlank();
-    primary->Blt(&g_ClientRect, back, nullptr, plat::dd::kBltWait);
+    if (targetFps <= 60) DDWaitForVerticalBlank();
+    DDBltBackBufferToClient();
   } else if (!bBltPresent && targetFps <= 60) {
-    primary->Flip();
+    DDFlipPrimary();
   } else {
-    DDBlt(&g_PrimarySD, 0, 0, g_ScreenWidth, g_ScreenHeight, &g_BackBuffer, 0, 0, 0);
+    DDCopyBackBufferToPrimary();
   }
 }
 

@@ -10,8 +10,13 @@ constexpr uint32_t kMsgDDRestore = 0x0400 + 100;
 
 // Direct3D end of frame (pacing without vsync, end of scene, present); 0 only when lost.
 int DDPresentD3D(unsigned fps, int debug, SurfaceDesc* debugSurface);
-// DirectDraw end of frame: flip, or copy to the primary (windowed: stretched to g_ClientRect).
+// DirectDraw end of frame: flip, or copy to the primary (windowed: stretched to g_ClientRect),
+// and its four steps.
 void DDPresentDD(int bBltPresent, unsigned targetFps);
+void DDWaitForVerticalBlank();
+void DDBltBackBufferToClient();
+void DDFlipPrimary();
+void DDCopyBackBufferToPrimary();
 // Monitor refresh rate as DirectDraw reports it (0 when unreadable).
 int DDGetMonitorFrequency();
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "audio_input/sound.h"
+#include "platform/image/bmp_write.h"
 #include "platform/keys.h"
 #include "shell_fixture.h"
 
@@ -28,6 +29,17 @@ class RealSubsystemsTest : public ShellTest {
   RealSubsystemsTest() {
     g_AppServices = DefaultAppServices();
     WriteIni(0, 1, 32, 0, 1);
+    WritePictures();
+  }
+  // The palette picture and the FPS digits that the graphics start-up loads.
+  static void WritePictures() {
+    std::vector<plat::bmp::Rgb> colors(256);
+    for (int i = 0; i < 256; ++i) colors[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+    std::vector<uint8_t> px(16 * 24);
+    for (int i = 0; i < 256; ++i) px[(8 + i / 16) * 16 + i % 16] = static_cast<uint8_t>(i);
+    std::filesystem::create_directories(plat::HostPath("bmp"));
+    plat::bmp::SaveFile(plat::HostPath("bmp\\Palette.bmp"), plat::bmp::Encode8(16, 24, px.data(), colors));
+    plat::bmp::SaveFile(plat::HostPath("bmp\\Debug.bmp"), plat::bmp::Encode8(16, 24, px.data(), colors));
   }
   void WriteWaves(int skip = -1) {
     for (int i = 0; i < kSoundGroups; ++i) {
