@@ -18,7 +18,7 @@ const TuneEntry g_TuneTable[kTunes] = {
 
 namespace {
 
-bool s_ReportedNoFont = false;
+bool s_ReportedNoFont = false;  // the soundfont problem goes into the report once a run
 
 MusicSlot* Slot(MusicPlayer* p, int slot) {
   return p->lpSlots && slot >= 0 && slot < p->nSlots ? &p->lpSlots[slot] : nullptr;
@@ -36,6 +36,7 @@ bool ResizeSound(MusicPlayer* player, int n) {
   delete[] player->lpSlots;
   player->lpSlots = nullptr;
   player->nSlots = 0;
+  s_ReportedNoFont = false;
   if (n < 0 || plat::fault::Hit("music.slots")) return false;
   player->lpSlots = new (std::nothrow) MusicSlot[n]();
   if (!player->lpSlots) return false;

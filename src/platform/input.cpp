@@ -22,8 +22,6 @@ Script& Sc() {
   return s;
 }
 
-PictureMapper g_mapper = nullptr;
-
 }  // namespace
 
 bool KeyHeld(int vk) {
@@ -44,7 +42,7 @@ bool ReadMouse(MouseReading* out) {
     *out = Sc().mouse;
     return true;
   }
-  return input_internal::SdlReadMouse(out, g_mapper);
+  return input_internal::SdlReadMouse(out);
 }
 
 int TakeMouseWheel() {
@@ -55,8 +53,6 @@ int TakeMouseWheel() {
   }
   return input_internal::SdlTakeWheel();
 }
-
-void SetPictureMapper(PictureMapper mapper) { g_mapper = mapper; }
 
 bool PollJoystick(unsigned id, JoyReading* out) {
   if (id >= kMaxJoysticks) return false;

@@ -15,18 +15,13 @@ enum : uint16_t { kVkLButton = 0x01, kVkRButton = 0x02, kVkMButton = 0x04 };
 bool KeyHeld(int vk);
 
 struct MouseReading {
-  int x = 0, y = 0;  // picture pixels (640 x 480 frame), scaled from the window
+  int x = 0, y = 0;  // picture pixels, as the presenter scales the picture into the window
   bool left = false, right = false, middle = false;
 };
 // False when there is no mouse position to read (no window).
 bool ReadMouse(MouseReading* out);
 // Wheel steps since the last call (up positive).
 int TakeMouseWheel();
-
-// The graphics layer tells how a window point lands on the picture; without it the picture is
-// taken to fill the window with its aspect kept (640 x 480 letterboxed).
-using PictureMapper = void (*)(int windowX, int windowY, int* pictureX, int* pictureY);
-void SetPictureMapper(PictureMapper mapper);
 
 // Joysticks 0..7 the way the multimedia joystick interface reports them.
 constexpr int kMaxJoysticks = 8;

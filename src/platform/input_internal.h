@@ -6,10 +6,8 @@
 namespace plat::input_internal {
 
 bool SdlKeyHeld(int vk);
-bool SdlReadMouse(MouseReading* out, PictureMapper mapper);
+bool SdlReadMouse(MouseReading* out);
 int SdlTakeWheel();
 bool SdlPollJoystick(unsigned id, JoyReading* out);
-// Picture point for a window point when the 640 x 480 picture is letterboxed into w x h.
-void LetterboxToPicture(int winX, int winY, int winW, int winH, int* picX, int* picY);
 
 }  // namespace plat::input_internal

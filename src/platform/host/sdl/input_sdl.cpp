@@ -1,9 +1,9 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <cmath>
 
 #include "platform/input_internal.h"
+#include "platform/present/present.h"
 
 namespace plat::input_internal {
 namespace {
@@ -73,19 +73,7 @@ bool SdlKeyHeld(int vk) {
   return false;
 }
 
-void LetterboxToPicture(int winX, int winY, int winW, int winH, int* picX, int* picY) {
-  if (winW <= 0 || winH <= 0) {
-    *picX = winX;
-    *picY = winY;
-    return;
-  }
-  double scale = std::fmin(winW / 640.0, winH / 480.0);
-  double offX = (winW - 640.0 * scale) / 2, offY = (winH - 480.0 * scale) / 2;
-  *picX = static_cast<int>(std::floor((winX - offX) / scale));
-  *picY = static_cast<int>(std::floor((winY - offY) / scale));
-}
-
-bool SdlReadMouse(MouseReading* out, PictureMapper mapper) {
+bool SdlReadMouse(MouseReading* out) {
   WatchWheel();
   static bool have = false;
   static MouseReading last;
@@ -97,11 +85,9 @@ bool SdlReadMouse(MouseReading* out, PictureMapper mapper) {
     *out = last;
     return have;
   }
-  int x = 0, y = 0, ww = 0, wh = 0;
+  int x = 0, y = 0;
   Uint32 b = SDL_GetMouseState(&x, &y);
-  SDL_GetWindowSize(w, &ww, &wh);
-  if (mapper) mapper(x, y, &last.x, &last.y);
-  else LetterboxToPicture(x, y, ww, wh, &last.x, &last.y);
+  present::WindowToPicture(x, y, &last.x, &last.y);
   last.left = b & SDL_BUTTON_LMASK;
   last.right = b & SDL_BUTTON_RMASK;
   last.middle = b & SDL_BUTTON_MMASK;
