@@ -7,6 +7,9 @@
 #include "gfx/dd_present.h"
 #include "gfx/gfx_services.h"
 #include "platform/lock.h"
+#include "stage/records.h"
+#include "stage/stage_loader.h"
+#include "stage/stage_model.h"
 
 std::vector<std::string>* g_ShellTrace = nullptr;
 
@@ -38,7 +41,22 @@ void ReadKeyConfig() {
   if (!ReadCustomKey("user_data\\CustomKey.dat", &g_KeyConfig)) SetDefaultKeys(&g_KeyConfig);
 }
 
-void OpenAll(int) {}
+void ReadRecords() { ReadRecordFile(g_RecordTable); }
+void OpenAllWorlds(int count) { g_RecordTable.nWorldsOpen = ClampOpenCount(count); }
+void OpenAllHellStages(int count) { g_RecordTable.nHellOpen = ClampOpenCount(count); }
+
+// The game data of the shutdown, a to h. The play map, the hero, the charas and the input logs
+// (c to g) join when the game scene is built.
+void ReleaseGameData() {
+  FreeItemMessages(g_Palette, false);
+  FreeItemMessages(g_StageGrid, true);
+  FreeItemMessages(g_UndoGrid, true);
+  CellGrid().swap(g_StageGrid);
+  CellGrid().swap(g_UndoGrid);
+  CellGrid().swap(g_Palette);
+}
+
+void StopLoader() { g_StageLoader.m_Thread.Stop(); }
 
 const AppServices kDefault = {
     .AcquireInstanceLock = AcquireInstanceLock,
@@ -75,11 +93,11 @@ const AppServices kDefault = {
     .ReadPad = ReadPad,
     .SetDefaultPadButtons = SetPadButtons,
     .ReadKeyConfig = ReadKeyConfig,
-    .ReadRecords = Nothing,
-    .OpenAllWorlds = OpenAll,
-    .OpenAllHellStages = OpenAll,
-    .ReleaseGameData = Nothing,
-    .StopLoader = Nothing,
+    .ReadRecords = ReadRecords,
+    .OpenAllWorlds = OpenAllWorlds,
+    .OpenAllHellStages = OpenAllHellStages,
+    .ReleaseGameData = ReleaseGameData,
+    .StopLoader = StopLoader,
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "audio_input/sound.h"
+#include "stage/records.h"
+#include "stage/stage_model.h"
 #include "platform/image/bmp_write.h"
 #include "platform/keys.h"
 #include "shell_fixture.h"
@@ -77,6 +79,22 @@ TEST_F(RealSubsystemsTest, AMissingWaveEndsTheStartUpSilentlyAndTheShutdownCopes
   EXPECT_EQ(TraceFrom("DSCreateBufferGroup").size(), 1 + ShutdownSteps().size());
   EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty());
   EXPECT_EQ(g_lpDS, nullptr);
+}
+
+TEST_F(RealSubsystemsTest, CompositionOpensStagesAndTheShutdownFreesTheStage) {
+  WriteWaves();
+  WriteConstruction({0, 1, 1, 1, 7, 200, 3, 3, 3, 0, 1, 1, 0, 60});
+  g_RecordTable = RecordTable{};
+  g_StageGrid.resize(64);
+  g_UndoGrid.resize(64);
+  EscapeAtFrame(2);
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(g_RecordTable.nWorldsOpen, 7);
+  EXPECT_EQ(g_RecordTable.nHellOpen, 100);
+  EXPECT_TRUE(g_StageGrid.empty());
+  EXPECT_EQ(g_StageGrid.capacity(), 0u);
+  EXPECT_EQ(g_UndoGrid.capacity(), 0u);
+  g_RecordTable = RecordTable{};
 }
 
 TEST_F(RealSubsystemsTest, SecondInstanceShowsTheBoxBeforeAnyWindow) {
