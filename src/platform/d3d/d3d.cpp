@@ -515,6 +515,18 @@ int32_t Direct3D::CreateDevice(Window*, VertexProcessing vp, PresentParams* pp, 
   return kOk;
 }
 
+int32_t Direct3D::GetAdapterIdentifier(int adapter, AdapterIdentifier* out) const {
+  if (adapter != 0 || !out) return kErrInvalidCall;
+  *out = AdapterIdentifier{};
+  return kOk;
+}
+
+int32_t Direct3D::CheckDeviceFormat(uint32_t usage, ResourceType, pix::Format fmt) const {
+  if (!TextureFormat(fmt)) return kErrNotAvailable;
+  if (usage & (kUsageDepthStencil | kUsageAutoGenMipMap | kUsageDmap)) return kErrNotAvailable;
+  return kOk;
+}
+
 Direct3D* Create() {
   if (fault::Hit("d3d.create")) return nullptr;
   return new Direct3D();

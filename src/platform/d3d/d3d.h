@@ -75,7 +75,19 @@ struct Caps {
   int maxTextureWidth = 16384, maxTextureHeight = 16384;
   bool alphaFullscreenFlipOrDiscard = true;
   bool dynamicTextures = true;
+  int maxTextureBlendStages = 1, maxSimultaneousTextures = 1;
 };
+
+// What the system report prints about the adapter.
+struct AdapterIdentifier {
+  const char* driver = "ostrelle-soft";
+  const char* description = "Software pixel core";
+  uint32_t driverVersionHigh = 0x00010000, driverVersionLow = 0x00000000;  // 1.0.0.0
+};
+
+// Usages CheckDeviceFormat knows (others are not available).
+enum : uint32_t { kUsageDepthStencil = 0x2, kUsageAutoGenMipMap = 0x400, kUsageDmap = 0x4000 };
+enum class ResourceType { Surface, Texture };
 
 struct PresentParams {
   int backBufferWidth = 0, backBufferHeight = 0;  // 0 x 0 windowed: the client size (640 x 480)
@@ -287,6 +299,11 @@ class Direct3D : public RefCounted {
   // Faults "d3d.create_device.hw" / "d3d.create_device.sw" fail the vertex-processing kind.
   // pp is completed (0 x 0 becomes 640 x 480) and kept for Reset.
   int32_t CreateDevice(Window* focus, VertexProcessing vp, PresentParams* pp, Device** out);
+  int GetAdapterCount() const { return 1; }
+  int32_t GetAdapterIdentifier(int adapter, AdapterIdentifier* out) const;
+  // kOk for plain, render-target and dynamic use of the formats textures take; kErrNotAvailable
+  // for depth-stencil, displacement maps and generated mipmaps.
+  int32_t CheckDeviceFormat(uint32_t usage, ResourceType type, pix::Format fmt) const;
 
  private:
   friend Direct3D* Create();

@@ -69,6 +69,10 @@ bool Dc::GetTextExtent(const char* cp932, int count, int* width, int* height) {
 
 void SetTextHooks(const TextHooks& hooks) { g_hooks = hooks; }
 
+int32_t ChangeDisplayFrequency(int, bool testOnly) {
+  return fault::Hit(testOnly ? "display.change.test" : "display.change.apply") ? kDispChangeFailed : kDispChangeOk;
+}
+
 int DesktopBpp() {
   int64_t v = 0;
   return fault::Value("gdi.desktop_bpp", &v) ? int(v) : 32;

@@ -54,6 +54,12 @@ struct TextHooks {
 };
 void SetTextHooks(const TextHooks& hooks);
 
+// Display settings change to a refresh rate (a no-op here). testOnly: only whether it would
+// work. Returns kDispChangeOk or kDispChangeFailed (faults "display.change.test" and
+// "display.change.apply").
+enum : int32_t { kDispChangeOk = 0, kDispChangeFailed = -1 };
+int32_t ChangeDisplayFrequency(int hz, bool testOnly);
+
 // Colour depth of the desktop (32 unless fault value "gdi.desktop_bpp" says otherwise).
 int DesktopBpp();
 

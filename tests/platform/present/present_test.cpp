@@ -1,0 +1,126 @@
+#include "platform/present/present.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/host/headless/frames.h"
+#include "platform/pixel/ops.h"
+#include "support/temp_dir.h"
+
+namespace plat::present {
+namespace {
+
+TEST(PresentScaling, PictureKeepsItsAspectAndIsCentred) {
+  struct Case {
+    int winW, winH;
+    Rect want;
+  } cases[] = {
+      {640, 480, {0, 0, 640, 480}},
+      {1280, 720, {160, 0, 1120, 720}},   // pillarbox
+      {800, 800, {0, 100, 800, 700}},     // letterbox
+      {1920, 1080, {240, 0, 1680, 1080}},
+      {0, 480, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Rect r = PictureRect(c.winW, c.winH, 640, 480);
+    EXPECT_EQ(r.left, c.want.left) << c.winW << "x" << c.winH;
+    EXPECT_EQ(r.top, c.want.top) << c.winW << "x" << c.winH;
+    EXPECT_EQ(r.right, c.want.right) << c.winW << "x" << c.winH;
+    EXPECT_EQ(r.bottom, c.want.bottom) << c.winW << "x" << c.winH;
+  }
+}
+
+TEST(PresentScaling, WindowPixelsMapBackToPicturePixels) {
+  struct Case {
+    int wx, wy;
+    int px, py;
+    bool inside;
+  } cases[] = {
+      {160, 0, 0, 0, true},        // the picture's top-left
+      {1119, 719, 639, 479, true}, // its bottom-right
+      {161, 1, 0, 0, true},        // 1.5 window pixels per picture pixel
+      {162, 3, 1, 2, true},
+      {159, 10, 0, 6, false},      // in the bar left of it: clamped
+      {1120, 10, 639, 6, false},
+      {640, 360, 320, 240, true},
+  };
+  for (const Case& c : cases) {
+    int px = -1, py = -1;
+    EXPECT_EQ(WindowToPicture(c.wx, c.wy, 1280, 720, 640, 480, &px, &py), c.inside) << c.wx << "," << c.wy;
+    EXPECT_EQ(px, c.px) << c.wx << "," << c.wy;
+    EXPECT_EQ(py, c.py) << c.wx << "," << c.wy;
+  }
+  int px = -1, py = -1;
+  EXPECT_TRUE(WindowToPicture(10, 20, &px, &py));  // headless: the window is the picture
+  EXPECT_EQ(px, 10);
+  EXPECT_EQ(py, 20);
+}
+
+TEST(PresentFrames, SixteenBitExpandsAndEightBitUsesThePaletteGiven) {
+  headless::ClearFrames();
+  pix::Buffer f16;
+  ASSERT_TRUE(f16.Allocate(4, 2, pix::Format::R5G6B5));
+  f16.Set(1, 1, 0x8410);
+  PresentFrame(f16, nullptr);
+  ASSERT_EQ(headless::PresentCount(), 1);
+  EXPECT_EQ(headless::LastFrame()->At(1, 1), 0xFF838183u);  // R1 per field
+  EXPECT_EQ(LastFrame()[5], 0xFF838183u);
+
+  pix::Buffer f8;
+  ASSERT_TRUE(f8.Allocate(4, 2, pix::Format::Index8));
+  f8.Set(2, 0, 200);
+  std::vector<pix::PaletteEntry> pal(256);
+  pal[200] = {1, 2, 3, 0};
+  PresentFrame(f8, pal.data());
+  EXPECT_EQ(headless::LastFrame()->At(2, 0), 0xFF010203u);
+  pal[200] = {9, 9, 9, 0};
+  RefreshPalette(pal.data());
+  EXPECT_EQ(headless::PresentCount(), 2);  // not a present
+  EXPECT_EQ(headless::LastFrame()->At(2, 0), 0xFF090909u);
+  EXPECT_EQ(headless::KeptFrame(1)->At(2, 0), 0xFF010203u);  // what was presented stays
+  // A refresh after a non-indexed present changes nothing.
+  PresentFrame(f16, nullptr);
+  RefreshPalette(pal.data());
+  EXPECT_EQ(headless::LastFrame()->At(1, 1), 0xFF838183u);
+}
+
+TEST(PresentFrames, HashesForEveryPresentPixelsForTheLastFew) {
+  headless::ClearFrames();
+  headless::SetKeepFrames(2);
+  pix::Buffer f;
+  ASSERT_TRUE(f.Allocate(2, 2, pix::Format::X8R8G8B8));
+  for (uint32_t i = 0; i < 4; ++i) {
+    f.Set(0, 0, i % 2);
+    PresentFrame(f, nullptr);
+  }
+  EXPECT_EQ(headless::PresentCount(), 4);
+  EXPECT_EQ(headless::FrameHash(0), headless::FrameHash(2));
+  EXPECT_NE(headless::FrameHash(0), headless::FrameHash(1));
+  EXPECT_EQ(headless::KeptFrame(1), nullptr);
+  ASSERT_NE(headless::KeptFrame(3), nullptr);
+  EXPECT_EQ(headless::KeptFrame(3)->At(0, 0), 0xFF000001u);
+  headless::SetKeepFrames(8);
+}
+
+TEST(PresentFrames, PngDumpHasItsChunks) {
+  TempDir dir;
+  headless::Frame f;
+  f.width = 3;
+  f.height = 2;
+  f.argb = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0, 0, 0xFFFFFFFF};
+  ASSERT_TRUE(headless::WritePng(f, dir / "f.png"));
+  std::ifstream in(dir / "f.png", std::ios::binary);
+  const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t raw = 2 * (3 * 3 + 1);
+  // Signature, IHDR, IDAT (zlib header, one stored block, Adler-32), IEND.
+  ASSERT_EQ(png.size(), 8 + 25 + (12 + 2 + 5 + raw + 4) + 12);
+  EXPECT_EQ(png[1], 'P');
+  EXPECT_EQ(std::vector<uint8_t>(png.end() - 4, png.end()), (std::vector<uint8_t>{0xAE, 0x42, 0x60, 0x82}));
+  EXPECT_FALSE(headless::WritePng(f, dir / "no/such/dir/f.png"));
+}
+
+}  // namespace
+}  // namespace plat::present
