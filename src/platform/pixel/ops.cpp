@@ -250,7 +250,16 @@ void BlendFill(Buffer& dst, const Rect& r, uint32_t argb) {
 void ToArgbFrame(const Buffer& src, const PaletteEntry* palette, uint32_t* out, int outPitchBytes) {
   if (src.Empty()) return;
   switch (src.GetFormat()) {
-    case Format::Index8: ToArgbT<Format::Index8>(src, palette, out, outPitchBytes); break;
+    case Format::Index8: {
+      uint32_t lut[256];
+      for (uint32_t i = 0; i < 256; ++i) lut[i] = Px<Format::Index8>::Argb(uint8_t(i), palette);
+      for (int y = 0; y < src.Height(); ++y) {
+        const uint8_t* in = src.Row(y);
+        uint32_t* o = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + ptrdiff_t(y) * outPitchBytes);
+        for (int x = 0; x < src.Width(); ++x) o[x] = lut[in[x]];
+      }
+      break;
+    }
     case Format::R5G6B5: {
       static const Lut16* lut = new Lut16(Format::R5G6B5);
       ToArgb16(src, *lut, out, outPitchBytes);

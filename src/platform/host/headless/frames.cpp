@@ -12,8 +12,8 @@ namespace {
 std::vector<uint64_t> g_hashes;
 std::deque<Frame> g_kept;  // the last presents, oldest first
 int g_keep = 8;
-Frame g_shown;
-bool g_any = false;
+Frame g_shown;           // the picture after a palette change
+bool g_refreshed = false;  // g_shown is newer than the last present
 
 uint32_t Crc(uint32_t crc, const uint8_t* p, size_t n) {
   static uint32_t table[256];
@@ -46,15 +46,29 @@ void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
 }  // namespace
 
 void CaptureFrame(const uint32_t* argb, int w, int h, bool counted) {
-  g_shown.width = w;
-  g_shown.height = h;
-  g_shown.argb.assign(argb, argb + size_t(w) * size_t(h));
-  g_shown.hash = HashArgb(argb, g_shown.argb.size());
-  g_any = true;
-  if (!counted) return;
-  g_hashes.push_back(g_shown.hash);
-  g_kept.push_back(g_shown);
-  while (int(g_kept.size()) > g_keep) g_kept.pop_front();
+  const size_t n = size_t(w) * size_t(h);
+  if (!counted) {
+    // A palette change: the picture shown changes, the presented frames stay as they were.
+    g_shown.width = w;
+    g_shown.height = h;
+    g_shown.argb.assign(argb, argb + n);
+    g_shown.hash = HashArgb(argb, n);
+    g_refreshed = true;
+    return;
+  }
+  // Reuse the oldest kept frame's storage once the ring is full.
+  Frame f;
+  if (int(g_kept.size()) >= g_keep) {
+    f = std::move(g_kept.front());
+    g_kept.pop_front();
+  }
+  f.width = w;
+  f.height = h;
+  f.argb.assign(argb, argb + n);
+  f.hash = HashArgb(argb, n);
+  g_hashes.push_back(f.hash);
+  g_kept.push_back(std::move(f));
+  g_refreshed = false;
   OnPresent();
 }
 
@@ -68,7 +82,10 @@ const Frame* KeptFrame(int i) {
   return &g_kept[size_t(i - first)];
 }
 
-const Frame* LastFrame() { return g_any ? &g_shown : nullptr; }
+const Frame* LastFrame() {
+  if (g_refreshed) return &g_shown;
+  return g_kept.empty() ? nullptr : &g_kept.back();
+}
 
 void SetKeepFrames(int n) {
   g_keep = std::max(n, 1);
@@ -79,16 +96,14 @@ void ClearFrames() {
   g_hashes.clear();
   g_kept.clear();
   g_shown = Frame{};
-  g_any = false;
+  g_refreshed = false;
 }
 
 uint64_t HashArgb(const uint32_t* argb, size_t count) {
   uint64_t h = 1469598103934665603ull;
   for (size_t i = 0; i < count; ++i) {
-    for (int s = 0; s < 32; s += 8) {
-      h ^= (argb[i] >> s) & 255;
-      h *= 1099511628211ull;
-    }
+    h ^= argb[i];
+    h *= 1099511628211ull;
   }
   return h;
 }

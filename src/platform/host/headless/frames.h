@@ -32,7 +32,7 @@ const Frame* LastFrame();
 void SetKeepFrames(int n);
 void ClearFrames();
 
-// FNV-1a over the ARGB words.
+// FNV-1a taken a 32-bit ARGB word at a time.
 uint64_t HashArgb(const uint32_t* argb, size_t count);
 // Writes a frame as PNG (RGB, stored blocks) to a host path.
 bool WritePng(const Frame& f, const std::string& hostPath);
