@@ -155,9 +155,11 @@ Device::Device(Direct3D* d3d, const PresentParams& pp)
     : d3d_(d3d), params_(pp), videoTotal_(uint64_t(ConfigValue("d3d.video_memory", int64_t(1) << 30))) {
   d3d_->AddRef();
   ResetStates();
+  present::SetFullScreen(!pp.windowed);
 }
 
 Device::~Device() {
+  if (!params_.windowed) present::SetFullScreen(false);
   SafeRelease(backBuffer_);
   d3d_->Release();
 }
@@ -255,6 +257,7 @@ int32_t Device::Reset(PresentParams* pp) {
   }
   SafeRelease(backBuffer_);
   params_ = next;
+  present::SetFullScreen(!params_.windowed);
   ResetStates();
   if (!MakeBackBuffer()) return kErrOutOfMemory;
   state_ = DeviceState::Working;

@@ -269,7 +269,9 @@ void Surface::MarkLost() { lost_ = true; }
 
 Device::Device() : videoTotal_(uint64_t(ConfigValue("dd.video_memory", int64_t(256) << 20))) {}
 
-Device::~Device() = default;
+Device::~Device() {
+  if (level_ == CoopLevel::ExclusiveFullScreen) present::SetFullScreen(false);
+}
 
 void Device::Link(Surface* s) { surfaces_.push_back(s); }
 
@@ -283,6 +285,8 @@ int32_t Device::SetCooperativeLevel(Window* wnd, CoopLevel level) {
   wnd_ = wnd;
   level_ = level;
   if (level == CoopLevel::Normal) format_ = FormatForBpp(gdi::DesktopBpp());
+  // Exclusive mode shows the picture on the whole desktop, letterboxed.
+  present::SetFullScreen(level == CoopLevel::ExclusiveFullScreen);
   return kOk;
 }
 

@@ -177,7 +177,7 @@ class Surface : public RefCounted {
 
 class Device : public RefCounted {
  public:
-  // Fault "dd.set_coop".
+  // Fault "dd.set_coop". Exclusive mode puts the presenter in full screen until the device goes.
   int32_t SetCooperativeLevel(Window* wnd, CoopLevel level);
   // 640 x 480 at 8, 16 or 32 bits in exclusive mode (kErrInvalidMode otherwise). Fault
   // "dd.set_display_mode" fails every call; "dd.set_display_mode.refresh" refuses a nonzero rate.

@@ -11,6 +11,7 @@
 #include "platform/host/headless/frames.h"
 #include "platform/image/bmp_bytes.h"
 #include "platform/pixel/ops.h"
+#include "platform/present/present.h"
 #include "support/temp_dir.h"
 
 namespace plat::d3d {
@@ -360,7 +361,9 @@ TEST(D3dSetup, FaultsOfCreationAndCaps) {
   Device* dev = nullptr;
   fault::Arm("d3d.create_device.hw");
   EXPECT_NE(d3d->CreateDevice(nullptr, VertexProcessing::Hardware, &pp, &dev), kOk);
+  pp.windowed = false;
   ASSERT_EQ(d3d->CreateDevice(nullptr, VertexProcessing::Software, &pp, &dev), kOk);
+  EXPECT_TRUE(present::IsFullScreen());
   EXPECT_EQ(pp.backBufferWidth, 640);
   EXPECT_EQ(pp.backBufferHeight, 480);
   fault::Arm("d3d.set_dialog_box_mode");
@@ -372,6 +375,7 @@ TEST(D3dSetup, FaultsOfCreationAndCaps) {
   EXPECT_NE(dev->BeginScene(), kOk);  // one scene at a time
   EXPECT_EQ(dev->EndScene(), kOk);
   EXPECT_EQ(dev->Release(), 0u);
+  EXPECT_FALSE(present::IsFullScreen());
   d3d->Release();
 }
 

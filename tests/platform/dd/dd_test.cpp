@@ -309,3 +309,22 @@ TEST_F(FullScreen, ReleaseReportsLeakedReferences) {
 
 }  // namespace
 }  // namespace plat::dd
+
+namespace plat::dd {
+namespace {
+
+TEST(DdSetup, ExclusiveModeShowsFullScreenUntilTheDeviceGoes) {
+  Device* dev = nullptr;
+  ASSERT_EQ(CreateDevice(&dev), kOk);
+  ASSERT_EQ(dev->SetCooperativeLevel(nullptr, CoopLevel::ExclusiveFullScreen), kOk);
+  EXPECT_TRUE(present::IsFullScreen());
+  EXPECT_EQ(dev->Release(), 0u);
+  EXPECT_FALSE(present::IsFullScreen());
+  ASSERT_EQ(CreateDevice(&dev), kOk);
+  ASSERT_EQ(dev->SetCooperativeLevel(nullptr, CoopLevel::Normal), kOk);
+  EXPECT_FALSE(present::IsFullScreen());
+  EXPECT_EQ(dev->Release(), 0u);
+}
+
+}  // namespace
+}  // namespace plat::dd
