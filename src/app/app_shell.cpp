@@ -97,7 +97,6 @@ int WinMain() {
       plat::DispatchMessage(msg);
       continue;
     }
-    plat::ServeMainThreadRequests();
     if (!g_AppActive) {
       plat::WaitMessage();
       continue;

@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "app/startup_dialog.h"
 #include "app/system_report.h"
-#include "platform/sysinfo.h"
+#include "platform/gdi/dc.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ int ResolveDisplayMode() {
   Settings& s = g_Settings;
   const bool d3d = s.nDirect3D != 0;
   const bool windowed = s.nWindow != 0;
-  const int desktop = windowed ? plat::QueryDisplayInfo().bitsPerPixel : 0;
+  // The depth the graphics library also sees for the desktop.
+  const int desktop = windowed ? plat::gdi::DesktopBpp() : 0;
   if (d3d) {
     if (s.nVsync >= 2) s.nVsync = 1;
   } else if (windowed) {

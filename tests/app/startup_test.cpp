@@ -85,7 +85,7 @@ TEST_F(ShellTest, ResolutionTableAndDisplayCheck) {
     SCOPED_TRACE(testing::Message() << c.d3d << " " << c.window << " " << c.bpp << " " << c.vsync << " desktop "
                                     << c.desktop);
     WriteIni(c.d3d, c.window, c.bpp, c.vsync);
-    plat::fault::ArmValue("display.bpp", c.desktop);
+    plat::fault::ArmValue("gdi.desktop_bpp", c.desktop);
     trace.clear();
     g_Fake = FakeSubsystems{};
     EXPECT_EQ(InitApp(g_hWnd, kSwShowNormal), c.ok);

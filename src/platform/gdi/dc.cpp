@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/sysinfo.h"
 #include "platform/pixel/ops.h"
 
 namespace plat::gdi {
@@ -75,7 +76,7 @@ int32_t ChangeDisplayFrequency(int, bool testOnly) {
 
 int DesktopBpp() {
   int64_t v = 0;
-  return fault::Value("gdi.desktop_bpp", &v) ? int(v) : 32;
+  return fault::Value("gdi.desktop_bpp", &v) ? int(v) : QueryDisplayInfo().bitsPerPixel;
 }
 
 }  // namespace plat::gdi

@@ -60,7 +60,8 @@ void SetTextHooks(const TextHooks& hooks);
 enum : int32_t { kDispChangeOk = 0, kDispChangeFailed = -1 };
 int32_t ChangeDisplayFrequency(int hz, bool testOnly);
 
-// Colour depth of the desktop (32 unless fault value "gdi.desktop_bpp" says otherwise).
+// Colour depth of the desktop as the host reports it (bytes per pixel x 8; headless 32), unless fault
+// value "gdi.desktop_bpp" says otherwise.
 int DesktopBpp();
 
 }  // namespace plat::gdi
