@@ -41,6 +41,12 @@ intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lPa
     case plat::kMsgMciNotify:
       g_AppServices.MusicNotify(wnd, wParam, lParam);
       return 0;
+    case kMsgQueryNewPalette:
+      g_AppServices.RealizePalette();
+      return 0;
+    case kMsgPaletteChanged:
+      if (wParam != reinterpret_cast<uintptr_t>(wnd)) g_AppServices.RealizePalette();
+      return 0;
     case kMsgRestoreDevice:
       g_AppServices.RestoreSurface();
       return 0;

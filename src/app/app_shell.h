@@ -12,6 +12,9 @@ extern int32_t g_Windowed;
 extern int32_t g_ScreenBpp;
 
 inline constexpr int kSwShowNormal = 1;
+// Palette messages of the desktop; nothing here sends them, the window procedure still answers them.
+inline constexpr uint32_t kMsgQueryNewPalette = 0x030F;
+inline constexpr uint32_t kMsgPaletteChanged = 0x0311;
 inline constexpr const char* kAppVersion = "411";
 
 int WinMain();

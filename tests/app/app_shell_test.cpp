@@ -125,6 +125,11 @@ TEST_F(ShellTest, WindowProcedureHandlesItsMessages) {
   EXPECT_EQ(g_Fake.musicNotices, (std::vector<uintptr_t>{plat::kMusicNotifySuccessful}));
   EXPECT_EQ(g_Fake.musicDevices, (std::vector<intptr_t>{7}));
 
+  WndProc(w, kMsgQueryNewPalette, 0, 0);
+  WndProc(w, kMsgPaletteChanged, reinterpret_cast<uintptr_t>(w), 0);  // our own change: nothing
+  WndProc(w, kMsgPaletteChanged, 0, 0);
+  EXPECT_EQ(g_Fake.Count("RealizePalette"), 2);
+
   WndProc(w, kMsgRestoreDevice, 0, 0);
   EXPECT_EQ(g_Fake.Count("RestoreSurface"), 1);
 

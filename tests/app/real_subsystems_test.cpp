@@ -64,13 +64,33 @@ class RealSubsystemsTest : public ShellTest {
   }
 };
 
-TEST_F(RealSubsystemsTest, StartsRunsFramesAndShutsDown) {
+TEST_F(RealSubsystemsTest, StartsRunsFramesAndShutsDownInEveryDisplayMode) {
+  struct Mode {
+    int d3d, window, bpp;
+    const char* reportLines;
+  };
+  const Mode modes[] = {
+      {0, 1, 32, "Mode : Window\nBpp : 32\n"},
+      {0, 0, 8, "Mode : Fullscreen\nBpp : 8\n"},
+      {0, 0, 16, "Mode : Fullscreen\nBpp : 16\n"},
+      {1, 1, 32, "Mode : Window\nBpp : 32\n"},
+      {1, 0, 16, "Mode : Fullscreen\nBpp : 16\n"},
+  };
   WriteWaves();
-  EscapeAtFrame(10);
-  EXPECT_EQ(WinMain(), 0);
-  EXPECT_EQ(TraceFrom("DestroyAll").size(), 3u);
-  EXPECT_NE(dir.Read("Report.txt").find("App : ver 411\n"), std::string::npos);
-  EXPECT_EQ(g_lpDS, nullptr);  // the sound device is released
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(testing::Message() << m.d3d << " " << m.window << " " << m.bpp);
+    WriteIni(m.d3d, m.window, m.bpp, 1, 1);
+    trace.clear();
+    EscapeAtFrame(10);
+    EXPECT_EQ(WinMain(), 0);
+    EXPECT_EQ(TraceFrom("DestroyAll").size(), 3u);
+    const std::string report = dir.Read("Report.txt");
+    EXPECT_NE(report.find("App : ver 411\n"), std::string::npos);
+    EXPECT_NE(report.find(m.reportLines), std::string::npos) << report;
+    EXPECT_EQ(g_lpDS, nullptr);  // the sound device is released
+    EXPECT_FALSE(g_AppServices.BackendActive());
+    plat::headless::Reset();
+  }
 }
 
 TEST_F(RealSubsystemsTest, AMissingWaveEndsTheStartUpSilentlyAndTheShutdownCopes) {
@@ -95,6 +115,14 @@ TEST_F(RealSubsystemsTest, CompositionOpensStagesAndTheShutdownFreesTheStage) {
   EXPECT_EQ(g_StageGrid.capacity(), 0u);
   EXPECT_EQ(g_UndoGrid.capacity(), 0u);
   g_RecordTable = RecordTable{};
+}
+
+TEST_F(RealSubsystemsTest, ShutdownAfterAStartThatStoppedBeforeTheGraphics) {
+  WriteWaves();
+  WriteIni(0, 1, 16, 0);  // windowed 16 bits on a 32-bit desktop
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(plat::headless::TakeMessageBoxes().size(), 1u);
+  EXPECT_EQ(TraceFrom("timeEndPeriod"), ShutdownSteps());
 }
 
 TEST_F(RealSubsystemsTest, SecondInstanceShowsTheBoxBeforeAnyWindow) {
