@@ -137,6 +137,8 @@ bool OpenFace(FT_Library lib, const char* path, int pixelSize, Face* f, std::str
     return false;
   }
   f->jis = std::strstr(path, "shnmk") != nullptr;
+  // The JIS bitmap font has one charmap of raw JIS codes; select it explicitly.
+  if (f->jis && f->face->num_charmaps > 0) FT_Set_Charmap(f->face, f->face->charmaps[0]);
   if (pixelSize) FT_Set_Pixel_Sizes(f->face, 0, pixelSize);
   else if (f->face->num_fixed_sizes > 0) FT_Select_Size(f->face, 0);
   return true;
