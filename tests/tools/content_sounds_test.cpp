@@ -209,7 +209,7 @@ TEST(ContentSounds, TunesAreWholeBarLoopsOfThirtyToNinetySeconds) {
     EXPECT_GE(m.notesPerChannel.size(), 4u);
     EXPECT_GT(m.notesPerChannel.count(9), 0u);
     for (const auto& [ch, n] : m.notesPerChannel) {
-      if (ch != 9) EXPECT_TRUE(m.programSet.count(ch)) << "channel " << ch << " has no instrument";
+      EXPECT_TRUE(ch == 9 || m.programSet.count(ch)) << "channel " << ch << " has no instrument";
     }
   }
 }
