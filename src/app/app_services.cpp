@@ -4,7 +4,11 @@
 #include "audio_input/music.h"
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
+#include "gfx/dd_device.h"
 #include "gfx/dd_present.h"
+#include "gfx/dd_surface.h"
+#include "gfx/dd_text.h"
+#include "gfx/font.h"
 #include "gfx/gfx_services.h"
 #include "platform/lock.h"
 #include "stage/records.h"
@@ -15,14 +19,22 @@ std::vector<std::string>* g_ShellTrace = nullptr;
 
 namespace {
 
-void Nothing() {}
 
 // A lock file that cannot be made lets the program run, as a second start would have no way to tell.
 bool AcquireInstanceLock() { return plat::AcquireInstanceLock("ostrelle.lock") != plat::LockResult::OtherInstance; }
 
-bool CreateFonts(bool) { return true; }
-int Font16GlyphCount() { return -1; }
-void PrintFpsText(const char*) {}
+// The atlas mode "automatic" is the atlas under DirectDraw and none under Direct3D.
+bool CreateFonts(bool d3d) {
+  if (g_FontConfig[0].nAtlasMode == 2) g_FontConfig[0].nAtlasMode = d3d ? 0 : 1;
+  return DDCreateFonts(g_Font, g_FontConfig, 1) != 0;
+}
+int Font16GlyphCount() {
+  const FastFont* atlas = g_Font[0].m_lpFastFont_FullAdd;
+  return atlas ? atlas->m_nCount : -1;
+}
+void DestroyFont() { g_Font[0].Release(); }
+// The debug digits of table surface 1, 8 x 16 cells.
+void PrintFpsText(const char* text) { DDPrintf(&g_BackBuffer, 584, 460, 8, 16, &g_SurfaceTable[1], "%s", text); }
 
 bool DSInit(plat::Window* window) { return DS_Init(window, 22050, 8, 1); }
 bool CreateSoundGroups() { return DSCreateBufferGroup(g_SoundGroups, g_WaveTable); }
@@ -73,7 +85,7 @@ const AppServices kDefault = {
     .CreateFpsDigits = gfx_services::CreateFpsDigits,
     .CreateFonts = CreateFonts,
     .Font16GlyphCount = Font16GlyphCount,
-    .DestroyFont = Nothing,
+    .DestroyFont = DestroyFont,
     .DDRestore = gfx_services::Restore,
     .DDPresentD3D = gfx_services::PresentD3D,
     .RestoreSurface = gfx_services::RestoreSurface,

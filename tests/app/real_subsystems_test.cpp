@@ -9,6 +9,7 @@
 #include "stage/stage_model.h"
 #include "platform/image/bmp_write.h"
 #include "platform/keys.h"
+#include "platform/present/present.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -77,6 +78,11 @@ TEST_F(RealSubsystemsTest, StartsRunsFramesAndShutsDownInEveryDisplayMode) {
       {1, 0, 16, "Mode : Fullscreen\nBpp : 16\n"},
   };
   WriteWaves();
+  // Debug digits whose every cell is solid colour 200, so the FPS text shows as blocks.
+  std::vector<plat::bmp::Rgb> colors(256);
+  for (int i = 0; i < 256; ++i) colors[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+  std::vector<uint8_t> digits(256 * 512, 200);
+  plat::bmp::SaveFile(plat::HostPath("bmp\\Debug.bmp"), plat::bmp::Encode8(256, 512, digits.data(), colors));
   for (const Mode& m : modes) {
     SCOPED_TRACE(testing::Message() << m.d3d << " " << m.window << " " << m.bpp);
     WriteIni(m.d3d, m.window, m.bpp, 1, 1);
@@ -89,6 +95,12 @@ TEST_F(RealSubsystemsTest, StartsRunsFramesAndShutsDownInEveryDisplayMode) {
     EXPECT_NE(report.find(m.reportLines), std::string::npos) << report;
     EXPECT_EQ(g_lpDS, nullptr);  // the sound device is released
     EXPECT_FALSE(g_AppServices.BackendActive());
+    // The last frame shown carries the FPS text at (584, 460) on the cleared screen.
+    const std::vector<uint32_t>& frame = plat::present::LastFrame();
+    ASSERT_EQ(plat::present::LastWidth(), 640);
+    ASSERT_EQ(plat::present::LastHeight(), 480);
+    EXPECT_NE(frame[461 * 640 + 585], frame[10 * 640 + 10]);
+    EXPECT_EQ(frame[440 * 640 + 585], frame[10 * 640 + 10]);
     plat::headless::Reset();
   }
 }
