@@ -101,6 +101,19 @@ bool RestoreIfLost(SurfaceDesc* sd) {
   return true;
 }
 
+// Calls line(bytes, index) for each line of text, the bytes up to '\n' or the end; an empty last line
+// after a final '\n' counts.
+template <typename F>
+void ForEachLine(std::string_view text, F&& line) {
+  size_t start = 0;
+  for (int index = 0;; ++index) {
+    const size_t end = text.find('\n', start);
+    line(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), index);
+    if (end == std::string_view::npos) return;
+    start = end + 1;
+  }
+}
+
 void AllFontsLost() {
   for (size_t i = 0; i < g_FontList.size(); ++i) {
     DebugLogf("Font i = %d", static_cast<int>(i));
@@ -267,39 +280,25 @@ void Font::Release() {
 }
 
 void Font::ProportionalExtent(plat::TextSize* out, const char* text) {
-  out->cx = 0;
-  out->cy = 0;
-  const std::string_view all(text ? text : "");
-  size_t start = 0;
-  while (true) {
-    const size_t end = all.find('\n', start);
-    const std::string_view line = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  *out = plat::TextSize{};
+  ForEachLine(text ? text : "", [&](std::string_view line, int) {
     if (m_hFont && !line.empty()) out->cx = std::max(out->cx, m_hFont->Measure(line).cx);
     out->cy += m_nLineHeight;
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  });
 }
 
 void Font::GetTextExtent(plat::TextSize* out, const char* text) { ProportionalExtent(out, text); }
 
 void Font::GetFixedTextExtent(plat::TextSize* out, const char* text) {
-  out->cx = 0;
-  out->cy = 0;
-  const std::string_view all(text ? text : "");
-  size_t start = 0;
-  while (true) {
-    const size_t end = all.find('\n', start);
-    const size_t length = (end == std::string_view::npos ? all.size() : end) - start;
-    char line[512];
-    const size_t kept = std::min<size_t>(length, sizeof line - 1);
-    std::memcpy(line, all.data() + start, kept);
-    line[kept] = '\0';
-    out->cx = std::max(out->cx, CountMbcsChars(line) * m_nCellWidth);
+  *out = plat::TextSize{};
+  ForEachLine(text ? text : "", [&](std::string_view line, int) {
+    char bytes[512];  // lines are counted up to 511 bytes
+    const size_t kept = std::min(line.size(), sizeof bytes - 1);
+    std::memcpy(bytes, line.data(), kept);
+    bytes[kept] = '\0';
+    out->cx = std::max(out->cx, CountMbcsChars(bytes) * m_nCellWidth);
     out->cy += m_nLineHeight;
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  });
 }
 
 void Font::TextOut(plat::gdi::Dc* dc, int x, int y, const char* text, int count) {
@@ -373,20 +372,15 @@ int Font::DrawTextBody(SurfaceDesc* target, plat::gdi::Dc* dc, int x, int y, Sur
   DDBeginSprite(1);
   const std::string_view all(text);
   if (m_nCellWidth == 0) {
-    int ly = y;
-    size_t start = 0;
-    while (true) {
-      const size_t end = all.find('\n', start);
-      const size_t length = (end == std::string_view::npos ? all.size() : end) - start;
-      if (lpDTCon) {
-        if (lpFont) lpFont->DrawTextA(lpSprite, all.data() + start, static_cast<int>(length), x, ly, m_dwColor);
-      } else {
-        TextOut(dc, x, ly, all.data() + start, static_cast<int>(length));
+    ForEachLine(all, [&](std::string_view line, int index) {
+      const int ly = y + index * m_nLineHeight;
+      const int length = static_cast<int>(line.size());
+      if (!lpDTCon) {
+        TextOut(dc, x, ly, line.data(), length);
+      } else if (lpFont) {
+        lpFont->DrawTextA(lpSprite, line.data(), length, x, ly, m_dwColor);
       }
-      if (end == std::string_view::npos) break;
-      start = end + 1;
-      ly += m_nLineHeight;
-    }
+    });
     return DDEndSprite();
   }
 

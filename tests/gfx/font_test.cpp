@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/diagnostics.h"
 #include "gfx/dd_present.h"
@@ -167,5 +169,142 @@ TEST_P(FontModes, ReleaseIsIdempotentAndUnlistsTheFont) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FontModes, ::testing::ValuesIn(kModes), ModeName);
+
+}  // namespace
+
+namespace {
+
+// Fixed cells of 16 x 16 with both glyph atlases, in the built-in face.
+class AtlasModes : public FontModes {
+ protected:
+  void MakeAtlasFont() {
+    plat::fault::Arm("text.font", -1);
+    config_ = g_FontConfig[0];
+    config_.nCellWidth = 16;
+    config_.nAtlasMode = 1;
+    DDCreateFonts(&font_, &config_, 1);
+    ASSERT_NE(font_.m_lpFastFont_Half, nullptr);
+    ASSERT_NE(font_.m_lpFastFont_FullAdd, nullptr);
+  }
+  // Which pixels of a 16 x 16 cell differ from its top-right pixel (never ink in the built-in face).
+  std::vector<bool> InkOf(SurfaceDesc* sd, int x, int y) {
+    const std::vector<uint32_t> px = Block(sd, x, y, 16, 16);
+    std::vector<bool> ink;
+    for (uint32_t p : px) ink.push_back(p != px[15]);
+    return ink;
+  }
+  int Count(const std::vector<bool>& ink) { return static_cast<int>(std::count(ink.begin(), ink.end(), true)); }
+  int CountGlyph(const char* ch) {
+    int n = 0;
+    for (const FastFont::Glyph& g : font_.m_lpFastFont_FullAdd->m_Glyphs)
+      n += g.code[0] == static_cast<unsigned char>(ch[0]) && g.code[1] == static_cast<unsigned char>(ch[1]);
+    return n;
+  }
+};
+
+TEST_P(AtlasModes, PreloadsTwoHundredFiftySixCharacters) {
+  MakeAtlasFont();
+  const FastFont* full = font_.m_lpFastFont_FullAdd;
+  EXPECT_EQ(full->m_nCount, 256);
+  EXPECT_EQ(full->m_nColumns, 32);
+  EXPECT_EQ(full->m_nRows, GetParam().d3d ? 32 : 30);
+  EXPECT_EQ(CountGlyph("ト"), 2);
+  EXPECT_EQ(CountGlyph("ド"), 0);
+  EXPECT_EQ(CountGlyph("０"), 1);
+  // Glyph n lies in cell n: "０" is the first, "：" the last.
+  EXPECT_EQ(full->m_Glyphs.front().x, 0);
+  EXPECT_EQ(full->m_Glyphs[255].x, 31 * 16);
+  EXPECT_EQ(full->m_Glyphs[255].y, 7 * 16);
+  EXPECT_GT(Count(InkOf(const_cast<SurfaceDesc*>(&full->m_Surface), 31 * 16, 7 * 16)), 40);
+}
+
+TEST_P(AtlasModes, HalfTableCellHoldsItsCode) {
+  MakeAtlasFont();
+  SurfaceDesc* table = &font_.m_lpFastFont_Half->m_Surface;
+  // 0xB6: row 11, column 6; the built-in glyph sits at (cell width / 8, line height / 16 - 1).
+  const std::vector<bool> ink = InkOf(table, 6 * 16, 11 * 16);
+  EXPECT_TRUE(ink[0 * 16 + 2]);
+  EXPECT_TRUE(ink[15 * 16 + 2]);
+  EXPECT_TRUE(ink[2 * 16 + 2 + 1 + 1]) << "bit 1 of 0xB6";
+  EXPECT_FALSE(ink[2 * 16 + 2 + 1 + 0]) << "bit 0 of 0xB6";
+  EXPECT_FALSE(ink[0 * 16 + 9]);
+  EXPECT_EQ(Count(InkOf(table, 0, 0)), 0) << "row 0 (control codes) stays empty";
+
+  const uint32_t background = NumberPixel(3);
+  Clear(3);
+  font_.DrawText(&g_BackBuffer, 64, 64, "\xB6", 0);
+  EXPECT_EQ(InkOf(&g_BackBuffer, 64, 64), ink) << "drawn from the table";
+  EXPECT_NE(Pixel(&g_BackBuffer, 66, 64), background);
+}
+
+TEST_P(AtlasModes, NewCharactersJoinTheAtlasOnceAndSurviveALoss) {
+  MakeAtlasFont();
+  FastFont* full = font_.m_lpFastFont_FullAdd;
+  Clear(3);
+  font_.DrawText(&g_BackBuffer, 100, 100, "ド", 0);
+  EXPECT_EQ(full->m_nCount, 257);
+  ASSERT_EQ(CountGlyph("ド"), 1);
+  const FastFont::Glyph added = full->m_Glyphs.back();
+  EXPECT_EQ(added.index, 256);
+  const std::vector<bool> cell = InkOf(&full->m_Surface, added.x, added.y);
+  // The built-in two-byte glyph: the outline of columns 0..14, rows 0..15, at the cell's corner.
+  EXPECT_TRUE(cell[0] && cell[14] && cell[15 * 16]);
+  EXPECT_FALSE(cell[15]);
+  EXPECT_GE(Count(cell), 58);
+  EXPECT_EQ(InkOf(&g_BackBuffer, 100, 100), cell);
+
+  font_.DrawText(&g_BackBuffer, 200, 100, "ド", 0);
+  EXPECT_EQ(full->m_nCount, 257) << "the second use draws from the atlas";
+  EXPECT_EQ(InkOf(&g_BackBuffer, 200, 100), cell);
+
+  if (GetParam().d3d) {
+    lpDevice->LoseDevice();
+    ASSERT_EQ(DDRestoreSurface(), 1);
+  } else {
+    lpDD->LoseSurfaces();
+    ASSERT_TRUE(DDRestore());
+  }
+  EXPECT_EQ(full->m_nCount, 257);
+  EXPECT_EQ(full->m_Glyphs.back().index, 256);
+  EXPECT_EQ(InkOf(&full->m_Surface, added.x, added.y), cell) << "rendered again into the same cell";
+  EXPECT_TRUE(InkOf(&font_.m_lpFastFont_Half->m_Surface, 6 * 16, 11 * 16)[2]) << "the table is rendered again too";
+}
+
+TEST_P(AtlasModes, AFullAtlasDrawsNewCharactersDirectly) {
+  MakeAtlasFont();
+  FastFont* full = font_.m_lpFastFont_FullAdd;
+  full->m_nCapacity = full->m_nCount;
+  const uint32_t background = NumberPixel(3);
+  Clear(3);
+  font_.DrawText(&g_BackBuffer, 300, 200, "ゑ", 0);
+  EXPECT_EQ(full->m_nCount, 256);
+  EXPECT_EQ(CountGlyph("ゑ"), 0);
+  EXPECT_NE(Pixel(&g_BackBuffer, 300, 200), background);
+  const std::vector<bool> ink = InkOf(&g_BackBuffer, 300, 200);
+  EXPECT_TRUE(ink[0] && ink[14] && ink[15 * 16]);
+  EXPECT_GE(Count(ink), 58);
+}
+
+TEST_P(AtlasModes, LowercaseLettersBecomeIcons) {
+  plat::fault::Arm("text.font", -1);
+  SurfaceDesc icons;
+  ASSERT_TRUE(DDCreateSurface(&icons, 26 * 16, 16, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  DDFillRect(&icons, 0, 0, 16, 16, 9);
+  DDFillRect(&icons, 16, 0, 16, 16, 10);
+  font_.Create("", 0, 16, 16, 16, 255, nullptr, 1, 255, &icons, 0);
+  const uint32_t ink = NumberPixel(255), background = NumberPixel(3);
+  Clear(3);
+  font_.DrawText(&g_BackBuffer, 100, 100, "XabY", 0);
+  EXPECT_EQ(Pixel(&g_BackBuffer, 102, 100), ink) << "X in the first cell";
+  EXPECT_EQ(Pixel(&g_BackBuffer, 116, 100), NumberPixel(9)) << "a: icon column 0";
+  EXPECT_EQ(Pixel(&g_BackBuffer, 131, 115), NumberPixel(9));
+  EXPECT_EQ(Pixel(&g_BackBuffer, 132, 100), NumberPixel(10)) << "b: icon column 1";
+  EXPECT_EQ(Pixel(&g_BackBuffer, 150, 100), ink) << "Y in the fourth cell";
+  EXPECT_EQ(Pixel(&g_BackBuffer, 148, 100), background);
+  font_.Release();
+  DDReleaseSurface(&icons);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AtlasModes, ::testing::ValuesIn(kModes), ModeName);
 
 }  // namespace
