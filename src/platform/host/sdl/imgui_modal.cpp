@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <map>
 #include <set>
@@ -389,6 +390,12 @@ void HandleEvent(const SDL_Event& ev) {
 int RunImGuiModal(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>& body) {
   if (!EnsureImGui()) return spec.abandonResult;
   SDL_Renderer* renderer = SdlRenderer();
+  // A dialog before the window is shown (the start-up dialog) shows it for the dialog's time.
+  bool wasHidden = SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_HIDDEN;
+  if (wasHidden) {
+    SDL_ShowWindow(SdlWindow());
+    SDL_RaiseWindow(SdlWindow());
+  }
   int cursorWas = SDL_ShowCursor(SDL_QUERY);
   SDL_ShowCursor(SDL_ENABLE);
   ImGuiUi ui;
@@ -430,6 +437,7 @@ int RunImGuiModal(const ModalDialogSpec& spec, const std::function<void(ModalUi&
     ++frames;
   }
   SDL_ShowCursor(cursorWas);
+  if (wasHidden) SDL_HideWindow(SdlWindow());
   return ui.result();
 }
 

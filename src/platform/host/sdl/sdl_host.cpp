@@ -131,7 +131,12 @@ void TranslateEvent(const SDL_Event& ev) {
         internal::PostFromHost(w, kMsgClose, 0, 0);
         break;
       }
+      // Keys with Alt are system keys there, not key-down messages; sides fold into one key.
+      if (ev.key.keysym.mod & KMOD_ALT) break;
       uint16_t vk = VkFromScancode(ev.key.keysym.scancode);
+      if (vk == kVkLShift || vk == kVkRShift) vk = kVkShift;
+      if (vk == kVkLControl || vk == kVkRControl) vk = kVkControl;
+      if (vk == kVkLMenu || vk == kVkRMenu) break;
       if (vk) internal::PostFromHost(w, kMsgKeyDown, vk, (ev.key.repeat ? 1 << 30 : 0) | 1);
       break;
     }

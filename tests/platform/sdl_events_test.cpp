@@ -1,0 +1,133 @@
+// The SDL host on SDL's dummy video driver: no display, but real windows, renderer and events.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/host.h"
+#include "platform/host/sdl/sdl_host.h"
+#include "platform/keys.h"
+#include "platform/message.h"
+
+namespace {
+
+intptr_t NoProc(plat::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+class SdlHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (!plat::InitHost(plat::HostKind::Sdl)) GTEST_SKIP() << SDL_GetError();
+    wnd = plat::CreateMainWindow("Game", 640, 480, NoProc);
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_NE(plat::sdl::SdlWindow(), nullptr);
+    ASSERT_NE(plat::sdl::SdlRenderer(), nullptr);
+  }
+  void TearDown() override {
+    if (plat::MainWindow()) plat::DestroyWindow(wnd);
+    plat::Msg m;
+    while (plat::PeekMessage(&m, true)) {
+    }
+    plat::ShutdownHost();
+  }
+  static void Push(SDL_Event ev) { SDL_PushEvent(&ev); }
+  static SDL_Event Key(SDL_Scancode sc, Uint16 mod = 0) {
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.keysym.scancode = sc;
+    ev.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    ev.key.keysym.mod = mod;
+    return ev;
+  }
+  static SDL_Event WindowEvent(Uint8 what, int a = 0, int b = 0) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = what;
+    ev.window.data1 = a;
+    ev.window.data2 = b;
+    return ev;
+  }
+  std::vector<plat::Msg> Take() {
+    std::vector<plat::Msg> out;
+    plat::Msg m;
+    while (plat::PeekMessage(&m, true)) out.push_back(m);
+    return out;
+  }
+  plat::Window* wnd = nullptr;
+};
+
+TEST_F(SdlHost, HostEventsBecomeOurMessages) {
+  Take();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+  Push(Key(SDL_SCANCODE_ESCAPE));
+  Push(Key(SDL_SCANCODE_RSHIFT));
+  Push(Key(SDL_SCANCODE_X, KMOD_LALT));  // a system key: no key-down message
+  Push(Key(SDL_SCANCODE_F4, KMOD_LALT));
+  Push(WindowEvent(SDL_WINDOWEVENT_MOVED, 12, 34));
+  Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+  Push(quit);  // also what SIGINT and SIGTERM turn into
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  struct Expect {
+    uint32_t msg;
+    uintptr_t wParam;
+    intptr_t lParam;
+  };
+  const Expect expect[] = {
+      {plat::kMsgActivateApp, 1, 0}, {plat::kMsgKeyDown, plat::kVkEscape, 1},
+      {plat::kMsgKeyDown, plat::kVkShift, 1}, {plat::kMsgClose, 0, 0},
+      {plat::kMsgMove, 0, (34 << 16) | 12}, {plat::kMsgClose, 0, 0},
+      {plat::kMsgClose, 0, 0}, {plat::kMsgActivateApp, 0, 0},
+  };
+  std::vector<plat::Msg> got;
+  for (const auto& m : Take())
+    if (m.message != plat::kMsgPaint) got.push_back(m);
+  ASSERT_EQ(got.size(), std::size(expect));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].message, expect[i].msg) << i;
+    EXPECT_EQ(got[i].wParam, expect[i].wParam) << i;
+    EXPECT_EQ(got[i].lParam, expect[i].lParam) << i;
+    EXPECT_EQ(got[i].wnd, wnd) << i;
+  }
+  EXPECT_FALSE(plat::IsWindowActive(wnd));
+}
+
+TEST_F(SdlHost, PostFromAnotherThreadWakesTheWait) {
+  Take();
+  std::thread poster([&] {
+    SDL_Delay(5);
+    plat::PostMessage(wnd, plat::kMsgUser, 9, 0);
+  });
+  plat::WaitMessage();
+  poster.join();
+  auto got = Take();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().message, plat::kMsgUser);
+}
+
+TEST_F(SdlHost, AModalBoxEndsOnEscapeAndCloseRequestsQueueUpMeanwhile) {
+  plat::ShowWindow(wnd, true);
+  Take();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+  Push(Key(SDL_SCANCODE_ESCAPE));
+  EXPECT_EQ(plat::MessageBox(wnd, "text", "caption", plat::kBoxOk), plat::kIdOk);
+  std::vector<uint32_t> msgs;
+  for (const auto& m : Take())
+    if (m.message != plat::kMsgPaint) msgs.push_back(m.message);
+  // The close request waited for the box; the Escape belonged to the box, not to the game.
+  EXPECT_EQ(msgs, std::vector<uint32_t>{plat::kMsgClose});
+}
+
+TEST_F(SdlHost, DestroyKeepsTheRendererUntilShutdown) {
+  plat::DestroyWindow(wnd);
+  EXPECT_EQ(plat::MainWindow(), nullptr);
+  EXPECT_NE(plat::sdl::SdlRenderer(), nullptr);  // textures can still be released
+  EXPECT_TRUE(SDL_GetWindowFlags(plat::sdl::SdlWindow()) & SDL_WINDOW_HIDDEN);
+}
+
+}  // namespace
