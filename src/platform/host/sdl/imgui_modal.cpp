@@ -1,18 +1,19 @@
 #include "platform/host/sdl/imgui_modal.h"
 
 #include <SDL.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "platform/host/sdl/sdl_host.h"
 #include "platform/text.h"
+#include "platform/text_engine.h"
 
 namespace plat::sdl {
 namespace {
@@ -29,31 +30,14 @@ struct ImGuiState {
 };
 ImGuiState g_ig;
 
-// IPA P Gothic first; any other TrueType face fontconfig offers for Japanese after it.
+// The text engine's Japanese face (IPA P Gothic first), when it is TrueType: stb_truetype,
+// which ImGui rasterises with, reads TrueType outlines only.
 std::string FindFont() {
-  if (!FcInit()) return "";
-  std::string file;
-  for (const char* name : {"IPAPGothic", "IPAGothic", ":lang=ja"}) {
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name));
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
-    FcChar8* path = nullptr;
-    FcChar8* family = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
-        FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
-      std::string f = reinterpret_cast<char*>(path);
-      std::string fam = reinterpret_cast<char*>(family);
-      bool trueType = f.size() > 4 && (f.ends_with(".ttf") || f.ends_with(".TTF"));
-      bool wanted = name[0] == ':' || fam.find("IPA") != std::string::npos;
-      if (trueType && wanted) file = f;  // stb_truetype reads TrueType outlines only
-    }
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pat);
-    if (!file.empty()) break;
-  }
-  return file;
+  std::string error;
+  std::unique_ptr<TextFace> face = TextFace::Open("", static_cast<int>(kFontPx), 0, &error);
+  if (!face) return "";
+  const std::string& file = face->FilePath();
+  return file.ends_with(".ttf") || file.ends_with(".TTF") ? file : "";
 }
 
 void BuildFont(SDL_Renderer* renderer) {
@@ -446,7 +430,12 @@ void ShutdownImGui() {
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext(g_ig.ctx);
   if (g_ig.fontTex) SDL_DestroyTexture(g_ig.fontTex);
-  g_ig = ImGuiState{};
+  g_ig.ctx = nullptr;
+  g_ig.fontTex = nullptr;
+  g_ig.fontFile.clear();
+  g_ig.extraChars.clear();
+  g_ig.rebuild = false;
+  g_ig.ranges.clear();  // not assigned: ImVector's copy passes null to memcpy
 }
 
 }  // namespace plat::sdl
