@@ -14,7 +14,9 @@ void Callback(void*, Uint8* stream, int len) {
 
 }  // namespace
 
-bool SdlOpenAudio() {
+namespace {
+
+bool OpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{}, have{};
   want.freq = kMixRate;
@@ -30,6 +32,15 @@ bool SdlOpenAudio() {
   }
   SDL_PauseAudioDevice(g_device, 0);
   return true;
+}
+
+}  // namespace
+
+bool SdlOpenAudio() {
+  if (OpenDevice()) return true;
+  // A machine without a sound device plays silently instead of ending the program at start.
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  return OpenDevice();
 }
 
 void SdlCloseAudio() {
