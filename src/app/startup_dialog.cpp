@@ -3,14 +3,13 @@
 #include "app/settings.h"
 #include "platform/modal.h"
 
-int RunStartupDialog(plat::Window* owner) {
+int RunStartupDialog(plat::Window*) {
   int radio = g_BootConfig.nUseD3D == 1 ? 1 : 0;
   bool hide = g_BootConfig.nHideDialog != 0;
   plat::ModalDialogSpec spec;
   spec.titleCp932 = "";
   spec.abandonResult = -1;
   spec.minWidthPx = 333;
-  if (owner) plat::ShowWindow(owner, true);
   int result = plat::RunModalDialog(spec, [&](plat::ModalUi& ui) {
     ui.Text("描画モード");
     ui.RadioButton("Direct3D", &radio, 1);
