@@ -80,3 +80,21 @@ TEST(SmfReader, RefusesBrokenFiles) {
   plat::MidiSong song;
   for (size_t n = 0; n + 1 < good.size(); ++n) EXPECT_FALSE(Parse(good.substr(0, n), &song)) << n;
 }
+
+TEST(SmfReader, SurvivesMutatedFiles) {
+  // Every byte of a small format 1 file set to a few telling values; nothing may read out of bounds.
+  std::string good = File(1, 480, {Tempo(0, 400000) + Eot(0), Ev(0, {0xC0, 1}) + Ev(100, {0x90, 60, 1}) +
+                                                                   Ev(100, {0x40, 0}) + Eot(10)});
+  int parsed = 0;
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (int v : {0x00, 0x7F, 0x80, 0xFF, 0x2F, 0x51}) {
+      std::string bad = good;
+      bad[i] = char(v);
+      plat::MidiSong song;
+      parsed += Parse(bad, &song);
+      for (size_t k = 1; k < song.events.size(); ++k) EXPECT_LE(song.events[k - 1].timeUs, song.events[k].timeUs);
+      EXPECT_GE(song.endUs, song.events.empty() ? 0 : song.events.back().timeUs);
+    }
+  }
+  EXPECT_GT(parsed, 0);
+}

@@ -89,3 +89,18 @@ TEST(WaveReader, SurvivesEveryTruncation) {
     EXPECT_FALSE(Parse(good.substr(0, n), &w)) << n;
   }
 }
+
+TEST(WaveReader, SurvivesMutatedFiles) {
+  std::string good = Riff(Chunk("LIST", "INFOx") + Fmt(1, 2, 44100, 16) + Chunk("data", Stereo16(3)));
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (int v : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+      std::string bad = good;
+      bad[i] = char(v);
+      plat::WaveData w;
+      if (Parse(bad, &w)) {
+        EXPECT_EQ(w.blockAlign, w.channels * w.bits / 8);
+        EXPECT_LE(w.samples.size(), bad.size());
+      }
+    }
+  }
+}
