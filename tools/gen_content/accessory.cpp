@@ -180,12 +180,12 @@ bool WriteAccessory(const std::string& bmpDir) {
   const int dirs[4][2] = {{0, 2}, {0, 1}, {1, 1}, {1, 2}};
   for (int n = 0; n < 4; ++n) {
     Button(im, 128 + 32 * n, 0, 32, 120, kNavy, "");
-    ArrowIcon(im, 128 + 32 * n + 16, 60, 6, dirs[n][0], dirs[n][1], kWhite);
+    ArrowIcon(im, 128 + 32 * n + 16, 60, 8, dirs[n][0], dirs[n][1], kWhite);
   }
   const int vdirs[4][2] = {{2, 2}, {2, 1}, {3, 1}, {3, 2}};
   for (int n = 0; n < 4; ++n) {
     Button(im, 96, 128 + 32 * n, 160, 32, kNavy, "");
-    ArrowIcon(im, 176, 144 + 32 * n, 6, vdirs[n][0], vdirs[n][1], kWhite);
+    ArrowIcon(im, 176, 144 + 32 * n, 8, vdirs[n][0], vdirs[n][1], kWhite);
   }
   const char* commands[5] = {"MENU", "TEST", "SAVE", "UNDO", "GRID"};
   const Ramp commandRamps[5] = {kCobalt, kGreen, kOrange, kViolet, kSlate};
@@ -200,8 +200,8 @@ bool WriteAccessory(const std::string& bmpDir) {
   for (int t = 0; t < 4; ++t) ToolIcon(im, 320 + 32 * (t % 2), 32 * (t / 2), t);
   Button(im, 320, 64, 48, 32, kOrange, "P.SAVE", 1);
   Button(im, 320, 96, 64, 16, kViolet, "NAME", 1);
-  Button(im, 384, 0, 16, 16, kRed, "-", 1);
-  Button(im, 384, 16, 16, 16, kGreen, "+", 1);
+  Button(im, 384, 0, 16, 16, kRed, "-", 2);
+  Button(im, 384, 16, 16, 16, kGreen, "+", 2);
   const char* clip[4] = {"COPY A", "PUT A", "COPY B", "PUT B"};
   for (int n = 0; n < 4; ++n) Button(im, 384, 32 + 16 * n, 32, 16, n < 2 ? kCobalt : kTeal, clip[n], 1);
   return SaveBmp(bmpDir + "/Accessory.bmp", im);

@@ -253,7 +253,7 @@ void Puzzle(Image& im) {
     for (int x = 0; x < W; ++x) {
       const int cx = x / 40, cy = y / 40, lx = x % 40, ly = y % 40;
       const Ramp r = tiles[(cx + cy * 2) % 4];
-      int k = (cx + cy) % 2 ? 5 : 6;
+      int k = (cx + cy) % 2 ? 3 : 4;
       if (lx == 0 || ly == 0) k += 1;
       if (lx == 39 || ly == 39) k -= 2;
       // A knob on each tile, as on a jigsaw piece.

@@ -24,7 +24,6 @@ void FlagPanel(Image& im, int x0, int y0) {
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 528; ++x) im.Set(x0 + x, y0 + y, Dither(kNavy, 2, 1, y / 47.0, x, y));
   Rect(im, x0, y0, 528, 48, Shade(kSteel, 5));
-  Text(im, PixFont::k3x5, "SWITCH", x0 + 4, y0 + 5, Shade(kSteel, 6));
   for (int n = 0; n < 32; ++n) {
     const int bx = x0 + 16 + 16 * n, by = y0 + 16;
     ShadedBox(im, bx, by, 16, 16, kSlate, 2);
@@ -78,13 +77,17 @@ void TitleArt(Image& im) {
   }
   ShadedEllipse(im, 520, 110, 34, 34, kSand, 5, 7);  // moon
   FillEllipse(im, 508, 100, 6, 5, Shade(kSand, 5)), FillEllipse(im, 532, 122, 4, 4, Shade(kSand, 5));
-  // Mountain ranges, far to near.
+  // Mountain ranges, far to near, each shaded from its ridge down so the ranges separate.
   for (int layer = 0; layer < 3; ++layer) {
     const Ramp r = layer == 0 ? kViolet : (layer == 1 ? kPurple : kNavy);
-    const int baseY = 260 + layer * 30;
+    const int baseY = 250 + layer * 34;
     for (int x = 0; x < 640; ++x) {
-      const double h = 60 - layer * 12 + 40 * VNoise(40 + layer, x, 0, 70 - layer * 15) + 14 * VNoise(50 + layer, x, 0, 17);
-      for (int y = int(baseY - h); y < 480; ++y) im.Set(x, y, Shade(r, (layer == 2 ? 1 : 2) + (y < baseY - h + 2 ? 1 : 0)));
+      const double h = 70 - layer * 14 + 46 * VNoise(40 + layer, x, 0, 90 - layer * 20) + 16 * VNoise(50 + layer, x, 0, 19);
+      const int top = int(baseY - h);
+      for (int y = top; y < 480; ++y) {
+        const double t = std::clamp((y - top) / 90.0, 0.0, 1.0);
+        im.Set(x, y, y < top + 2 ? Shade(r, 4 - layer) : Dither(r, 3 - layer, 1 - (layer == 2), t, x, y));
+      }
     }
   }
   // Hill with the castle.
@@ -102,10 +105,10 @@ void TitleArt(Image& im) {
   im.Fill(cx - 8, cy - 14, 16, 24, Shade(kNight, 1));
   // Dark meadow below for the menu, with grass tufts and fireflies.
   for (int y = 360; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) im.Set(x, y, Dither(kGreen, 2, 0, (y - 360) / 90.0, x, y));
+    for (int x = 0; x < 640; ++x) im.Set(x, y, Dither(kGreen, 1, 0, (y - 360) / 70.0, x, y));
   for (int x = 0; x < 640; x += 3) {
     const int h = 3 + Rand(9, x, 0, 6);
-    Line(im, x, 362, x + Rand(9, x, 1, 3) - 1, 362 - h, Shade(kGreen, 3));
+    Line(im, x, 362, x + Rand(9, x, 1, 3) - 1, 362 - h, Shade(kGreen, 2));
   }
   for (int n = 0; n < 24; ++n) {
     const int x = Rand(13, n, 0, 640), y = 370 + Rand(13, n, 1, 100);
@@ -145,6 +148,7 @@ bool WriteFontSP(const std::string& bmpDir) {
     const int y = 58 + int(2 * std::sin((x - lx) * 0.02));
     im.Set(x, y, Shade(kRed, 5)), im.Set(x, y + 1, Shade(kRed, 3)), im.Set(x, y - 1, Shade(kOrange, 6));
   }
+  for (int d = 4; d >= 1; --d) Caption(im, name, lx + d / 2, 2 + d, scale, kMaroon, 1, 2);
   Caption(im, name, lx, 2, scale, kGold, 2, 7);
   const char* rows[3] = {"NORMAL", "HELL", "USER"};
   const Ramp rowRamps[3] = {kSky, kRed, kGreen};

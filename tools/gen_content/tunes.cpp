@@ -149,7 +149,7 @@ void Compose(const TuneSpec& s, std::vector<Track>& tracks) {
   int motifRhythm[2] = {int(Hash(s.seed, 1) % rh.size()), int(Hash(s.seed, 2) % rh.size())};
   std::vector<int> contour;
   for (int i = 0; i < 16; ++i) contour.push_back(int(Hash(s.seed, 10 + i) % 5) - 2);
-  int melodyKey = ScaleNote(s, 7 + 4);  // start around the fifth above the tonic's octave
+  int melodyKey = ScaleNote(s, 4);  // start on the fifth above the tonic
   for (int bar = 0; bar < s.bars; ++bar) {
     const int c = chords[bar];
     const int t0 = bar * kBar;
@@ -157,7 +157,7 @@ void Compose(const TuneSpec& s, std::vector<Track>& tracks) {
     const bool variation = (bar / 8) % 2 == 1;
     // Melody.
     if (sectionEnd) {
-      const int target = bar == s.bars - 1 ? NearestChordKey(s, c, ScaleNote(s, 7 + 4)) : NearestChordKey(s, c, melodyKey);
+      const int target = bar == s.bars - 1 ? NearestChordKey(s, c, ScaleNote(s, 4)) : NearestChordKey(s, c, melodyKey);
       lead.Note(0, t0, kBar / 2 + kPpq, target, 96);
       lead.Note(0, t0 + kBar / 2 + kPpq, kPpq - 40, NearestChordKey(s, c, target + 2), 80);
       melodyKey = target;
@@ -174,8 +174,8 @@ void Compose(const TuneSpec& s, std::vector<Track>& tracks) {
           if (ScaleNote(s, d) >= melodyKey) { deg = d; break; }
         key = ScaleNote(s, deg + step);
         if (on % 4 == 0) key = NearestChordKey(s, c, key);
-        if (key > s.root + 28) key -= 12;
-        if (key < s.root + 5) key += 12;
+        if (key > s.root + 19) key -= 12;
+        if (key < s.root - 3) key += 12;
         lead.Note(0, t0 + on * eighth, len * eighth - 30, key, on % 4 == 0 ? 100 : 84);
         melodyKey = key;
       }
