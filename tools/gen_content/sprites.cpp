@@ -43,6 +43,7 @@ struct Person {
   bool cape = false;
   Ramp capeRamp = kRed;
   bool shield = false;
+  bool headband = false;
 };
 
 void DrawWeapon(Image& c, Weapon w, int hx, int hy, const Pose& p) {
@@ -110,9 +111,10 @@ void DrawPerson(Image& c, const Person& s, int f, bool flying = false) {
   }
   if (s.cape) {
     const int sway = flying ? 6 : (f == 1 ? 2 : 0);
-    FillPolygon(c, {double(cx + 1), double(bodyTop + 1), double(cx + 5 + sway), double(hip + 4 - sway / 2),
-                    double(cx - 1), double(hip + 3)},
+    FillPolygon(c, {double(cx + 1), double(bodyTop), double(cx + 9 + sway), double(hip + 3 - sway / 2),
+                    double(cx + 1), double(hip + 2)},
                 Shade(s.capeRamp, 3));
+    Line(c, cx + 2, bodyTop + 1, cx + 8 + sway, hip + 2 - sway / 2, Shade(s.capeRamp, 5));
   }
   // Legs: back leg darker.
   const int legW = s.big ? 4 : 3;
@@ -129,7 +131,7 @@ void DrawPerson(Image& c, const Person& s, int f, bool flying = false) {
   // Back arm.
   c.Fill(cx + 3, bodyTop + 2, 2, int(6 * sc), Shade(s.cloth, 2));
   // Body.
-  const int bw = int(9 * sc), bh = hip - bodyTop + 1;
+  const int bw = int(10 * sc), bh = hip - bodyTop + 1;
   ShadedEllipse(c, cx, bodyTop + bh / 2.0, bw / 2.0, bh / 2.0 + 0.5, s.cloth, 2, 6);
   c.Fill(cx - bw / 2, hip - 1, bw, 1, Shade(s.legs, 1));  // belt
   if (s.shield) {
@@ -137,7 +139,7 @@ void DrawPerson(Image& c, const Person& s, int f, bool flying = false) {
     c.Set(cx - 5, bodyTop + 4, Shade(kGold, 7));
   }
   // Head.
-  const double hr = s.head == Head::BigHead ? 7.5 : (s.big ? 6.5 : 6.0);
+  const double hr = s.head == Head::BigHead ? 7.5 : 6.5;
   const double hx = cx - 1, hy = bodyTop - hr + 2;
   const Ramp headRamp = s.head == Head::Skull ? kStone : (s.head == Head::Mask ? s.cloth : s.skin);
   ShadedEllipse(c, hx, hy, hr, hr * 0.95, headRamp, 2, 7);
@@ -193,6 +195,13 @@ void DrawPerson(Image& c, const Person& s, int f, bool flying = false) {
       for (int x = int(hx) - 4; x <= int(hx) + 4; ++x) c.Set(x, int(hy - hr) - 3, Shade(kGold, 7));
       break;
     default: break;
+  }
+  if (s.headband) {
+    for (int x = int(hx - hr); x <= int(hx + hr); ++x)
+      if (c.Get(x, int(hy) - 3) != kKey) c.Set(x, int(hy) - 3, Shade(kRed, 6)), c.Set(x, int(hy) - 2, Shade(kRed, 4));
+    const int tail = flying ? 4 : (f == 1 ? 1 : 0);
+    Line(c, int(hx + hr), int(hy) - 3, int(hx + hr) + 4, int(hy) - 1 - tail, Shade(kRed, 5));
+    Line(c, int(hx + hr), int(hy) - 2, int(hx + hr) + 3, int(hy) + 1 - tail, Shade(kRed, 4));
   }
   if (s.head == Head::Skull) {
     c.Fill(ex, ey - 1, 3, 3, kOutline);
@@ -582,6 +591,7 @@ void DrawCharaFrame(Image& c, int g, int f, bool flying) {
       Person hero{kSkin, kCobalt, kBrown, kBrown, H::Hair, W::Sword};
       hero.cape = true;
       hero.capeRamp = kRed;
+      hero.headband = true;
       hero.wings = flying;
       DrawPerson(c, hero, f, flying);
       break;
