@@ -8,11 +8,14 @@
 #include "stage/records.h"
 #include "stage/stage_model.h"
 #include "platform/image/bmp_write.h"
+#include "platform/fault.h"
 #include "platform/keys.h"
 #include "platform/present/present.h"
 #include "shell_fixture.h"
 
 namespace {
+
+using Steps = std::vector<std::string>;
 
 // A short 22,050 Hz 8-bit mono PCM wave.
 std::string TinyWave() {
@@ -135,6 +138,60 @@ TEST_F(RealSubsystemsTest, ShutdownAfterAStartThatStoppedBeforeTheGraphics) {
   EXPECT_EQ(WinMain(), 0);
   EXPECT_EQ(plat::headless::TakeMessageBoxes().size(), 1u);
   EXPECT_EQ(TraceFrom("timeEndPeriod"), ShutdownSteps());
+}
+
+// Failures of the real subsystems: what the user sees, where the start-up stops, and a clean shutdown.
+TEST_F(RealSubsystemsTest, StartupFailuresThroughTheRealSubsystems) {
+  struct Case {
+    const char* name;
+    int d3d;
+    const char* fault;  // armed for every check
+    const char* removeFile;
+    const char* lastStep;  // "" : the start-up completes and frames run
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"Direct3D cannot start: DirectDraw instead", 1, "d3d.create", nullptr, "", 0},
+      {"DirectDraw cannot start", 0, "dd.create", nullptr, "DDInit(DD)", 0},
+      {"neither back end", 1, "d3d.create|dd.create", nullptr, "DDInit(DD)", 0},
+      {"no palette picture", 0, nullptr, "bmp/Palette.bmp", "LoadBasePalette", 0},
+      {"no FPS digits", 0, nullptr, "bmp/Debug.bmp", "CreateFpsDigits", 1},
+      {"no sound device", 0, "audio.open", nullptr, "DS_Init", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePictures();
+    WriteWaves();
+    WriteIni(c.d3d, 1, 32, 0, 1);
+    if (c.removeFile) std::remove((dir / c.removeFile).c_str());
+    if (c.fault) {
+      std::string names = c.fault;
+      for (size_t at = 0, bar; at != std::string::npos; at = bar == std::string::npos ? bar : bar + 1) {
+        bar = names.find('|', at);
+        plat::fault::Arm(names.substr(at, bar == std::string::npos ? std::string::npos : bar - at), -1);
+      }
+    }
+    trace.clear();
+    EscapeAtFrame(3);
+    EXPECT_EQ(WinMain(), 0);
+    EXPECT_EQ(plat::headless::TakeMessageBoxes().size(), c.boxes);
+    Steps tail = TraceFrom("timeEndPeriod");
+    EXPECT_EQ(tail, ShutdownSteps());
+    if (*c.lastStep) {
+      EXPECT_EQ(trace[trace.size() - tail.size() - 1], c.lastStep);
+    } else {
+      EXPECT_EQ(trace[trace.size() - tail.size() - 1], "MainLoop");
+    }
+    EXPECT_FALSE(g_AppServices.BackendActive());
+    EXPECT_EQ(g_lpDS, nullptr);
+    plat::fault::Reset();
+    // A failed start leaves its window to the end of the process; the next case needs a new one.
+    if (g_hWndLive) plat::DestroyWindow(g_hWndLive);
+    plat::Msg m;
+    while (plat::PeekMessage(&m, true)) {
+    }
+    plat::headless::Reset();
+  }
 }
 
 TEST_F(RealSubsystemsTest, SecondInstanceShowsTheBoxBeforeAnyWindow) {
