@@ -124,3 +124,25 @@ TEST(PresentFrames, PngDumpHasItsChunks) {
 
 }  // namespace
 }  // namespace plat::present
+
+#include "platform/image/bmp_read.h"
+
+namespace plat::present {
+namespace {
+
+TEST(PresentFrames, BmpDumpReadsBackExactly) {
+  TempDir dir;
+  headless::Frame f;
+  f.width = 3;
+  f.height = 2;
+  f.argb = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF010203, 0xFF000000, 0xFFFFFFFF};
+  ASSERT_TRUE(headless::WriteBmp(f, dir / "f.bmp"));
+  image::Bitmap b;
+  ASSERT_TRUE(image::LoadBmp("f.bmp", &b));
+  ASSERT_EQ(b.width, 3);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(b.Rgb(x, y) | 0xFF000000u, f.At(x, y)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace plat::present

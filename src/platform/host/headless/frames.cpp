@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/host/headless/headless.h"
+#include "platform/image/bmp_write.h"
 
 namespace plat::headless {
 namespace {
@@ -153,6 +154,18 @@ bool WritePng(const Frame& f, const std::string& hostPath) {
   if (!fp) return false;
   const bool ok = std::fwrite(png.data(), 1, png.size(), fp) == png.size();
   return std::fclose(fp) == 0 && ok;
+}
+
+bool WriteBmp(const Frame& f, const std::string& hostPath) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(f.argb.size() * 3);
+  for (uint32_t p : f.argb) {
+    rgb.push_back(uint8_t(p >> 16));
+    rgb.push_back(uint8_t(p >> 8));
+    rgb.push_back(uint8_t(p));
+  }
+  const std::vector<uint8_t> bytes = bmp::Encode24(f.width, f.height, rgb.data());
+  return !bytes.empty() && bmp::SaveFile(hostPath, bytes);
 }
 
 }  // namespace plat::headless

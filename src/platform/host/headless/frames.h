@@ -34,7 +34,8 @@ void ClearFrames();
 
 // FNV-1a taken a 32-bit ARGB word at a time.
 uint64_t HashArgb(const uint32_t* argb, size_t count);
-// Writes a frame as PNG (RGB, stored blocks) to a host path.
+// Writes a frame as PNG (RGB, stored blocks) or as a 24-bit BMP to a host path.
 bool WritePng(const Frame& f, const std::string& hostPath);
+bool WriteBmp(const Frame& f, const std::string& hostPath);
 
 }  // namespace plat::headless
