@@ -189,7 +189,20 @@ int FastFont::DrawGlyph(SurfaceDesc* dst, int x, int y, const unsigned char code
 
 // ---- Font ----
 
-Font::~Font() { Release(); }
+// The program's font is released at shutdown and destroyed again with the static objects: the old
+// destructor then ran a second time over what it had already freed. This one is safe to run after
+// Release, and once the back end is gone it no longer calls into the library.
+Font::~Font() {
+  if (lpDTCon || lpDDCon) {
+    Release();
+    return;
+  }
+  delete lpFont;
+  lpFont = nullptr;
+  delete lpSprite;
+  lpSprite = nullptr;
+  m_hFont.reset();
+}
 
 void Font::Create(const char* face, int width, int height, int cellW, int lineH, int colourIndex,
                   SurfaceDesc* extraSD, int extra1, int extra2, SurfaceDesc* iconSD, int atlasMode) {

@@ -97,7 +97,8 @@ class FastFont {
 class Font {
  public:
   Font() = default;
-  // Releases what Release has not (nothing after Release).
+  // Releases what Release has not (nothing after Release; only the font's own objects once the back
+  // end is gone).
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;

@@ -229,6 +229,22 @@ TEST_P(Direct3DFadeModes, AFailedSceneDoesNotAdvanceTheFade) {
   EXPECT_EQ(g_FadeOutAngle[0], 78.0);
 }
 
+TEST_P(Direct3DFadeModes, AFailedVertexLockDrawsNothingButTheFadeGoesOn) {
+  Clear(200);
+  const uint32_t a = Pixel(&g_BackBuffer, 5, 5);
+  plat::fault::Arm("d3d.vb.lock", -1);
+  for (int call = 1; call < 16; ++call) EXPECT_FALSE(Out());
+  EXPECT_TRUE(Out()) << "the sixteenth call still completes";
+  EXPECT_EQ(Pixel(&g_BackBuffer, 5, 5), a) << "nothing was drawn";
+}
+
+TEST_P(Direct3DFadeModes, AlwaysFadesToBlack) {
+  Clear(200);
+  while (!DDFadeOut(g_PalScreen, 0, 255, 255, 255, 255, 6.0, g_PalBase, false)) Clear(200);
+  EXPECT_EQ(Pixel(&g_BackBuffer, 5, 5), 0u);
+  EXPECT_EQ(g_PalScreen[200].r, g_PalBase[200].r) << "the palettes are not used";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FadeModes, ::testing::ValuesIn(kModes), ModeName);
 INSTANTIATE_TEST_SUITE_P(Modes, Direct3DFadeModes, ::testing::ValuesIn(kModes + 4, kModes + 7), ModeName);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,17 @@ TEST_P(FontModes, ReleaseIsIdempotentAndUnlistsTheFont) {
   EXPECT_FALSE(font_.Usable());
   EXPECT_EQ(font_.DrawText(&g_BackBuffer, 0, 0, "A", 0), 0);
   font_.Release();
+  EXPECT_TRUE(g_FontList.empty());
+}
+
+TEST_P(FontModes, DestroyedAgainOnceTheBackEndIsGone) {
+  auto font = std::make_unique<Font>();
+  plat::fault::Arm("text.font", -1);
+  DDCreateFonts(font.get(), &g_FontConfig[0], 1);
+  ASSERT_TRUE(font->Usable());
+  font->Release();
+  DDRelease();
+  font.reset();  // the static object's destruction at exit
   EXPECT_TRUE(g_FontList.empty());
 }
 
