@@ -44,13 +44,22 @@ struct Music {
   MusicId nextId = 1;
   uint32_t lastPollMs = 0;
   std::string setting;
-  std::vector<std::string> defaults = {
-      "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
-      "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
+  std::vector<std::string> defaults = UsualSoundFontPlaces();
   std::vector<std::string> log;
   MidiSink* testSink = nullptr;  // headless: where events go without a synthesiser
   bool renderDriven = false;     // headless: follow RenderAudio instead of the virtual clock
 };
+
+}  // namespace
+
+const std::vector<std::string>& UsualSoundFontPlaces() {
+  static const std::vector<std::string> places = {
+      "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
+      "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
+  return places;
+}
+
+namespace {
 
 Music& S() {
   static Music* m = new Music;

@@ -27,6 +27,7 @@ using MusicId = uint32_t;  // non-zero, never reused within a run
 // $SDL_SOUNDFONTS (':' or ';' separated), else the first of the usual Debian places.
 void SetSoundFontSetting(const std::string& hostPath);
 std::string FindSoundFont();  // empty when none
+const std::vector<std::string>& UsualSoundFontPlaces();
 
 // Opens a standard MIDI file (program path). 0 on failure: the file is missing or not a MIDI file
 // (fault "music.open"), or no soundfont can be used; in the last case *problem gets one line

@@ -40,8 +40,7 @@ class Music : public ::testing::Test {
     CloseMusic(&g_Music);
     DisableMusic(&g_Music);
     plat::SetSoundFontSetting("");
-    plat::headless::SetSoundFontDefaults({"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
-                                          "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"});
+    plat::headless::SetSoundFontDefaults(plat::UsualSoundFontPlaces());
     plat::DestroyWindow(wnd);
     Pump();
   }

@@ -53,8 +53,7 @@ class MusicDevices : public ::testing::Test {
     for (plat::MusicId id : opened) plat::CloseMusicDevice(id);
     plat::headless::SetMusicDrivenByRender(false);
     plat::SetSoundFontSetting("");
-    plat::headless::SetSoundFontDefaults({"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
-                                          "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"});
+    plat::headless::SetSoundFontDefaults(plat::UsualSoundFontPlaces());
     plat::DestroyWindow(wnd);
     Notices();
   }
