@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/diagnostics.h"
+#include "app/frame_timing.h"
 #include "platform/fault.h"
 #include "platform/host/headless/headless.h"
 #include "platform/present/present.h"
@@ -36,6 +37,7 @@ intptr_t TestProc(plat::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 void GfxTest::SetUp() {
   plat::headless::Reset();
+  ResetFrameTiming();
   SetLogFile(1, "debug.txt");
   g_LogStarted = 0;
   ASSERT_TRUE(CreateReport("Report.txt"));
