@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/text.h"
 
 namespace plat {
 
@@ -61,15 +62,6 @@ bool Convert(iconv_t cd, std::string_view in, std::string* out) {
   result.resize(result.size() - dstLeft);
   *out = std::move(result);
   return true;
-}
-
-std::string FaceNameToUtf8(std::string_view cp932) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  std::string utf8;
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(cp932);
-  if (!Convert(cd, cp932, &utf8)) utf8.clear();
-  iconv_close(cd);
-  return utf8;
 }
 
 bool HasJapanese(FcPattern* font) {
@@ -153,10 +145,9 @@ uint32_t TextPixelFromRgb(TextFormat format, uint8_t r, uint8_t g, uint8_t b) {
 
 size_t Cp932CharLength(std::string_view s, size_t i) {
   if (i >= s.size()) return 0;
-  const auto lead = static_cast<unsigned char>(s[i]);
-  if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) || i + 1 >= s.size()) return 1;
-  const auto trail = static_cast<unsigned char>(s[i + 1]);
-  return (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) ? 2 : 1;
+  const bool pair = IsCp932Lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() &&
+                    IsCp932Trail(static_cast<unsigned char>(s[i + 1]));
+  return pair ? 2 : 1;
 }
 
 struct TextFace::Glyph {
@@ -198,7 +189,7 @@ std::unique_ptr<TextFace> TextFace::Open(std::string_view faceCp932, int height,
     return nullptr;
   };
   if (height <= 0) return fail("bad font height");
-  std::string name = faceCp932.empty() ? kDefaultFace : FaceNameToUtf8(faceCp932);
+  std::string name = faceCp932.empty() ? kDefaultFace : Cp932ToUtf8(faceCp932);
   if (fault::Hit("text.font")) return fail("no font for \"" + name + "\"");
 
   std::string path;
