@@ -19,7 +19,6 @@ std::vector<std::string>* g_ShellTrace = nullptr;
 
 namespace {
 
-
 // A lock file that cannot be made lets the program run, as a second start would have no way to tell.
 bool AcquireInstanceLock() { return plat::AcquireInstanceLock("ostrelle.lock") != plat::LockResult::OtherInstance; }
 

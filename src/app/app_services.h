@@ -1,6 +1,6 @@
 // What the shell calls in the other subsystems, in one table: start-up, shutdown, the frame and the window
 // procedure go through it, so their order can be checked and each step made to fail. The default table
-// binds the subsystems that are built; a step whose subsystem is not there yet succeeds and does nothing.
+// binds the real subsystems (app/app_services.cpp).
 #pragma once
 
 #include <string>
