@@ -140,8 +140,8 @@ void Space(Image& im) {
     for (int x = 0; x < W; ++x) {
       const double n = Noise2(110, x, y, 80) * 0.7 + Noise2(111, x, y, 20) * 0.3;
       uint8_t c = Shade(kNight, 0);
-      if (n > 0.62) c = Dither(kPurple, (n - 0.62) * 8, x, y);
-      else if (n > 0.55) c = Shade(kNight, 1);
+      if (n > 0.6) c = Dither(kPurple, std::min(2.6, (n - 0.6) * 9), x, y);
+      else if (n > 0.5) c = Dither(kNight, (n - 0.5) * 20, x, y);
       im.Set(x, y, c);
     }
   for (int n = 0; n < 260; ++n) {
@@ -151,12 +151,24 @@ void Space(Image& im) {
       for (int k = 1; k < 3; ++k) im.Set(x - k, y, Shade(kSky, 6)), im.Set(x + k, y, Shade(kSky, 6)), im.Set(x, y - k, Shade(kSky, 6)), im.Set(x, y + k, Shade(kSky, 6));
     }
   }
+  // A ringed planet: the back half of the ring, the planet, then the front half.
+  auto ring = [&](bool front) {
+    for (int a = 0; a < 720; ++a) {
+      const double t = a * M_PI / 360;
+      const bool isFront = std::sin(t) > 0;
+      if (isFront != front) continue;
+      for (double r = 96; r < 108; r += 1.0) {
+        const int x = 480 + int(r * std::cos(t)), y = 320 + int(r * 0.28 * std::sin(t));
+        im.Set(x, y, Shade(kSand, r < 100 ? 6 : (r < 104 ? 4 : 5)));
+      }
+    }
+  };
+  ring(false);
   ShadedEllipse(im, 480, 320, 70, 70, kTeal, 1, 6);
-  for (int x = 390; x < 570; ++x) {
-    const double t = (x - 480) / 90.0;
-    const int y = 320 + int(t * 18);
-    if (std::fabs(t) < 1 && (std::fabs(t) > 0.78 || y > 320 + int(t * 18) - 1)) im.Set(x, y, Shade(kSand, 6)), im.Set(x, y + 1, Shade(kSand, 4));
-  }
+  for (int y = 290; y < 350; y += 12)
+    for (int x = 412; x < 548; ++x)
+      if (im.Get(x, y) != Shade(kNight, 0) && std::hypot(x - 480, y - 320) < 68) im.Set(x, y, Shade(kTeal, 2));
+  ring(true);
   ShadedEllipse(im, 130, 90, 18, 18, kRed, 2, 6);
 }
 
@@ -164,7 +176,7 @@ void Cave(Image& im) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       const double n = Noise2(120, x, y, 40) * 0.6 + Noise2(121, x, y, 10) * 0.4;
-      im.Set(x, y, Dither(kBrown, 0.3 + n * 2.2, x, y));
+      im.Set(x, y, Dither(kBrown, 0.2 + n * 1.7, x, y));
     }
   for (int n = 0; n < 22; ++n) {  // stalactites and stalagmites
     const double x = n * (W / 22.0) + Rand(122, n, 0, 12), h = 30 + Rand(122, n, 1, 70);
