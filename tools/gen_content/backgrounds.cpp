@@ -11,12 +11,6 @@ namespace {
 using namespace pal;
 
 constexpr int W = 640, H = 480;
-const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-
-uint8_t Dither(Ramp r, double k, int x, int y) {
-  const int base = int(std::floor(k));
-  return Shade(r, (k - base) * 16 > kBayer[y & 3][x & 3] + 0.5 ? base + 1 : base);
-}
 
 // Horizontally periodic noise for skylines: period W.
 double Ridge(uint32_t seed, int x, double cell) { return VNoise(seed, x, 0, cell, int(std::lround(W / cell))); }
@@ -45,7 +39,7 @@ void Cloud(Image& im, int cx, int cy, int s) {
 
 void Grass(Image& im) {
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) im.Set(x, y, uint8_t(SkyLight(std::clamp(int(6 - y / 60.0 + (kBayer[y & 3][x & 3] / 16.0)), 0, 6))));
+    for (int x = 0; x < W; ++x) im.Set(x, y, uint8_t(SkyLight(std::clamp(int(6 - y / 60.0 + (BayerLevel(x, y) / 16.0)), 0, 6))));
   for (int n = 0; n < 6; ++n) Cloud(im, 60 + n * 107, 50 + (n * 37) % 110, 14 + (n % 3) * 5);
   Hills(im, 21, 330, 110, 160, kTeal, 4);
   Hills(im, 22, 380, 80, 80, kGreen, 4);

@@ -201,6 +201,16 @@ double VNoise(uint32_t seed, double x, double y, double cell, int period) {
   return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
 }
 
+int BayerLevel(int x, int y) {
+  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  return kBayer[y & 3][x & 3];
+}
+
+uint8_t Dither(pal::Ramp r, double k, int x, int y) {
+  const int base = int(std::floor(k));
+  return pal::Shade(r, (k - base) * 16 > BayerLevel(x, y) + 0.5 ? base + 1 : base);
+}
+
 void NoiseFill(Image& im, int x, int y, int w, int h, pal::Ramp r, int kLo, int kHi, uint32_t seed, double cell) {
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {

@@ -119,6 +119,10 @@ bool WriteSettings(const std::string& gameDir);
 namespace gen {
 // Smooth value noise in 0..1 with lattice spacing `cell`, tiling with period `period` (in lattice cells, 0 = none).
 double VNoise(uint32_t seed, double x, double y, double cell, int period = 0);
+// Ordered (4 x 4 Bayer) dither between shade floor(k) and floor(k) + 1 of a ramp at pixel (x, y).
+uint8_t Dither(pal::Ramp r, double k, int x, int y);
+// The Bayer threshold of a pixel, 0..15.
+int BayerLevel(int x, int y);
 // Fills a rectangle with ramp shades kLo..kHi driven by two octaves of value noise.
 void NoiseFill(Image& im, int x, int y, int w, int h, pal::Ramp r, int kLo, int kHi, uint32_t seed,
                double cell = 4.0);

@@ -10,19 +10,15 @@ namespace {
 
 using namespace pal;
 
-const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-
-// Ordered-dither blend between two shades of a ramp: t in 0..1 along k0..k1.
-uint8_t Dither(Ramp r, int k0, int k1, double t, int x, int y) {
-  const double v = k0 + (k1 - k0) * std::clamp(t, 0.0, 1.0);
-  const int base = int(std::floor(v));
-  return Shade(r, (v - base) * 16 > kBayer[y & 3][x & 3] + 0.5 ? base + 1 : base);
+// Ordered-dither blend along a ramp: t in 0..1 from shade k0 to shade k1.
+uint8_t Blend(Ramp r, int k0, int k1, double t, int x, int y) {
+  return Dither(r, k0 + (k1 - k0) * std::clamp(t, 0.0, 1.0), x, y);
 }
 
 void FlagPanel(Image& im, int x0, int y0) {
   // Opaque: no key colour anywhere. Flag boxes at (16 + 16n, 16), group boxes at (16 + 16k, 32).
   for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 528; ++x) im.Set(x0 + x, y0 + y, Dither(kNavy, 2, 1, y / 47.0, x, y));
+    for (int x = 0; x < 528; ++x) im.Set(x0 + x, y0 + y, Blend(kNavy, 2, 1, y / 47.0, x, y));
   Rect(im, x0, y0, 528, 48, Shade(kSteel, 5));
   for (int n = 0; n < 32; ++n) {
     const int bx = x0 + 16 + 16 * n, by = y0 + 16;
@@ -66,8 +62,8 @@ void TitleArt(Image& im) {
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
       const double t = y / 300.0;
-      uint8_t c = t < 0.55 ? Dither(kNight, 1, 5, t / 0.55, x, y) : Dither(kViolet, 3, 6, (t - 0.55) / 0.45, x, y);
-      if (y >= 300) c = Dither(kPink, 5, 7, (y - 300) / 40.0, x, y);
+      uint8_t c = t < 0.55 ? Blend(kNight, 1, 5, t / 0.55, x, y) : Blend(kViolet, 3, 6, (t - 0.55) / 0.45, x, y);
+      if (y >= 300) c = Blend(kPink, 5, 7, (y - 300) / 40.0, x, y);
       im.Set(x, y, c);
     }
   for (int n = 0; n < 140; ++n) {
@@ -86,7 +82,7 @@ void TitleArt(Image& im) {
       const int top = int(baseY - h);
       for (int y = top; y < 480; ++y) {
         const double t = std::clamp((y - top) / 90.0, 0.0, 1.0);
-        im.Set(x, y, y < top + 2 ? Shade(r, 4 - layer) : Dither(r, 3 - layer, 1 - (layer == 2), t, x, y));
+        im.Set(x, y, y < top + 2 ? Shade(r, 4 - layer) : Blend(r, 3 - layer, 1 - (layer == 2), t, x, y));
       }
     }
   }
@@ -105,7 +101,7 @@ void TitleArt(Image& im) {
   im.Fill(cx - 8, cy - 14, 16, 24, Shade(kNight, 1));
   // Dark meadow below for the menu, with grass tufts and fireflies.
   for (int y = 360; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) im.Set(x, y, Dither(kGreen, 1, 0, (y - 360) / 70.0, x, y));
+    for (int x = 0; x < 640; ++x) im.Set(x, y, Blend(kGreen, 1, 0, (y - 360) / 70.0, x, y));
   for (int x = 0; x < 640; x += 3) {
     const int h = 3 + Rand(9, x, 0, 6);
     Line(im, x, 362, x + Rand(9, x, 1, 3) - 1, 362 - h, Shade(kGreen, 2));
@@ -129,7 +125,7 @@ void TitleArt(Image& im) {
 bool WriteWindow(const std::string& bmpDir) {
   Image im(640, 480);
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) im.Set(x, y, Dither(kNavy, 2, 1, y / 479.0, x, y));
+    for (int x = 0; x < 640; ++x) im.Set(x, y, Blend(kNavy, 2, 1, y / 479.0, x, y));
   return SaveBmp(bmpDir + "/Window.bmp", im);
 }
 

@@ -15,13 +15,21 @@ void Sword(Image& c, int f) {
   const double angles[3] = {-1.9, -2.8, -3.6};  // blade direction (radians, 0 = right)
   const double a = angles[f];
   const double hx = 22, hy = 13;
-  // Motion trail for the slash frames.
+  // Motion trail for the slash frames: a crescent swept from the previous blade angle.
   if (f > 0) {
     const double a0 = angles[f - 1];
-    for (int k = 1; k <= 6; ++k) {
-      const double t = a0 + (a - a0) * k / 7.0;
-      for (int r = 11 + k / 3; r < 17; ++r) c.Set(int(hx + std::cos(t) * r), int(hy + std::sin(t) * r * 0.8), Shade(kIce, 3 + k / 2));
-    }
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const double dx = x + 0.5 - hx, dy = (y + 0.5 - hy) / 0.8;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        double t = std::atan2(dy, dx);
+        while (t > a0) t -= 2 * M_PI;
+        while (t < a) t += 2 * M_PI;
+        if (t > a0 || r < 9 || r > 17.5) continue;
+        const double u = (t - a) / (a0 - a);  // 0 at the blade, 1 at the start of the swing
+        if (u > 0.85 || (u > 0.5 && (x + y) % 2)) continue;
+        c.Set(x, y, Shade(kIce, r > 15 ? 7 : (u < 0.3 ? 6 : 4)));
+      }
   }
   for (int r = 3; r < 18; ++r) {
     const int x = int(hx + std::cos(a) * r), y = int(hy + std::sin(a) * r * 0.8);
