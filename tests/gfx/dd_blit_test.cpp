@@ -4,6 +4,7 @@
 #include "gfx/dd_batch.h"
 #include "gfx_fixture.h"
 #include "platform/fault.h"
+#include "platform/present/present.h"
 
 namespace {
 
@@ -347,6 +348,47 @@ TEST_F(BatchTest, FillBatchDrawsInOrderByTarget) {
   Present();
   EXPECT_EQ(Frame(1, 1), ShownEntry(40));
   EXPECT_EQ(Frame(5, 5), ShownEntry(41));
+}
+
+}  // namespace
+
+namespace {
+
+// One scripted scene drawn on both 32-bit back ends gives the same frame: the differences
+// between them lie only where the table of differences says (none of them is used here).
+TEST_F(BlitTest, DirectDrawAndDirect3DDrawTheSameScene) {
+  WriteFile("bmp/Sheet.bmp", Picture8(64, 32, [](int x, int y) { return (x * 5 + y * 3) % 7 == 0 ? 0 : 20 + (x + 2 * y) % 200; }));
+  std::vector<uint32_t> frames[2];
+  for (const Mode& m : {kDD32, kD3D32}) {
+    ASSERT_TRUE(Start(m));
+    SurfaceDesc sheet;
+    ASSERT_EQ(DDCreateSurfaceFromFile(&sheet, "bmp\\Sheet.bmp", 1, 32, 0, DTMEMORYTYPE_VIDEO_RT, 0, nullptr, 0, 0, 0), 0);
+    DDFillRect(&g_BackBuffer, 0, 0, 640, 480, 16);
+    DDFillRect(&g_BackBuffer, 100, 100, 200, 50, 31);
+    DDBeginSprite(0);
+    for (int i = 0; i < 40; ++i) DDBlt(&g_BackBuffer, (i * 97) % 700 - 30, (i * 61) % 520 - 20, 32, 32, &sheet, (i % 2) * 32, 0, 1);
+    DDEndSprite();
+    DDBltEx(&g_BackBuffer, 300, 300, 96, 48, &sheet, 0, 0, 64, 32, 1);   // x1.5
+    DDBltEx(&g_BackBuffer, 400, 300, 20, 10, &sheet, 0, 0, 64, 32, 1);   // shrunk
+    DDBltEx(&g_BackBuffer, 500, 400, 64, 64, &sheet, -8, -4, 40, 40, 1);  // source cut
+    // (A stretch cut by the screen's edge is not compared: DirectDraw rescales the part left
+    // with truncated sizes, so its sampling steps differ from the device's quad.)
+    Present();
+    frames[m.d3d] = plat::present::LastFrame();
+    DDReleaseSurface(&sheet);
+    DDRelease();
+  }
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  int differ = 0;
+  int x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
+  for (size_t i = 0; i < frames[0].size(); ++i) {
+    if ((frames[0][i] & 0xFFFFFF) == (frames[1][i] & 0xFFFFFF)) continue;
+    ++differ;
+    const int x = int(i % 640), y = int(i / 640);
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+  EXPECT_EQ(differ, 0) << "in " << x0 << "," << y0 << " - " << x1 << "," << y1;
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace
