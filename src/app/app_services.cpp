@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 
 #include "app/app_shell.h"
+#include "app/diagnostics.h"
 #include "audio_input/music.h"
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
@@ -62,9 +63,17 @@ void ReleaseGameData() {
   FreeItemMessages(g_Palette, false);
   FreeItemMessages(g_StageGrid, true);
   FreeItemMessages(g_UndoGrid, true);
+  DebugLog("a");
   CellGrid().swap(g_StageGrid);
   CellGrid().swap(g_UndoGrid);
+  DebugLog("b");
+  DebugLog("c");
+  DebugLog("d");
+  DebugLog("e");
+  DebugLog("f");
+  DebugLog("g");
   CellGrid().swap(g_Palette);
+  DebugLog("h");
 }
 
 void StopLoader() { g_StageLoader.m_Thread.Stop(); }
