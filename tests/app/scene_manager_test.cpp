@@ -9,6 +9,7 @@
 #include "app/app_shell.h"
 #include "app/frame_timing.h"
 #include "fake_services.h"
+#include "platform/clock.h"
 #include "platform/message.h"
 
 namespace {
@@ -214,6 +215,28 @@ TEST_F(SceneManagerTest, FpsTextOnlyForDisplayValueOneAndCountStoredAfterTheUpda
   ASSERT_TRUE(m.Frame());
   EXPECT_GT(m.m_lpGame->m_nFps, 50);
   EXPECT_EQ(seenByUpdate, m.m_lpGame->m_nFps);
+}
+
+// The manager paces under DirectDraw only; the Direct3D present paces itself.
+TEST_F(SceneManagerTest, PacingFollowsTheTargetRateUnderDirectDrawOnly) {
+  struct Case {
+    bool d3d;
+    int fps;
+    uint32_t minMs, maxMs;  // virtual time that 30 frames take
+  };
+  const Case cases[] = {{false, 60, 29 * 16, 30 * 17}, {false, 30, 29 * 33, 30 * 34}, {false, 120, 29 * 8, 30 * 9},
+                        {true, 60, 0, 0}};
+  for (const Case& c : cases) {
+    g_Fake.d3d = c.d3d;
+    g_TargetFps = c.fps;
+    ResetFrameTiming();
+    Manager m(&liveGame);
+    const uint32_t start = plat::TimeMs();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(m.Frame());
+    const uint32_t took = plat::TimeMs() - start;
+    EXPECT_GE(took, c.minMs) << c.d3d << " " << c.fps;
+    EXPECT_LE(took, c.maxMs) << c.d3d << " " << c.fps;
+  }
 }
 
 TEST_F(SceneManagerTest, FailedRestoreEndsTheFrameAtOnce) {
