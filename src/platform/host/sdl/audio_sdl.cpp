@@ -14,9 +14,7 @@ void Callback(void*, Uint8* stream, int len) {
 
 }  // namespace
 
-namespace {
-
-bool OpenDevice() {
+bool SdlOpenAudio() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{}, have{};
   want.freq = kMixRate;
@@ -32,15 +30,6 @@ bool OpenDevice() {
   }
   SDL_PauseAudioDevice(g_device, 0);
   return true;
-}
-
-}  // namespace
-
-bool SdlOpenAudio() {
-  if (OpenDevice()) return true;
-  // A machine without a sound device plays silently instead of ending the program at start.
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-  return OpenDevice();
 }
 
 void SdlCloseAudio() {
