@@ -581,6 +581,36 @@ void DrawUfo(Image& c, Ramp r, int f) {
   Finish(c);
 }
 
+// The dark lord: a horned, caped figure filling the cell, with a staff that flares in its attack.
+void DrawBoss(Image& c, int f) {
+  const Pose p = MakePose(f);
+  const int lift = p.bob;
+  // Cape behind, sweeping right.
+  const double sway = f == 1 ? 2 : (p.strike ? -1 : 0);
+  FillPolygon(c, {15, 7.0 - lift, 30 + sway, 31, 6, 31}, Shade(kMaroon, 3));
+  FillPolygon(c, {17, 8.0 - lift, 30 + sway, 31, 24, 31}, Shade(kMaroon, 5));
+  // Robe.
+  FillPolygon(c, {10, 12.0 - lift, 21, 12.0 - lift, 25, 31, 7, 31}, Shade(kPurple, 3));
+  FillPolygon(c, {10, 12.0 - lift, 15, 12.0 - lift, 12, 31, 7, 31}, Shade(kPurple, 5));
+  c.Fill(8, 29, 17, 2, Shade(kPurple, 1));
+  c.Fill(13, 12 - lift, 3, 19, Shade(kGold, 5));  // trim
+  // Shoulders and head with a horned helm.
+  ShadedEllipse(c, 15, 13 - lift, 8, 3.5, kSlate, 2, 6);
+  ShadedEllipse(c, 14, 7 - lift, 5, 5, kSlate, 1, 5);
+  FillPolygon(c, {10, 5.0 - lift, 5, 1.0 - lift, 11, 3.0 - lift}, Shade(kStone, 6));
+  FillPolygon(c, {18, 5.0 - lift, 22, 1.0 - lift, 17, 3.0 - lift}, Shade(kStone, 5));
+  c.Fill(10, 7 - lift, 6, 2, kOutline);
+  c.Set(11, 7 - lift, Shade(kRed, 7)), c.Set(14, 7 - lift, Shade(kRed, 7));
+  // Staff arm.
+  const int hx = p.strike ? 4 : (p.windup ? 12 : 7), hy = p.windup ? 6 : 17;
+  Line(c, 12, 14 - lift, hx, hy - lift, Shade(kPurple, 4));
+  Line(c, hx, hy - 8 - lift, hx, 30, Shade(kWood, 3));
+  ShadedEllipse(c, hx, hy - 9 - lift, 2.5, 2.5, kRed, 3, 7);
+  if (p.strike)
+    for (int k = 0; k < 6; ++k) c.Set(hx - 3 + (k % 3) * 3, hy - 13 - lift + (k / 3) * 7, Shade(kMagic, 7));
+  Finish(c);
+}
+
 }  // namespace
 
 void DrawCharaFrame(Image& c, int g, int f, bool flying) {
@@ -645,7 +675,7 @@ void DrawCharaFrame(Image& c, int g, int f, bool flying) {
     case 48: DrawPerson(c, {kToxic, kSteel, kSteel, kToxic, H::BigHead, W::None}, f); break;
     case 49: DrawUfo(c, kSteel, f); break;
     case 50: DrawBlob(c, kStone, f, false); break;
-    case 51: { Person b{kSkin, kPurple, kNight, kStone, H::Crown, W::Staff}; b.big = true; b.cape = true; b.capeRamp = kMaroon; DrawPerson(c, b, f); break; }
+    case 51: DrawBoss(c, f); break;
     default: break;
   }
 }
