@@ -79,14 +79,15 @@ void Shrink(const Image& src, int sx, int sy, int sw, int sh, Image& dst, int dx
 
 // Pixel fonts of our own (pixfont.cpp): 3x5 and 5x7 capitals, digits and a few signs.
 enum class PixFont { k3x5, k5x7 };
-int TextWidth(PixFont f, const std::string& s, int scale = 1);
-void Text(Image& im, PixFont f, const std::string& s, int x, int y, uint8_t c, int scale = 1);
+// `tracking` narrows (negative) or widens the gap between letters, in pixels.
+int TextWidth(PixFont f, const std::string& s, int scale = 1, int tracking = 0);
+void Text(Image& im, PixFont f, const std::string& s, int x, int y, uint8_t c, int scale = 1, int tracking = 0);
 // Caption text: a vertical ramp fill with a dark outline and a drop shadow.
 void Caption(Image& im, const std::string& s, int x, int y, int scale, pal::Ramp fill, int k0, int k1,
-             uint8_t outline = pal::kOutline);
+             uint8_t outline = pal::kOutline, int tracking = 0);
 // Caption centred in the box.
 void CaptionIn(Image& im, const std::string& s, int bx, int by, int bw, int bh, int scale, pal::Ramp fill,
-               int k0, int k1);
+               int k0, int k1, int tracking = 0);
 
 // The editor palette's eraser entry (32 x 32 at x, y).
 void DrawEraserMark(Image& im, int x, int y);

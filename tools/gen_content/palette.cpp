@@ -12,8 +12,12 @@ const Ramp kNight{16}, kSteel{24}, kGold{32}, kOrange{40}, kRed{48}, kPink{56}, 
     kSkin{136}, kBrown{144}, kWood{152}, kStone{160}, kSlate{168}, kSand{176}, kIce{184}, kWater{192},
     kLava{200}, kSpark{208}, kMagic{216}, kToxic{224}, kGlow{232}, kMaroon{240};
 
+// Cycling groups (192..239) hold their shades in the order 1,2,4,6,7,5,3,0 (see PutCycle);
+// Shade still counts from dark to light there.
 uint8_t Shade(Ramp r, int k) {
+  static const int kCycleEntry[8] = {7, 0, 1, 6, 2, 5, 3, 4};
   k = std::clamp(k, 0, 7);
+  if (r.base >= 192 && r.base < 240) return uint8_t(r.base + kCycleEntry[k]);
   return uint8_t(r.reversed ? r.base + 7 - k : r.base + k);
 }
 

@@ -69,11 +69,11 @@ int Advance(PixFont f) { return f == PixFont::k5x7 ? 6 : 4; }
 
 }  // namespace
 
-int TextWidth(PixFont f, const std::string& s, int scale) {
-  return s.empty() ? 0 : (int(s.size()) * Advance(f) - 1) * scale;
+int TextWidth(PixFont f, const std::string& s, int scale, int tracking) {
+  return s.empty() ? 0 : (int(s.size()) * Advance(f) - 1) * scale + (int(s.size()) - 1) * tracking;
 }
 
-void Text(Image& im, PixFont f, const std::string& s, int x, int y, uint8_t c, int scale) {
+void Text(Image& im, PixFont f, const std::string& s, int x, int y, uint8_t c, int scale, int tracking) {
   for (size_t n = 0; n < s.size(); ++n) {
     const Glyph* g = Find(f, s[n]);
     if (!g) continue;
@@ -83,17 +83,17 @@ void Text(Image& im, PixFont f, const std::string& s, int x, int y, uint8_t c, i
         ++row, col = 0;
         continue;
       }
-      if (*p == '#') im.Fill(x + (int(n) * Advance(f) + col) * scale, y + row * scale, scale, scale, c);
+      if (*p == '#') im.Fill(x + (int(n) * Advance(f) + col) * scale + int(n) * tracking, y + row * scale, scale, scale, c);
       ++col;
     }
   }
 }
 
 void Caption(Image& im, const std::string& s, int x, int y, int scale, pal::Ramp fill, int k0, int k1,
-             uint8_t outline) {
-  const int w = TextWidth(PixFont::k5x7, s, scale) + 4, h = 7 * scale + 4;
+             uint8_t outline, int tracking) {
+  const int w = TextWidth(PixFont::k5x7, s, scale, tracking) + 4, h = 7 * scale + 4;
   Image layer(w, h);
-  Text(layer, PixFont::k5x7, s, 1, 1, pal::kWhite, scale);
+  Text(layer, PixFont::k5x7, s, 1, 1, pal::kWhite, scale, tracking);
   // Vertical ramp: light at the top, with a bright first row on each stroke.
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
@@ -110,9 +110,9 @@ void Caption(Image& im, const std::string& s, int x, int y, int scale, pal::Ramp
 }
 
 void CaptionIn(Image& im, const std::string& s, int bx, int by, int bw, int bh, int scale, pal::Ramp fill,
-               int k0, int k1) {
-  const int tw = TextWidth(PixFont::k5x7, s, scale), th = 7 * scale;
-  Caption(im, s, bx + (bw - tw) / 2, by + (bh - th) / 2, scale, fill, k0, k1);
+               int k0, int k1, int tracking) {
+  const int tw = TextWidth(PixFont::k5x7, s, scale, tracking), th = 7 * scale;
+  Caption(im, s, bx + (bw - tw) / 2, by + (bh - th) / 2, scale, fill, k0, k1, pal::kOutline, tracking);
 }
 
 }  // namespace gen

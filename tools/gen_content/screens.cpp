@@ -157,8 +157,7 @@ bool WriteFontSP(const std::string& bmpDir) {
   CaptionIn(im, "CLEAR", 192, 192, 128, 32, 4, kGold, 2, 7);
   CaptionIn(im, "CLEAR", 320, 192, 128, 32, 4, kOrange, 1, 6);
   CaptionIn(im, "RATE", 192, 224, 96, 32, 3, kGreen, 2, 7);
-  Caption(im, "GAME", 193, 261, 3, kRed, 1, 6);
-  Caption(im, "OVER", 192 + 74, 261, 3, kRed, 1, 6);
+  CaptionIn(im, "GAME OVER", 192, 256, 144, 32, 3, kRed, 1, 6, -2);
   DigitStrip(im, 192, 288, kGold, 2, 7);
   DigitStrip(im, 192, 320, kGlow, 1, 7);
   FlagPanel(im, 0, 352);
