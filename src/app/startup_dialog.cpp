@@ -1,27 +1,7 @@
 #include "app/startup_dialog.h"
 
-#include <vector>
-
 #include "app/settings.h"
 #include "platform/modal.h"
-
-namespace {
-
-// The dialog's close box does nothing: close requests made while it was up are dropped, the rest of the
-// queue is kept in its order.
-void DropCloseRequests() {
-  std::vector<plat::Msg> kept;
-  plat::Msg m;
-  while (plat::PeekMessage(&m, true)) {
-    if (m.message != plat::kMsgClose) kept.push_back(m);
-  }
-  for (const plat::Msg& k : kept) {
-    if (k.message == plat::kMsgQuit) plat::PostQuitMessage(static_cast<int>(k.wParam));
-    else plat::PostMessage(k.wnd, k.message, k.wParam, k.lParam);
-  }
-}
-
-}  // namespace
 
 int RunStartupDialog(plat::Window*) {
   int radio = g_BootConfig.nUseD3D == 1 ? 1 : 0;
@@ -43,7 +23,6 @@ int RunStartupDialog(plat::Window*) {
     ui.SameLine();
     if (ui.Button("ゲーム中止")) ui.Close(0);
   });
-  DropCloseRequests();
   if (result != 1) return result;
   g_BootConfig.nHideDialog = hide ? 1 : 0;
   g_BootConfig.nUseD3D = radio;

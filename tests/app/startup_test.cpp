@@ -185,18 +185,16 @@ TEST_F(ShellTest, StartupDialogOpensWithTheRememberedChoice) {
   EXPECT_EQ(dir.Read("user_data/Boot.dat"), Le32(0) + Le32(0));  // the state it opened with
 }
 
-TEST_F(ShellTest, CloseRequestsDuringTheStartupDialogAreDropped) {
+TEST_F(ShellTest, CloseRequestsDuringTheStartupDialogWaitForItsAnswer) {
   WriteIni(2, 1, 0, 0);
   MakeWindow();
-  plat::PostMessage(g_hWnd, plat::kMsgClose, 0, 0);  // the close box while the dialog was up
-  plat::PostMessage(g_hWnd, plat::kMsgPaint, 0, 0);
+  plat::PostMessage(g_hWnd, plat::kMsgClose, 0, 0);  // a signal while the dialog was up
   plat::headless::ScriptModal({{Action::Press, kStart}});
   ASSERT_TRUE(InitApp(g_hWnd, kSwShowNormal));
   std::vector<uint32_t> left;
   plat::Msg m;
   while (plat::PeekMessage(&m, true)) left.push_back(m.message);
-  EXPECT_EQ(std::count(left.begin(), left.end(), plat::kMsgClose), 0);
-  EXPECT_EQ(std::count(left.begin(), left.end(), plat::kMsgPaint), 1);  // other messages stay
+  EXPECT_EQ(std::count(left.begin(), left.end(), plat::kMsgClose), 1);
 }
 
 // Each failing step ends the start-up with nothing shown; the shutdown then runs cleanly after it.
