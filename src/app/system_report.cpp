@@ -4,6 +4,7 @@
 
 #include "app/app_services.h"
 #include "app/diagnostics.h"
+#include "platform/fault.h"
 #include "platform/file.h"
 #include "platform/sysinfo.h"
 
@@ -53,7 +54,11 @@ int GetFreeDiskSpace(const char*) {
   return free > 2147483647u ? 2147483647 : static_cast<int>(free);
 }
 
-int GetDdiVersion() { return 99999; }
+// No diagnostics provider here: the version counts as unknown (fault value "d3d.ddi_version" sets one).
+int GetDdiVersion() {
+  int64_t v = 0;
+  return plat::fault::Value("d3d.ddi_version", &v) ? static_cast<int>(v) : 99999;
+}
 
 bool ReportSystem() {
   std::FILE* f = OpenReport();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/diagnostics.h"
+#include "app/system_report.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_internal.h"
 #include "gfx/dd_surface.h"
@@ -13,10 +14,7 @@
 namespace {
 
 // The display driver's DDI version (99999 when unknown).
-int QueryDdiVersion() {
-  int64_t v;
-  return plat::fault::Value("d3d.ddi_version", &v) ? int(v) : 99999;
-}
+int QueryDdiVersion() { return GetDdiVersion(); }
 
 // Windowed Direct3D with vsync asks for a 60 Hz display. The display is the host's: the change is
 // tested and applied as a no-op that can be made to fail.

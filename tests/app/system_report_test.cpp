@@ -54,6 +54,8 @@ TEST_F(ShellTest, DisplayLinesByBackEnd) {
   ASSERT_TRUE(ReportDisplay(1));
   EXPECT_EQ(dir.Read("Report.txt"), "Mode : Window\nBpp : 32\n");  // no diagnostics provider: no more lines
   EXPECT_EQ(GetDdiVersion(), 99999);
+  plat::fault::ArmValue("d3d.ddi_version", 8);
+  EXPECT_EQ(GetDdiVersion(), 8);
 }
 
 TEST(SystemQueries, ModernSystemVersionAndSaturatedMemory) {
