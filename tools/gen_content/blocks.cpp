@@ -316,13 +316,16 @@ void DrawTile(Image& t, int g) {
       FillEllipse(t, 24, 16, 2, 2, Shade(kGold, 6));
       Rect(t, 0, 0, 32, 32, Shade(kBrown, 0));
       break;
-    case 35: {
+    case 35: {  // a hanging chain: links seen face-on and edge-on in turn
       Image b(32, 32);
-      for (int y = 0; y < 32; y += 8) {
-        Rect(b, 13, y, 6, 9, Shade(kSteel, 5));
-        b.Set(13, y, Shade(kSteel, 7));
-        Line(b, 16, y + 5, 16, y + 11, Shade(kSteel, 3));
+      for (int y = -2; y < 32; y += 12) {
+        FillEllipse(b, 16, y + 4, 4, 6, Shade(kSteel, 5));
+        FillEllipse(b, 16, y + 4, 2, 4, kKey);
+        b.Set(13, y + 1, Shade(kSteel, 7)), b.Set(13, y + 2, Shade(kSteel, 7));
+        b.Fill(15, y + 9, 3, 6, Shade(kSteel, 3));
+        b.Fill(15, y + 9, 1, 6, Shade(kSteel, 6));
       }
+      Outline(b, 0, 0, 32, 32);
       t.Blit(b, 0, 0, 32, 32, 0, 0);
       break;
     }

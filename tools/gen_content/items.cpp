@@ -159,12 +159,16 @@ void DrawItem(Image& c, int g, int f) {
       c.Fill(10, 6, 8, 3, Shade(kBrown, 6));
       FillPolygon(c, {18, 12, 26, 8, 24, 14}, Shade(kIce, 7));
       break;
-    case 27:
+    case 27:  // wings: two feathered fans rising from a small orb
       for (int side = 0; side < 2; ++side) {
         const double dx = side ? 1 : -1;
-        for (int k = 0; k < 4; ++k)
-          FillEllipse(c, 16 + dx * (5 + k * 2.5), 12 + k * 3, 4, 2.2, Shade(kIce, 7 - k));
+        for (int k = 0; k < 4; ++k) {
+          const double a = -0.35 - k * 0.32;
+          const double fx = 16 + dx * (4 + std::cos(a) * (5 + k * 1.5)), fy = 20 + std::sin(a) * (8 + k * 2);
+          FillPolygon(c, {16 + dx * 3, 20, fx + dx * 2, fy - 2, fx - dx * 2, fy + 3}, Shade(kIce, 7 - k));
+        }
       }
+      ShadedEllipse(c, 16, 20, 3, 3, kGold, 3, 7);
       break;
     case 28:
       FillPolygon(c, {24, 4, 27, 8, 10, 26, 7, 25}, Shade(kIce, 6));
