@@ -46,6 +46,7 @@ class ByteReader {
 
   bool Ok() const { return m_ok; }
   size_t Left() const { return m_left; }
+  // After a failure m_left is 0, so every later read fails too.
   void Fail() {
     m_ok = false;
     m_left = 0;
@@ -63,21 +64,34 @@ class ByteReader {
     return true;
   }
   uint8_t U8() {
-    uint8_t v = 0;
-    Take(&v, 1);
-    return v;
+    if (m_left < 1) {
+      Fail();
+      return 0;
+    }
+    --m_left;
+    return *m_p++;
   }
   int8_t I8() { return static_cast<int8_t>(U8()); }
   uint16_t U16() {
-    uint8_t b[2];
-    Take(b, 2);
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+    if (m_left < 2) {
+      Fail();
+      return 0;
+    }
+    uint16_t v = static_cast<uint16_t>(m_p[0] | (m_p[1] << 8));
+    m_p += 2;
+    m_left -= 2;
+    return v;
   }
   uint32_t U32() {
-    uint8_t b[4];
-    Take(b, 4);
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-           (static_cast<uint32_t>(b[3]) << 24);
+    if (m_left < 4) {
+      Fail();
+      return 0;
+    }
+    uint32_t v = static_cast<uint32_t>(m_p[0]) | (static_cast<uint32_t>(m_p[1]) << 8) |
+                 (static_cast<uint32_t>(m_p[2]) << 16) | (static_cast<uint32_t>(m_p[3]) << 24);
+    m_p += 4;
+    m_left -= 4;
+    return v;
   }
   int32_t I32() { return static_cast<int32_t>(U32()); }
   double F64() {

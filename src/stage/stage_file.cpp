@@ -137,13 +137,18 @@ void WritePages(ByteWriter& w, const ActionData (&pages)[kActionPages]) {
   }
 }
 
-bool IsZeroPage(const ActionData& a) { return a == ActionData{}; }
+// A page has no padding: all its bytes are fields, so a zero page is 30 zero bytes.
+static_assert(sizeof(ActionData) == kPageBytes);
+bool IsZeroPage(const ActionData& a) {
+  static const ActionData kZero{};
+  return std::memcmp(&a, &kZero, sizeof a) == 0;
+}
 
 // Pages the file does not list, and listed pages that are empty (the writer never lists them),
 // take the schema defaults: on a zero page that is all zero but the key.
 void DefaultPages(ActionData (&pages)[kActionPages], unsigned present, int layer, const CharaData* chara,
                   const ItemData* item) {
-  int charaClass = chara ? chara->cClass : 0;
+  int8_t key = DefaultPageKey(layer, chara ? chara->cClass : 0);
   for (int s = 0; s < kActionPages; ++s) {
     ActionData& a = pages[s];
     if ((present >> s) & 1u) {
@@ -151,7 +156,7 @@ void DefaultPages(ActionData (&pages)[kActionPages], unsigned present, int layer
       a = ActionData{};
     }
     if (g_AbsentPageFastPath && IsZeroPage(a)) {
-      a.cKey = DefaultPageKey(layer, charaClass);
+      a.cKey = key;
     } else {
       SetAbsentPageDefaults(a, layer, chara, item, s + 1);
     }
