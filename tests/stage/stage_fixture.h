@@ -19,6 +19,7 @@ class StageTest : public ::testing::Test {
   void SetUp() override {
     plat::headless::Reset();
     plat::headless::TakeMessageBoxes();
+    closes_ = 0;
     window_ = plat::CreateMainWindow("stage test", 640, 480, &StageTest::Proc);
     ASSERT_NE(window_, nullptr);
     CreateDefaultPalette(g_Palette, g_BlockNames, g_CharaNames, g_ItemNames);
