@@ -1,11 +1,15 @@
 // The shell over the subsystems that are built, on the headless host.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
 #include "audio_input/sound.h"
 #include "stage/records.h"
+#include "stage/stage_loader.h"
 #include "stage/stage_model.h"
 #include "platform/image/bmp_write.h"
 #include "platform/fault.h"
@@ -192,6 +196,35 @@ TEST_F(RealSubsystemsTest, StartupFailuresThroughTheRealSubsystems) {
     }
     plat::headless::Reset();
   }
+}
+
+// Escape during a stage load: the close waits for the loader's worker, then the window goes.
+TEST_F(RealSubsystemsTest, CloseDuringAStageLoadWaitsForTheWorker) {
+  MakeWindow();
+  static std::atomic<bool> s_workerDone;
+  static bool s_doneWhenStopped;
+  s_workerDone = false;
+  s_doneWhenStopped = false;
+  g_AppServices.StopLoader = [] {
+    DefaultAppServices().StopLoader();
+    s_doneWhenStopped = s_workerDone;
+  };
+  StageLoaderPump pump = DefaultStageLoaderPump();
+  pump.workerStarted = [] {
+    plat::PostMessage(g_hWnd, plat::kMsgKeyDown, plat::kVkEscape, 0);
+    usleep(30000);  // still reading when the close arrives
+    s_workerDone = true;
+  };
+  SetStageLoaderPump(pump);
+  g_StageLoader.Load(StageGlobals(nullptr), "data\\none.stgxk411", false);
+  SetStageLoaderPump(DefaultStageLoaderPump());
+  EXPECT_TRUE(s_doneWhenStopped);
+  EXPECT_FALSE(g_StageLoader.m_Thread.HasThread());
+  EXPECT_EQ(g_hWndLive, nullptr);
+  bool quit = false;
+  plat::Msg m;
+  while (plat::PeekMessage(&m, true)) quit |= m.message == plat::kMsgQuit;
+  EXPECT_TRUE(quit);
 }
 
 TEST_F(RealSubsystemsTest, SecondInstanceShowsTheBoxBeforeAnyWindow) {
