@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gen.h"
+#include "sprites.h"
 
 namespace gen {
 namespace {
@@ -111,13 +112,14 @@ void TitleArt(Image& im) {
     if (x > 190 && x < 420) continue;
     im.Set(x, y, Shade(kToxic, 7)), im.Set(x + 1, y, Shade(kToxic, 5));
   }
-  // The hero looking at the castle, lower left.
-  const int hx = 96, hy = 362;
-  FillEllipse(im, hx, hy - 30, 7, 7, Shade(kNight, 1));
-  im.Fill(hx - 6, hy - 24, 12, 16, Shade(kNight, 1));
-  FillPolygon(im, {double(hx + 4), double(hy - 22), double(hx + 20), double(hy - 6), double(hx + 4), double(hy - 8)}, Shade(kRed, 2));
-  im.Fill(hx - 5, hy - 8, 4, 9, Shade(kNight, 1)), im.Fill(hx + 1, hy - 8, 4, 9, Shade(kNight, 1));
-  Line(im, hx + 6, hy - 18, hx + 16, hy - 34, Shade(kSteel, 5));
+  // The hero (chara graphic 1) at three times its size, lower left, facing the castle.
+  Image hero(32, 32);
+  DrawCharaFrame(hero, 1, 0, false);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const uint8_t c = hero.Get(31 - x, y);
+      if (c != kKey) im.Fill(60 + 3 * x, 272 + 3 * y, 3, 3, c);
+    }
 }
 
 }  // namespace
@@ -137,13 +139,9 @@ bool WriteTitle(const std::string& bmpDir) {
 
 bool WriteFontSP(const std::string& bmpDir) {
   Image im(640, 400);
-  // Logo strip: the game's name in big gold letters with a red underline swoosh.
+  // Logo strip: the game's name in big gold letters over a dark red extrusion.
   const std::string name = "OSTRELLE";
   const int scale = 8, lx = (640 - TextWidth(PixFont::k5x7, name, scale)) / 2;
-  for (int x = lx - 20; x < 640 - lx + 20; ++x) {
-    const int y = 58 + int(2 * std::sin((x - lx) * 0.02));
-    im.Set(x, y, Shade(kRed, 5)), im.Set(x, y + 1, Shade(kRed, 3)), im.Set(x, y - 1, Shade(kOrange, 6));
-  }
   for (int d = 4; d >= 1; --d) Caption(im, name, lx + d / 2, 2 + d, scale, kMaroon, 1, 2);
   Caption(im, name, lx, 2, scale, kGold, 2, 7);
   const char* rows[3] = {"NORMAL", "HELL", "USER"};

@@ -233,7 +233,7 @@ void Compose(const TuneSpec& s, std::vector<Track>& tracks) {
       case Groove::Drive:
         hit(t0, 36, 104), hit(t0 + 2 * kPpq + (s.groove == Groove::Rock ? eighth : 0), 36, 96);
         if (s.groove == Groove::Drive) hit(t0 + kPpq, 36, 90), hit(t0 + 3 * kPpq, 36, 90);
-        if (!fill || true) hit(t0 + kPpq, 38, 100);
+        hit(t0 + kPpq, 38, 100);
         if (!fill) hit(t0 + 3 * kPpq, 38, 100);
         for (int i = 0; i < 8; ++i) hit(t0 + i * eighth, 42, i % 2 ? 56 : 76);
         break;
