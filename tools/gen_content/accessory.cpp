@@ -67,6 +67,8 @@ void LivesIcon(Image& im, int x, int y) {
   ShadedEllipse(c, 8, 9, 5.5, 5, kSkin, 3, 7);
   for (int k = 0; k < 6; ++k) FillPolygon(c, {8, 6, 3.0 + k * 2, 2.0 + (k % 2) * 2, 5.0 + k * 2, 5}, Shade(kBrown, 4 + k % 2));
   c.Fill(3, 5, 11, 2, Shade(kBrown, 4));
+  c.Fill(3, 7, 11, 1, Shade(kRed, 6));
+  c.Set(14, 8, Shade(kRed, 5)), c.Set(15, 9, Shade(kRed, 4));
   c.Set(5, 9, kOutline), c.Set(5, 10, kOutline), c.Set(9, 9, kOutline), c.Set(9, 10, kOutline);
   c.Fill(6, 13, 4, 1, Shade(kRed, 5));
   Outline(c, 0, 0, 16, 16);
@@ -81,21 +83,38 @@ void SmallCursor(Image& im, int x, int y) {
   im.Blit(c, 0, 0, 16, 16, x, y, false);
 }
 
+// A small wing, drawn from a map: '7' the light edge, '5' feathers, '3' feather shadows.
+void Wing(Image& c, int x, int y, Ramp r) {
+  static const char* rows[9] = {
+      "..........77", ".......77775", ".....777555.", "...77555533.", "..7555533...",
+      ".75553355...", "7553..533...", "753..53.....", "73..........",
+  };
+  for (int j = 0; j < 9; ++j)
+    for (int i = 0; rows[j][i]; ++i)
+      if (rows[j][i] != '.') c.Set(x + i, y - 8 + j, Shade(r, rows[j][i] - '0'));
+}
+
+// Flight modes: 0 falls, 1 flies through blocks, 2 and 4 fly but blocks stop them, 3 blocks destroy it.
 void FlightIcon(Image& im, int x, int y, int mode) {
   Image c(16, 16);
-  if (mode == 0) {  // under gravity: a boot with a down arrow
-    c.Fill(4, 3, 5, 7, Shade(kBrown, 4));
-    c.Fill(4, 9, 9, 4, Shade(kBrown, 4));
-    c.Fill(4, 3, 5, 1, Shade(kBrown, 6));
-    ArrowIcon(c, 12, 5, 3, 3, 1, Shade(kGold, 7));
+  if (mode == 0) {
+    FillPolygon(c, {8, 12, 2, 6, 5, 6, 5, 1, 11, 1, 11, 6, 14, 6}, Shade(kGold, 6));
+    c.Fill(1, 13, 14, 2, Shade(kBrown, 4));
+    Outline(c, 0, 0, 16, 16);
   } else {
-    const Ramp r = mode == 1 ? kGlow : (mode == 3 ? kRed : kIce);
-    for (int k = 0; k < 4; ++k) FillEllipse(c, 6 + k * 2.2, 5 + k * 2, 4.5 - k * 0.6, 2, Shade(r, 7 - k));
-    if (mode == 1) for (int yy = 0; yy < 16; yy += 2) for (int xx = yy % 4 / 2; xx < 16; xx += 2) if (c.Get(xx, yy) != kKey) c.Set(xx, yy, kKey);
-    if (mode == 2 || mode == 4) ShadedBox(c, 9, 10, 6, 5, mode == 2 ? kBrown : kSteel, 4);
-    if (mode == 3) Line(c, 9, 9, 14, 14, Shade(kRed, 6)), Line(c, 14, 9, 9, 14, Shade(kRed, 6));
+    const bool blocked = mode == 2 || mode == 4;
+    if (mode == 1) {
+      for (int k = 8; k < 16; k += 2) c.Set(k, 9, Shade(kSteel, 6)), c.Set(k, 15, Shade(kSteel, 6)), c.Set(8, k, Shade(kSteel, 6)), c.Set(15, k, Shade(kSteel, 6));
+    } else if (blocked) {
+      ShadedBox(c, 9, 9, 7, 7, mode == 2 ? kRed : kSteel, 4);
+    }
+    Wing(c, 1, 10, mode == 3 ? kCoral : kIce);
+    Outline(c, 0, 0, 16, 16);
+    if (mode == 3) {
+      Line(c, 9, 9, 14, 14, Shade(kRed, 7)), Line(c, 14, 9, 9, 14, Shade(kRed, 7));
+      Line(c, 10, 9, 15, 14, Shade(kRed, 4)), Line(c, 15, 9, 10, 14, Shade(kRed, 4));
+    }
   }
-  Outline(c, 0, 0, 16, 16);
   im.Blit(c, 0, 0, 16, 16, x, y, false);
 }
 
