@@ -24,6 +24,28 @@ inline typename Px<F>::T Write(uint32_t argb) {
   return typename Px<F>::T(pix::FromArgb(F, argb));
 }
 
+// 5-5-5 fields to 5-6-5 as Write(Read()) gives them, looked up (the per-pixel divisions were the
+// cost of every 16-bit full-screen draw).
+struct Lut555To565 {
+  uint16_t v[32768];
+  Lut555To565() {
+    for (uint32_t p = 0; p < 32768; ++p) v[p] = uint16_t(pix::FromArgb(Format::R5G6B5, pix::ToArgb(Format::A1R5G5B5, p | 0x8000)));
+  }
+};
+const Lut555To565& To565() {
+  static const Lut555To565 lut;
+  return lut;
+}
+
+// A texel as a target pixel, opaque: same formats copy (R2 undoes R1 exactly).
+template <Format D, Format S>
+inline typename Px<D>::T Convert(typename Px<S>::T p) {
+  if constexpr (D == S) return p;
+  else if constexpr (D == Format::X8R8G8B8 && S == Format::A8R8G8B8) return p & 0xFFFFFFu;
+  else if constexpr (D == Format::R5G6B5 && S == Format::A1R5G5B5) return To565().v[p & 0x7FFF];
+  else return Write<D>(Read<S>(p));
+}
+
 inline uint32_t Mod8(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
 inline uint32_t Modulate(uint32_t a, uint32_t b) {
   return Mod8(a >> 24, b >> 24) << 24 | Mod8((a >> 16) & 255, (b >> 16) & 255) << 16 |
@@ -93,6 +115,44 @@ void Textured(const QuadJob& job, const Span& sp, const Combiner& comb, bool pla
   using DT = typename Px<D>::T;
   using ST = typename Px<S>::T;
   const pix::Buffer& tex = *job.texture;
+  if (plain && job.blend && (S == Format::A1R5G5B5 || S == Format::A8R8G8B8)) {
+    // The common keyed copy: transparent texels are left out, opaque ones converted directly.
+    bool contiguous = true;
+    for (size_t i = 1; i < sp.cols.size() && contiguous; ++i) contiguous = sp.cols[i] == sp.cols[0] + int(i);
+    for (int y = sp.px.top; y < sp.px.bottom; ++y) {
+      const ST* in = reinterpret_cast<const ST*>(tex.Row(sp.rows[size_t(y - sp.px.top)]));
+      DT* out = reinterpret_cast<DT*>(job.target->Row(y));
+      const int* col = sp.cols.data() - sp.px.left;
+      // Unscaled and unwrapped: the texels of the row lie side by side.
+      const int n = sp.px.right - sp.px.left, c0 = sp.cols[0];
+      if (contiguous) {
+        const ST* __restrict src = in + c0;
+        DT* __restrict dst = out + sp.px.left;
+        for (int i = 0; i < n; ++i) {
+          const ST t = src[i];
+          if constexpr (S == Format::A1R5G5B5) {
+            if (t & 0x8000) dst[i] = Convert<D, S>(t);
+          } else {
+            const uint32_t a = uint32_t(t) >> 24;
+            if (a == 255) dst[i] = Convert<D, S>(t);
+            else if (a != 0) dst[i] = Write<D>(pix::BlendArgb(t, Read<D>(dst[i])));
+          }
+        }
+        continue;
+      }
+      for (int x = sp.px.left; x < sp.px.right; ++x) {
+        const ST t = in[col[x]];
+        if constexpr (S == Format::A1R5G5B5) {
+          if (t & 0x8000) out[x] = Convert<D, S>(t);
+        } else {
+          const uint32_t a = uint32_t(t) >> 24;
+          if (a == 255) out[x] = Convert<D, S>(t);
+          else if (a != 0) out[x] = Write<D>(pix::BlendArgb(t, Read<D>(out[x])));
+        }
+      }
+    }
+    return;
+  }
   for (int y = sp.px.top; y < sp.px.bottom; ++y) {
     const ST* in = reinterpret_cast<const ST*>(tex.Row(sp.rows[size_t(y - sp.px.top)]));
     DT* out = reinterpret_cast<DT*>(job.target->Row(y));
