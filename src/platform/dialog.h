@@ -12,7 +12,8 @@ namespace plat {
 enum : unsigned { kBoxOk = 0x0, kBoxIconError = 0x10 };
 enum : int { kIdOk = 1 };
 
-// A modal box with one OK button. Main thread only (see ServeMainThreadRequests for workers).
+// A modal box with one OK button. From another thread it is handed to the main thread (see
+// ServeMainThreadRequests) and the caller waits for the answer.
 int MessageBox(Window* owner, const char* textCp932, const char* captionCp932, unsigned type);
 
 struct FileDialogRequest {
@@ -25,6 +26,7 @@ struct FileDialogRequest {
   std::string proposedNameCp932;     // save: the name proposed (empty: none)
 };
 // True and *pathCp932 set (a program path) when a file was chosen; false when cancelled.
+// The same hand-over as MessageBox from another thread.
 bool FileDialog(const FileDialogRequest& req, std::string* pathCp932);
 
 }  // namespace plat

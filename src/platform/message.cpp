@@ -35,7 +35,7 @@ bool LiveLocked(Window* wnd) { return wnd && wnd == g_main; }
 
 void WakeMain() {
   g_cv.notify_all();
-  if (!IsHeadless()) sdl::Wake();
+  if (!IsHeadless() && !IsMainThread()) sdl::Wake();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/fault.h"
 #include "platform/host/headless/headless.h"
 #include "platform/message.h"
@@ -165,6 +166,26 @@ TEST(MainThreadRequests, ServedWhileWaitingForMessages) {
   plat::DestroyWindow(wnd);
   while (plat::PeekMessage(&m, true)) {
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainThreadRequests, APlatformBoxFromAWorkerIsShownByTheMainThread) {
+  std::thread::id workerId;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    workerId = std::this_thread::get_id();
+    EXPECT_EQ(plat::MessageBox(nullptr, "t", "c", plat::kBoxOk), plat::kIdOk);
+    done = true;
+  });
+  while (!done.load()) plat::ServeMainThreadRequests();
+  worker.join();
+  auto boxes = plat::headless::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].thread, std::this_thread::get_id());
+  EXPECT_EQ(boxes[0].requestedBy, workerId);
 }
 
 }  // namespace
