@@ -144,11 +144,15 @@ void Compose(const TuneSpec& s, std::vector<Track>& tracks) {
     chords.insert(chords.end(), p.begin(), p.end());
   }
   const int eighth = kPpq / 2;
-  // A two-bar motif: rhythm choices and a contour of scale steps, reused across the tune.
+  // Two-bar motifs (rhythm choices and a contour of scale steps): one for the A sections, one for B.
   const auto& rh = Rhythms(s.density);
-  int motifRhythm[2] = {int(Hash(s.seed, 1) % rh.size()), int(Hash(s.seed, 2) % rh.size())};
-  std::vector<int> contour;
-  for (int i = 0; i < 16; ++i) contour.push_back(int(Hash(s.seed, 10 + i) % 5) - 2);
+  int motifRhythm[2][2];
+  std::vector<int> contours[2];
+  for (int m = 0; m < 2; ++m) {
+    motifRhythm[m][0] = int(Hash(s.seed, 1 + 100 * m) % rh.size());
+    motifRhythm[m][1] = int(Hash(s.seed, 2 + 100 * m) % rh.size());
+    for (int i = 0; i < 16; ++i) contours[m].push_back(int(Hash(s.seed, 10 + i + 100 * m) % 5) - 2);
+  }
   int melodyKey = ScaleNote(s, 4);  // start on the fifth above the tonic
   for (int bar = 0; bar < s.bars; ++bar) {
     const int c = chords[bar];
@@ -162,7 +166,9 @@ void Compose(const TuneSpec& s, std::vector<Track>& tracks) {
       lead.Note(0, t0 + kBar / 2 + kPpq, kPpq - 40, NearestChordKey(s, c, target + 2), 80);
       melodyKey = target;
     } else {
-      const Rhythm& r = rh[(motifRhythm[bar % 2] + (variation && bar % 4 == 3 ? 1 : 0)) % rh.size()];
+      const int m = (bar / 8) % 4 == 2 ? 1 : 0;
+      const std::vector<int>& contour = contours[m];
+      const Rhythm& r = rh[(motifRhythm[m][bar % 2] + (variation && bar % 4 == 3 ? 1 : 0)) % rh.size()];
       int idx = (bar % 2) * 8;
       for (const auto& [on, len] : r.notes) {
         int step = contour[idx++ % contour.size()];
