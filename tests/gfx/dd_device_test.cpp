@@ -69,6 +69,12 @@ TEST_P(GfxModeTest, PixelLayoutsOfTheMode) {
   }
   // Full screen hides the cursor, windowed shows it.
   EXPECT_EQ(DDCursorCount() >= 0, m.windowed == 1);
+  // Everything the start made is released again: no leak box, no back end left.
+  DDRelease();
+  EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty());
+  EXPECT_EQ(lpDD, nullptr);
+  EXPECT_EQ(lpDevice, nullptr);
+  EXPECT_TRUE(g_TextureList.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GfxModeTest, ::testing::ValuesIn(kModes), ModeName);
