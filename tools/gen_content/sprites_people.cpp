@@ -9,7 +9,9 @@ namespace {
 
 void DrawWeapon(Image& c, Weapon w, int hx, int hy, const Pose& p) {
   // Direction: stand up-left, windup up-right, strike left.
-  double dx = -0.35, dy = -1;
+  // At rest: blades point down and forward, poles stand upright in front of the body.
+  const bool pole = w == Weapon::Spear || w == Weapon::Staff;
+  double dx = pole ? 0.0 : -0.55, dy = pole ? -1 : 0.85;
   if (p.windup) dx = 0.6, dy = -1;
   if (p.strike) dx = -1, dy = -0.1;
   const double n = std::sqrt(dx * dx + dy * dy);
@@ -178,7 +180,8 @@ void DrawPerson(Image& c, const Person& s, int f, bool flying) {
     if (s.head == Head::Hair || s.head == Head::Helmet || s.head == Head::Crown) c.Set(ex + 1, ey + 3, Shade(s.skin, 2));
   }
   // Front arm and weapon.
-  int ax = cx - 2, ay = bodyTop + int(7 * sc);
+  const bool pole = s.weapon == Weapon::Spear || s.weapon == Weapon::Staff;
+  int ax = pole ? cx - 8 : cx - 3, ay = bodyTop + int((pole ? 5 : 7) * sc);
   if (p.windup) ax = cx + 1, ay = bodyTop - 1;
   if (p.strike) ax = cx - 8, ay = bodyTop + 4;
   Thick(c, cx - 1, bodyTop + 2, ax, ay, Shade(s.cloth, 4), 2);
