@@ -374,11 +374,12 @@ void HandleEvent(const SDL_Event& ev) {
 int RunImGuiModal(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>& body) {
   if (!EnsureImGui()) return spec.abandonResult;
   SDL_Renderer* renderer = SdlRenderer();
-  // A dialog before the window is shown (the start-up dialog) shows it for the dialog's time.
-  bool wasHidden = SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_HIDDEN;
-  if (wasHidden) {
+  // A dialog before the window is shown (the start-up dialog) shows it, and it stays shown:
+  // hiding it again left a late focus-lost event that made the program inactive after its show.
+  if (SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_HIDDEN) {
     SDL_ShowWindow(SdlWindow());
     SDL_RaiseWindow(SdlWindow());
+    SDL_SetWindowInputFocus(SdlWindow());
   }
   int cursorWas = SDL_ShowCursor(SDL_QUERY);
   SDL_ShowCursor(SDL_ENABLE);
@@ -421,7 +422,6 @@ int RunImGuiModal(const ModalDialogSpec& spec, const std::function<void(ModalUi&
     ++frames;
   }
   SDL_ShowCursor(cursorWas);
-  if (wasHidden) SDL_HideWindow(SdlWindow());
   return ui.result();
 }
 

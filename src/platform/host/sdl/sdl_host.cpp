@@ -76,6 +76,7 @@ void ShowHostWindow(Window* wnd, bool show) {
   if (show) {
     SDL_ShowWindow(g_window);
     SDL_RaiseWindow(g_window);
+    SDL_SetWindowInputFocus(g_window);  // without a window manager nothing else gives it focus
   } else {
     SDL_HideWindow(g_window);
   }
