@@ -231,6 +231,7 @@ int32_t Device::Present() {
     return kErrDeviceLost;
   }
   if (fault::Hit("d3d.present.fail")) return kErrDriverInternal;
+  if (params_.vsync) present::WaitForVerticalBlank();
   present::PresentFrame(backBuffer_->pixels_, nullptr);
   return kOk;
 }

@@ -205,7 +205,8 @@ class Device : public RefCounted {
   // Scenes and presenting.
   int32_t BeginScene();  // fault "d3d.begin_scene"; kErrInvalidCall while a scene is open
   int32_t EndScene();    // kErrInvalidCall without an open scene
-  // Shows the back buffer through the presenter. A lost device gives kErrDeviceLost.
+  // Shows the back buffer through the presenter (with vsync: at the next vertical blank).
+  // A lost device gives kErrDeviceLost.
   // Fault "d3d.present.lost": the device is lost from here on; "d3d.present.fail":
   // kErrDriverInternal, nothing shown.
   int32_t Present();

@@ -200,6 +200,7 @@ int32_t Surface::Flip() {
   if (!primary_ || !backBuffer_) return kErrNotFlippable;
   if (IsLost() || backBuffer_->IsLost()) return kErrSurfaceLost;
   if (locked_ || backBuffer_->locked_) return kErrLocked;
+  present::WaitForVerticalBlank();
   std::swap(pixels_, backBuffer_->pixels_);
   PresentIfPrimary();
   return kOk;
@@ -372,6 +373,11 @@ int32_t Device::CreateClipper(Clipper** out) {
   *out = nullptr;
   if (fault::Hit("dd.create_clipper")) return kErrGeneric;
   *out = new Clipper(this);
+  return kOk;
+}
+
+int32_t Device::WaitForVerticalBlank() {
+  present::WaitForVerticalBlank();
   return kOk;
 }
 

@@ -132,7 +132,8 @@ class Surface : public RefCounted {
 
   // Flip chain: the back buffer (AddRef'd). Fault "dd.get_attached".
   int32_t GetAttachedBackBuffer(Surface** out);
-  // Primary of a flip chain: swaps the pictures of primary and back buffer and presents.
+  // Primary of a flip chain: at the next vertical blank, swaps the pictures of primary and back
+  // buffer and presents.
   int32_t Flip();
 
   // Palette of the primary (fault "dd.set_palette"; null detaches).
@@ -199,7 +200,7 @@ class Device : public RefCounted {
 
   // Fault "dd.flip_to_gdi".
   int32_t FlipToGDISurface();
-  int32_t WaitForVerticalBlank() { return kOk; }
+  int32_t WaitForVerticalBlank();
   // Fault "dd.monitor_frequency" -> kErrGeneric (the caller then takes 0).
   int32_t GetMonitorFrequency(uint32_t* hz) const;
   int32_t GetAvailableVidMem(uint64_t* total, uint64_t* free) const;

@@ -1,6 +1,8 @@
 #include "platform/present/present.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/host.h"
 #include "platform/host/headless/frames.h"
@@ -52,6 +54,16 @@ void RefreshPalette(const pix::PaletteEntry* palette256) {
 const std::vector<uint32_t>& LastFrame() { return g_last; }
 int LastWidth() { return g_w; }
 int LastHeight() { return g_h; }
+
+void WaitForVerticalBlank() {
+  if (IsHeadless()) return;
+  using Clock = std::chrono::steady_clock;
+  // Blanks fall on a fixed 60 Hz grid from the first wait on.
+  static const Clock::time_point origin = Clock::now();
+  const auto period = std::chrono::nanoseconds(1000000000 / 60);
+  const auto next = origin + ((Clock::now() - origin) / period + 1) * period;
+  std::this_thread::sleep_until(next);
+}
 
 void SetFullScreen(bool on) {
   g_fullScreen = on;

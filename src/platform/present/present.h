@@ -22,6 +22,10 @@ const std::vector<uint32_t>& LastFrame();
 int LastWidth();
 int LastHeight();
 
+// Waits for the start of the next vertical blank of a 60 Hz display (SDL host; the headless
+// host does not wait: its clock advances by one frame per present instead).
+void WaitForVerticalBlank();
+
 // Full screen shows the picture on the whole desktop, letterboxed (set by the devices'
 // exclusive or full-screen modes); windowed shows it in the window's client area.
 void SetFullScreen(bool on);
