@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/fault.h"
 #include "platform/host.h"
@@ -57,6 +58,24 @@ void SetActive(Window* wnd, bool active) {
     wnd->active = active;
   }
   PostFromHost(wnd, kMsgActivateApp, active ? 1 : 0, 0);
+}
+
+void DispatchWhileModal() {
+  std::vector<Msg> now;
+  {
+    std::lock_guard lock(g_mutex);
+    for (auto it = g_queue.begin(); it != g_queue.end();) {
+      bool passive = it->message == kMsgActivateApp || it->message == kMsgMove ||
+                     it->message == kMsgPaint || it->message == kMsgMciNotify;
+      if (passive && LiveLocked(it->wnd)) {
+        now.push_back(*it);
+        it = g_queue.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (const Msg& m : now) DispatchMessage(m);
 }
 
 }  // namespace internal

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -13,7 +14,11 @@
 
 namespace {
 
-intptr_t NoProc(plat::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
+std::vector<uint32_t> g_dispatched;
+intptr_t NoProc(plat::Window*, uint32_t msg, uintptr_t, intptr_t) {
+  g_dispatched.push_back(msg);
+  return 0;
+}
 
 class SdlHost : public ::testing::Test {
  protected:
@@ -115,12 +120,16 @@ TEST_F(SdlHost, AModalBoxEndsOnEscapeAndCloseRequestsQueueUpMeanwhile) {
   quit.type = SDL_QUIT;
   Push(quit);
   Push(Key(SDL_SCANCODE_ESCAPE));
+  plat::PostMessage(wnd, plat::kMsgMciNotify, 1, 0);
+  g_dispatched.clear();
   EXPECT_EQ(plat::MessageBox(wnd, "text", "caption", plat::kBoxOk), plat::kIdOk);
   std::vector<uint32_t> msgs;
   for (const auto& m : Take())
     if (m.message != plat::kMsgPaint) msgs.push_back(m.message);
-  // The close request waited for the box; the Escape belonged to the box, not to the game.
+  // The close request waited for the box; the Escape belonged to the box, not to the game;
+  // the music notice was handled while the box was up.
   EXPECT_EQ(msgs, std::vector<uint32_t>{plat::kMsgClose});
+  EXPECT_NE(std::find(g_dispatched.begin(), g_dispatched.end(), plat::kMsgMciNotify), g_dispatched.end());
 }
 
 TEST_F(SdlHost, DestroyKeepsTheRendererUntilShutdown) {

@@ -24,6 +24,9 @@ namespace internal {
 void PostFromHost(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 // Sets the active flag and posts kMsgActivateApp when it changes.
 void SetActive(Window* wnd, bool active);
+// For modal loops: dispatches the queued messages that are not input or requests (activation,
+// moves, paints, music notices) and leaves the rest (close requests, keys ...) queued in order.
+void DispatchWhileModal();
 }  // namespace internal
 
 namespace sdl {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/host/sdl/sdl_host.h"
+#include "platform/host/window_internal.h"
 #include "platform/text.h"
 #include "platform/text_engine.h"
 
@@ -392,6 +393,7 @@ int RunImGuiModal(const ModalDialogSpec& spec, const std::function<void(ModalUi&
       HandleEvent(ev);
       while (SDL_PollEvent(&ev)) HandleEvent(ev);
     }
+    internal::DispatchWhileModal();  // the tune still loops, activation is still followed
     if (g_ig.rebuild) BuildFont(renderer);
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
