@@ -1,10 +1,51 @@
 #include "stage/stage_hooks.h"
 
+#include <cstdio>
+
+#include "app/app_shell.h"
+#include "app/scenes.h"
+#include "gfx/dd_blit.h"
+#include "gfx/dd_device.h"
+#include "gfx/dd_draw.h"
+#include "gfx/dd_surface.h"
+#include "stage/stage_model.h"
+
 namespace {
-StageLoaderScreen g_loaderScreen;
+
+constexpr int kBackgroundRow = 30;
+constexpr int kWindowRow = 27;
+constexpr int kFont32Row = 2;
+
+void DrawLoadingScreen() {
+  DDFillSurface(&g_BackBuffer, 16);
+  DDDrawFramedText(&g_BackBuffer, 208, 224, 224, 32, &g_SurfaceTable[kWindowRow], 1, 31, &g_SurfaceTable[kFont32Row],
+                   32, 32, "^ﾛｰﾄﾞ@ﾁｭｳ", 0);
+}
+
+void PresentFrame() { g_SceneManager.Present(); }
+
+StageLoaderScreen g_loaderScreen = DefaultStageLoaderScreen();
+
 }  // namespace
 
 void RequestMainWindowClose() { plat::PostMessage(plat::MainWindow(), plat::kMsgClose, 0, 0); }
 
+StageLoaderScreen DefaultStageLoaderScreen() {
+  StageLoaderScreen s;
+  s.drawLoading = DrawLoadingScreen;
+  s.present = PresentFrame;
+  return s;
+}
 void SetStageLoaderScreen(const StageLoaderScreen& screen) { g_loaderScreen = screen; }
 const StageLoaderScreen& GetStageLoaderScreen() { return g_loaderScreen; }
+
+// Row 30 of the bitmap list takes the path; the surface is made with that row's parameters.
+bool BuildBackgroundSurface(const char* path) {
+  BitmapListRow& row = g_BitmapList[kBackgroundRow];
+  std::snprintf(row.szFileName, sizeof row.szFileName, "%s", path);
+  SurfaceDesc* sd = &g_SurfaceTable[kBackgroundRow];
+  DDReleaseSurface(sd);
+  int r = DDCreateSurfaceFromFile(sd, row.szFileName, row.bColorKey, g_ScreenBpp, row.bSystemMemory, row.memType,
+                                  row.bAlias, row.palMapFlag, row.nMirrorWidth, row.nMirrorHeight, 0);
+  return DDReportSurfaceError(r);
+}

@@ -1,4 +1,4 @@
-// What the stage code asks of the window and the graphics, behind one small seam.
+// What the stage code asks of the window, the graphics and the frame, in one place (tests replace them).
 #pragma once
 
 #include "platform/message.h"
@@ -11,5 +11,10 @@ struct StageLoaderScreen {
   void (*drawLoading)() = nullptr;  // fill colour 16 + framed "^ﾛｰﾄﾞ@ﾁｭｳ" at (208, 224), 224 x 32
   void (*present)() = nullptr;      // the frame's present
 };
+// The graphics library's back buffer and the scene manager's present.
+StageLoaderScreen DefaultStageLoaderScreen();
 void SetStageLoaderScreen(const StageLoaderScreen& screen);
 const StageLoaderScreen& GetStageLoaderScreen();
+
+// Surface 30 from a background picture through the graphics library; false when it failed.
+bool BuildBackgroundSurface(const char* path);

@@ -296,7 +296,7 @@ const char* const kBackgroundFiles[10][2] = {
     {"bmp\\背景＿パズル.bmp", "bmp\\Back_Puzzle.bmp"},
 };
 
-BackgroundSurfaceBuilder g_backgroundBuilder = nullptr;
+BackgroundSurfaceBuilder g_backgroundBuilder = BuildBackgroundSurface;
 
 }  // namespace
 
@@ -306,10 +306,11 @@ const char* BackgroundPath(int background, int which) {
   return kBackgroundFiles[background][which != 0 ? 1 : 0];
 }
 
-void SetBackgroundSurfaceBuilder(BackgroundSurfaceBuilder builder) { g_backgroundBuilder = builder; }
+void SetBackgroundSurfaceBuilder(BackgroundSurfaceBuilder builder) {
+  g_backgroundBuilder = builder ? builder : BuildBackgroundSurface;
+}
 
 bool LoadStageBackground(const StageHeader& h) {
-  if (!g_backgroundBuilder) return true;  // no graphics installed (tests, tools)
   if (g_backgroundBuilder(BackgroundPath(h.nBackground, 0))) return true;
   if (g_backgroundBuilder(BackgroundPath(h.nBackground, 1))) return true;
   DebugLog("背景生成失敗！");

@@ -251,8 +251,9 @@ int ClampFrameRate(int fps);
 // The background pictures: 10 rows of two paths; a number outside 0..9 uses row 0.
 const char* BackgroundPath(int background, int which);
 
-// Builds the background surface (surface 30). The graphics library installs the builder.
+// Builds the background surface (surface 30) from row nBackground's first picture, else its second.
 // Returns false after logging "背景生成失敗！" and requesting a close.
 using BackgroundSurfaceBuilder = bool (*)(const char* path);  // true when the surface was made
+// Tests replace the graphics library's builder; null puts it back.
 void SetBackgroundSurfaceBuilder(BackgroundSurfaceBuilder builder);
 bool LoadStageBackground(const StageHeader& header);

@@ -20,6 +20,7 @@ class StageTest : public ::testing::Test {
     plat::headless::Reset();
     plat::headless::TakeMessageBoxes();
     closes_ = 0;
+    SetBackgroundSurfaceBuilder([](const char*) { return true; });  // no graphics device here
     window_ = plat::CreateMainWindow("stage test", 640, 480, &StageTest::Proc);
     ASSERT_NE(window_, nullptr);
     CreateDefaultPalette(g_Palette, g_BlockNames, g_CharaNames, g_ItemNames);
@@ -32,6 +33,7 @@ class StageTest : public ::testing::Test {
     FreeItemMessages(g_UndoGrid, true);
     FreeItemMessages(g_Palette, true);
     SetLogFile(0, "");
+    SetBackgroundSurfaceBuilder(nullptr);
   }
 
   // Close requests posted to the main window so far (taken from the queue).

@@ -82,7 +82,7 @@ class Loader : public StageTest {
     script_.holdWorker = false;
     g_StageLoader.m_Thread.Stop();
     SetStageLoaderPump(DefaultStageLoaderPump());
-    SetStageLoaderScreen(StageLoaderScreen{});
+    SetStageLoaderScreen(DefaultStageLoaderScreen());
     g_script = nullptr;
     StageTest::TearDown();
   }
