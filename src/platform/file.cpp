@@ -211,7 +211,7 @@ bool ListDirectory(const char* programPath, std::vector<DirEntry>* out) {
   while (dirent* e = readdir(d)) {
     if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
     DirEntry entry;
-    if (!Utf8ToCp932(e->d_name, &entry.nameCp932)) continue;
+    if (!Utf8ToCp932Exact(e->d_name, &entry.nameCp932)) continue;
     entry.isDirectory = IsDir(Join(dir.empty() ? "." : dir, e->d_name));
     entries.push_back(std::move(entry));
   }
@@ -257,7 +257,7 @@ std::string CurrentDirectoryCp932() {
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   std::string cp932;
-  if (!Utf8ToCp932(dir, &cp932)) return "";
+  if (!Utf8ToCp932Exact(dir, &cp932)) return "";
   std::replace(cp932.begin(), cp932.end(), '/', '\\');  // '/' is never a trail byte
   return cp932;
 }

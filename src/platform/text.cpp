@@ -82,9 +82,19 @@ std::string Cp932ToUtf8(std::string_view cp932) {
 }
 
 bool Utf8ToCp932(std::string_view utf8, std::string* out) {
+  // iconv's CP932 maps U+00A5 to 0x5C and U+203E to 0x7E: a yen sign would become a separator.
+  if (utf8.find("\xC2\xA5") != std::string_view::npos || utf8.find("\xE2\x80\xBE") != std::string_view::npos)
+    return false;
   std::string result;
   if (!ToCp932().Run(utf8, &result)) return false;
   *out = std::move(result);
+  return true;
+}
+
+bool Utf8ToCp932Exact(std::string_view utf8, std::string* out) {
+  std::string cp932;
+  if (!Utf8ToCp932(utf8, &cp932) || Cp932ToUtf8(cp932) != utf8) return false;
+  *out = std::move(cp932);
   return true;
 }
 

@@ -117,6 +117,8 @@ TEST(FileLayer, ListsOnlyNamesThatHaveACp932Form) {
   dir.Write("b.txt", "");
   dir.Write("ソード.wav", "");
   dir.Write("smile\xF0\x9F\x98\x80.txt", "");
+  dir.Write("a¥b.txt", "");   // would come back as "a\b.txt"
+  dir.Write("波〜.txt", "");  // would come back as another file's name, "波～.txt"
   std::filesystem::create_directory(dir / "sub");
   std::vector<plat::DirEntry> entries;
   ASSERT_TRUE(plat::ListDirectory("", &entries));

@@ -37,6 +37,18 @@ TEST(Cp932Text, EncodesAndRefusesWhatCp932Lacks) {
   EXPECT_EQ(out, "unchanged");
   EXPECT_FALSE(plat::Utf8ToCp932("\xC3", &out));  // cut UTF-8
   EXPECT_EQ(out, "unchanged");
+  EXPECT_FALSE(plat::Utf8ToCp932("100¥", &out));  // never onto the backslash
+  EXPECT_FALSE(plat::Utf8ToCp932("a‾", &out));
+  EXPECT_EQ(out, "unchanged");
+}
+
+TEST(Cp932Text, LookAlikesAreTextButNotNames) {
+  std::string out;
+  ASSERT_TRUE(plat::Utf8ToCp932("波〜線", &out));  // what input methods here type
+  EXPECT_EQ(plat::Cp932ToUtf8(out), "波～線");
+  EXPECT_FALSE(plat::Utf8ToCp932Exact("波〜線", &out));
+  ASSERT_TRUE(plat::Utf8ToCp932Exact("波～線", &out));
+  EXPECT_EQ(plat::Cp932ToUtf8(out), "波～線");
 }
 
 TEST(Cp932Text, LeadAndTrailRanges) {
