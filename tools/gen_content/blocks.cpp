@@ -160,10 +160,12 @@ void DrawTile(Image& t, int g) {
       t.Fill(1, 1, 30, 1, Shade(kIce, 7));
       break;
     case 9: Riveted(t, kSteel, 4); break;
-    case 10:
+    case 10:  // treasure block: gold plate with a gem set in it
       Riveted(t, kGold, 4);
-      Text(t, PixFont::k5x7, "?", 11, 9, Shade(kGold, 1), 2);
-      Text(t, PixFont::k5x7, "?", 10, 8, Shade(kGold, 7), 2);
+      FillPolygon(t, {16, 8, 24, 16, 16, 24, 8, 16}, Shade(kGold, 2));
+      FillPolygon(t, {16, 10, 22, 16, 16, 22, 10, 16}, Shade(kRed, 5));
+      FillPolygon(t, {16, 10, 16, 16, 10, 16}, Shade(kRed, 7));
+      t.Set(14, 13, kWhite);
       break;
     case 11: Spikes(t, 0); break;
     case 12: Flow(t, kLava, s, 0, 0.35); for (int x = 0; x < 32; ++x) t.Set(x, 0, Shade(kSpark, 7)); break;
@@ -382,10 +384,11 @@ void DrawTile(Image& t, int g) {
       for (int y = 0; y < 32; ++y) for (int x = 0; x < 32; ++x) {
         const int d = g == 41 ? y : x;
         const int k = d < 4 || d > 27 ? -1 : (d < 8 ? 6 : d < 14 ? 5 : d < 22 ? 4 : 2);
-        if (k >= 0) t.Set(x, y, Shade(kGreen, k));
+        if (k >= 0) t.Set(x, y, Shade(kOrange, k - 1));
       }
-      if (g == 41) { ShadedBox(t, 0, 2, 4, 28, kGreen, 5); ShadedBox(t, 28, 2, 4, 28, kGreen, 5); }
-      else { ShadedBox(t, 2, 0, 28, 4, kGreen, 5); ShadedBox(t, 2, 28, 28, 4, kGreen, 5); }
+      // Copper pipe with steel bands and bolts.
+      if (g == 41) { ShadedBox(t, 12, 3, 5, 26, kSteel, 4); t.Set(14, 6, Shade(kSteel, 7)), t.Set(14, 25, Shade(kSteel, 7)); }
+      else { ShadedBox(t, 3, 12, 26, 5, kSteel, 4); t.Set(6, 14, Shade(kSteel, 7)), t.Set(25, 14, Shade(kSteel, 7)); }
       break;
     }
     case 43:

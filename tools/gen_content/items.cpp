@@ -52,8 +52,6 @@ void Potion(Image& c, Ramp r) {
   c.Set(12, 15, kWhite), c.Set(12, 16, kWhite);
 }
 
-void Eye(Image& c, int x, int y) { c.Set(x, y, kOutline), c.Set(x, y + 1, kOutline); }
-
 void Arrow(Image& c, int dir) {  // 0 up 1 down 2 left 3 right
   Image a(32, 32);
   FillPolygon(a, {16, 4, 28, 16, 21, 16, 21, 28, 11, 28, 11, 16, 4, 16}, Shade(kGreen, 5));
@@ -86,7 +84,7 @@ void DrawItem(Image& c, int g, int f) {
     case 10: Heart(c, kRed, 1.15); break;
     case 11:
       Heart(c, kPink, 0.9);
-      Text(c, PixFont::k3x5, "1UP", 10, 12, kWhite);
+      Text(c, PixFont::k3x5, "+1", 12, 12, kWhite);
       break;
     case 12: Key(c, kGold); break;
     case 13: Key(c, kSteel); break;
@@ -188,15 +186,16 @@ void DrawItem(Image& c, int g, int f) {
         star.push_back(16 + r * std::cos(an)), star.push_back(17 + r * std::sin(an));
       }
       FillPolygon(c, star, f ? Shade(kGold, 7) : Shade(kGold, 6));
-      Eye(c, 12, 14), Eye(c, 18, 14);
+      FillEllipse(c, 16, 17, 3.5, 3.5, kWhite);
+      for (int k = 0; k < 4; ++k) c.Set(3 + k * 8, 4 + (k % 2) * 22, Shade(kIce, 7));
       break;
     }
     case 31:
       c.Fill(12, 18, 8, 10, Shade(kSand, 6));
-      ShadedEllipse(c, 16, 16, 12, 8, kRed, 3, 7);
+      ShadedEllipse(c, 16, 16, 12, 8, kViolet, 3, 7);
       c.Fill(3, 17, 26, 8, kKey);
       c.Fill(12, 17, 8, 10, Shade(kSand, 6));
-      FillEllipse(c, 11, 12, 2, 2, kWhite), FillEllipse(c, 20, 11, 2.5, 2, kWhite);
+      FillEllipse(c, 11, 12, 2, 1.5, Shade(kSand, 7)), FillEllipse(c, 20, 11, 2.5, 1.5, Shade(kSand, 7));
       c.Set(14, 21, kOutline), c.Set(17, 21, kOutline);
       break;
     case 32:

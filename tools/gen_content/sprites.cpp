@@ -54,8 +54,8 @@ void DrawCharaFrame(Image& c, int g, int f, bool flying) {
     case 36: DrawFlyer(c, kGold, f, 3); break;
     case 37: DrawSnake(c, kGreen, f); break;
     case 38: DrawFrog(c, kLeaf, f); break;
-    case 39: DrawMushroom(c, kRed, f); break;
-    case 40: DrawPlant(c, kRed, f); break;
+    case 39: DrawMushroom(c, kOrange, f); break;
+    case 40: DrawPlant(c, kPurple, f); break;
     case 41: DrawGolem(c, kStone, f); break;
     case 42: DrawGolem(c, kIce, f); break;
     case 43: DrawDragon(c, kRed, f); break;

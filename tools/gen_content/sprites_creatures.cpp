@@ -302,7 +302,7 @@ void DrawMushroom(Image& c, Ramp r, int f) {
   const int squash = p.windup ? 2 : 0;
   ShadedEllipse(c, 16, 13 - p.bob + squash, 12, 8 - squash, r, 2, 6);
   c.Fill(4, 15 - p.bob, 25, 2, kKey);
-  for (int k = 0; k < 4; ++k) FillEllipse(c, 8 + k * 5.5, 10 - p.bob + (k % 2) * 3 + squash, 1.8, 1.6, kWhite);
+  for (int k = 0; k < 4; ++k) FillEllipse(c, 8 + k * 5.5, 10 - p.bob + (k % 2) * 3 + squash, 1.8, 1.6, Shade(kSand, 7));
   if (p.strike) for (int k = 0; k < 4; ++k) c.Set(3 + k * 2, 6 + (k % 2) * 3, Shade(kGold, 7));
   Finish(c);
 }
