@@ -114,6 +114,8 @@ bool WriteWaves(const std::string& waveDir);
 extern const char* const kWaveNames[31];
 bool WriteTunes(const std::string& midiDir);
 bool WriteSettings(const std::string& gameDir);
+// "user_data/pltx/default.pltxk": the built-in palette, as the editor writes palettes.
+bool WriteDefaultPalette(const std::string& gameDir);
 
 }  // namespace gen
 

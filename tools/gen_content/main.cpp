@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
       {"wave files", gen::WriteWaves(wave)},
       {"midi files", gen::WriteTunes(midi)},
       {"settings", gen::WriteSettings(out)},
+      {"default palette", gen::WriteDefaultPalette(out)},
   };
   int failed = 0;
   for (const Step& s : steps)
