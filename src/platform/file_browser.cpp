@@ -133,9 +133,9 @@ class Browser {
     ui.InputText(Sj("ファイル名:").c_str(), &name_, kMaxPath);
     if (ui.Combo(Sj("ファイルの種類:").c_str(), &filter_, descriptions_)) Enter(dir_);
     if (!error_.empty()) ui.Text(error_.c_str());
-    bool ok = ui.Button(req_.save ? Sj("保存").c_str() : Sj("開く").c_str());
-    ui.SameLine();
-    bool cancel = ui.Button(Sj("キャンセル").c_str());
+    const std::string okLabel = Sj(req_.save ? "保存" : "開く"), cancelLabel = Sj("キャンセル");
+    int pressed = ui.ButtonRow({okLabel.c_str(), cancelLabel.c_str()}, false);
+    bool ok = pressed == 0, cancel = pressed == 1;
     if (cancel || ui.CancelRequested()) ui.Close(0);
     else if (ok || ui.AcceptRequested()) Accept(ui, result);
   }
@@ -220,9 +220,9 @@ class Browser {
   void ConfirmFrame(ModalUi& ui, std::string* result) {
     std::vector<std::string> parts = SplitProgramPath(confirm_);
     ui.Text((parts.back() + Sj(" は既に存在します。\n上書きしますか？")).c_str());
-    bool yes = ui.Button(Sj("はい").c_str());
-    ui.SameLine();
-    bool no = ui.Button(Sj("いいえ").c_str());
+    const std::string yesLabel = Sj("はい"), noLabel = Sj("いいえ");
+    int pressed = ui.ButtonRow({yesLabel.c_str(), noLabel.c_str()});
+    bool yes = pressed == 0, no = pressed == 1;
     if (yes) Finish(ui, confirm_, result);
     else if (no || ui.CancelRequested()) confirm_.clear();
   }

@@ -31,6 +31,12 @@ class ScriptedUi : public ModalUi {
 
   void Text(const char* cp932) override { shown_.push_back(cp932); }
   bool Button(const char* label) override { return Is(ModalAction::Press, label); }
+  int ButtonRow(const std::vector<const char*>& labels, bool) override {
+    int pressed = -1;
+    for (size_t i = 0; i < labels.size(); ++i)
+      if (Is(ModalAction::Press, labels[i]) && pressed < 0) pressed = static_cast<int>(i);
+    return pressed;
+  }
   bool RadioButton(const char* label, int* value, int choice) override {
     if (!Is(ModalAction::Pick, label)) return false;
     *value = choice;

@@ -33,6 +33,8 @@ class ModalUi {
   virtual ~ModalUi() = default;
   virtual void Text(const char* cp932) = 0;  // may hold line feeds
   virtual bool Button(const char* labelCp932) = 0;  // true when pressed
+  // A row of buttons, centred in the dialog (else right-aligned); the index pressed, or -1.
+  virtual int ButtonRow(const std::vector<const char*>& labelsCp932, bool centred = true) = 0;
   // Sets *value = choice and returns true when picked; shown as on while *value == choice.
   virtual bool RadioButton(const char* labelCp932, int* value, int choice) = 0;
   virtual bool CheckBox(const char* labelCp932, bool* value) = 0;

@@ -76,3 +76,16 @@ TEST(ModalScript, TypedTextKeepsTheCp932LimitWithoutCuttingACharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModalScript, ButtonRowReportsWhichButton) {
+  plat::headless::ScriptModal({{A::Press, "no"}});
+  int r = plat::RunModalDialog({"t"}, [](plat::ModalUi& ui) {
+    int i = ui.ButtonRow({"yes", "no"});
+    if (i >= 0) ui.Close(10 + i);
+  });
+  EXPECT_EQ(r, 11);
+}
+
+}  // namespace

@@ -200,7 +200,28 @@ class ImGuiUi : public ModalUi {
     Id id(this, label);
     std::string s = Utf8(label);
     Focus();
-    return ImGui::Button(s.c_str(), ImVec2(std::max(96.0f, ImGui::CalcTextSize(s.c_str()).x + 24), 0));
+    return ImGui::Button(s.c_str(), ImVec2(ButtonWidth(s), 0));
+  }
+  int ButtonRow(const std::vector<const char*>& labels, bool centred) override {
+    std::vector<std::string> texts;
+    float total = 0;
+    for (const char* l : labels) {
+      texts.push_back(Utf8(l));
+      total += ButtonWidth(texts.back());
+    }
+    float spacing = ImGui::GetStyle().ItemSpacing.x;
+    total += spacing * static_cast<float>(labels.size() > 1 ? labels.size() - 1 : 0);
+    float avail = std::max(ImGui::GetContentRegionAvail().x, total);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (centred ? (avail - total) / 2 : avail - total));
+    int pressed = -1;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      if (i) ImGui::SameLine();
+      Id id(this, labels[i]);
+      Focus();
+      if (ImGui::Button(texts[i].c_str(), ImVec2(ButtonWidth(texts[i]), 0)) && pressed < 0)
+        pressed = static_cast<int>(i);
+    }
+    return pressed;
   }
   bool RadioButton(const char* label, int* value, int choice) override {
     Id id(this, label);
@@ -320,6 +341,9 @@ class ImGuiUi : public ModalUi {
       ImGui::PopID();
     }
   };
+  static float ButtonWidth(const std::string& text) {
+    return std::max(96.0f, ImGui::CalcTextSize(text.c_str()).x + 24);
+  }
   void Focus() {
     if (!focusNext_) return;
     ImGui::SetKeyboardFocusHere();

@@ -31,7 +31,7 @@ int ShowMessageBox(Window*, const char* textCp932, const char* captionCp932, uns
     ui.Text(textCp932 ? textCp932 : "");
     ui.Separator();
     ui.FocusNext();
-    if (ui.Button("OK") || ui.AcceptRequested() || ui.CancelRequested()) ui.Close(kIdOk);
+    if (ui.ButtonRow({"OK"}) == 0 || ui.AcceptRequested() || ui.CancelRequested()) ui.Close(kIdOk);
   });
   return kIdOk;
 }
