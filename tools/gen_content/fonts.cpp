@@ -119,7 +119,7 @@ bool DrawGlyph(Face& f, uint32_t cp, Image& sheet, int cx, int cy, int cw, int c
   return true;
 }
 
-struct SheetSpec {
+struct SheetDef {
   const char* file;
   int cellW, cellH;
   std::vector<const char*> fonts;
@@ -144,7 +144,7 @@ bool OpenFace(FT_Library lib, const char* path, int pixelSize, Face* f, std::str
   return true;
 }
 
-bool MakeSheet(FT_Library lib, const SheetSpec& s, const std::string& bmpDir, std::string* err) {
+bool MakeSheet(FT_Library lib, const SheetDef& s, const std::string& bmpDir, std::string* err) {
   Face f, half;
   if (!OpenFace(lib, FindFile(s.fonts), s.pixelSize, &f, err)) return false;
   if (s.fallback && !OpenFace(lib, s.fallback, 0, &half, err)) return false;
@@ -176,14 +176,14 @@ bool WriteFontSheets(const std::string& bmpDir, std::string* err) {
   const char* shnmFull = "/usr/share/fonts/X11/misc/shnmk16.pcf.gz";
   const char* misaki = "/usr/share/fonts/truetype/misaki/misaki_gothic.ttf";
   const char* ipa = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
-  const SheetSpec specs[] = {
+  const SheetDef sheets[] = {
       {"Debug.bmp", 8, 16, {shnmHalf}, 0, 13, true, false, 0},
       {"Font10.bmp", 10, 10, {misaki}, 8, 8, false, true, 0},
       {"Font16.bmp", 16, 16, {shnmFull}, 0, 14, false, true, 0, shnmHalf},
       {"Font32.bmp", 32, 32, {ipa}, 28, 27, false, true, 80},
   };
   bool ok = true;
-  for (const SheetSpec& s : specs) ok = ok && MakeSheet(lib, s, bmpDir, err);
+  for (const SheetDef& s : sheets) ok = ok && MakeSheet(lib, s, bmpDir, err);
   FT_Done_FreeType(lib);
   return ok;
 }

@@ -78,7 +78,7 @@ struct Chord {
 enum class Comp { Pad, Arpeggio, Stabs, Power };
 enum class Groove { None, Light, Rock, March, Drive };
 
-struct TuneSpec {
+struct TuneDef {
   const char* file;
   int bpm;
   int root;    // MIDI key of the tonic
@@ -92,7 +92,7 @@ struct TuneSpec {
   uint32_t seed;
 };
 
-int ScaleNote(const TuneSpec& s, int degree) {  // degree may run over octaves
+int ScaleNote(const TuneDef& s, int degree) {  // degree may run over octaves
   static const int major[7] = {0, 2, 4, 5, 7, 9, 11}, minor[7] = {0, 2, 3, 5, 7, 8, 10};
   const int oct = int(std::floor(degree / 7.0));
   const int d = degree - oct * 7;
@@ -100,14 +100,14 @@ int ScaleNote(const TuneSpec& s, int degree) {  // degree may run over octaves
 }
 
 // Chord tones as scale degrees (root, third, fifth) of chord degree c; in minor the V chord is major.
-std::vector<int> ChordKeys(const TuneSpec& s, int c, int octave) {
+std::vector<int> ChordKeys(const TuneDef& s, int c, int octave) {
   std::vector<int> keys;
   for (int k : {0, 2, 4}) keys.push_back(ScaleNote(s, c + k) + 12 * octave);
   if (s.minor && c % 7 == 4) keys[1] += 1;  // raised leading note
   return keys;
 }
 
-int NearestChordKey(const TuneSpec& s, int c, int key) {
+int NearestChordKey(const TuneDef& s, int c, int key) {
   int best = key, dist = 99;
   for (int oct = -1; oct <= 3; ++oct)
     for (int k : ChordKeys(s, c, oct))
@@ -131,7 +131,7 @@ const std::vector<Rhythm>& Rhythms(int density) {
   return density <= 3 ? sparse : (density <= 5 ? medium : busy);
 }
 
-void Compose(const TuneSpec& s, std::vector<Track>& tracks) {
+void Compose(const TuneDef& s, std::vector<Track>& tracks) {
   Track& lead = tracks[1];
   Track& pad = tracks[2];
   Track& bass = tracks[3];
@@ -251,7 +251,7 @@ void Compose(const TuneSpec& s, std::vector<Track>& tracks) {
   }
 }
 
-std::vector<uint8_t> Render(const TuneSpec& s) {
+std::vector<uint8_t> Render(const TuneDef& s) {
   std::vector<Track> tracks(5);
   const int endTick = s.bars * kBar;
   const uint32_t tempo = uint32_t(60000000 / s.bpm);
@@ -286,7 +286,7 @@ bool WriteTunes(const std::string& midiDir) {
   // GM programs: 0 piano, 4 e-piano, 6 harpsichord, 10 music box, 11 vibraphone, 19 organ, 24 nylon guitar,
   // 29/30 overdriven/distortion guitar, 32-39 basses, 46 harp, 48 strings, 56 trumpet, 61 brass, 73 flute,
   // 79 ocarina, 80/81 square/saw lead, 88-91 pads.
-  const std::vector<TuneSpec> tunes = {
+  const std::vector<TuneDef> tunes = {
       {"Title.mid", 112, 60, false, 24, {0, 4, 5, 3, 0, 3, 4, 4}, {5, 3, 0, 4, 5, 3, 1, 4}, 56, 48, 33, Comp::Pad, Groove::March, 4, 11},
       {"Edit.mid", 100, 65, false, 24, {0, 5, 1, 4, 0, 5, 1, 4}, {3, 4, 2, 5, 3, 4, 1, 4}, 11, 4, 32, Comp::Stabs, Groove::Light, 4, 12},
       {"Stage01.mid", 150, 62, false, 32, {0, 3, 4, 0, 5, 3, 1, 4}, {3, 4, 5, 5, 3, 4, 1, 4}, 80, 24, 38, Comp::Arpeggio, Groove::Rock, 6, 13},
@@ -297,7 +297,7 @@ bool WriteTunes(const std::string& midiDir) {
       {"Stage06.mid", 168, 64, true, 40, {0, 0, 5, 6, 0, 0, 3, 4}, {5, 6, 0, 0, 5, 6, 3, 4}, 30, 29, 34, Comp::Power, Groove::Drive, 7, 18},
       {"Stage07.mid", 116, 69, false, 24, {0, 3, 0, 4, 5, 3, 1, 4}, {3, 4, 2, 5, 1, 4, 0, 4}, 10, 8, 32, Comp::Arpeggio, Groove::Light, 4, 19},
   };
-  for (const TuneSpec& t : tunes)
+  for (const TuneDef& t : tunes)
     if (!SaveBytes(midiDir + "/" + t.file, Render(t))) return false;
   return true;
 }
