@@ -56,7 +56,7 @@ bool RunFileDialog(bool save, plat::Window* owner, char* path, const char* initi
   req.titleCp932 = title ? title : "";
   req.filters = SplitFilter(filter);
   req.defExtCp932 = defExt ? defExt : "";
-  req.proposedNameCp932 = path;
+  req.proposedNameCp932.assign(path, strnlen(path, kPathSize - 1));
   std::string chosen;
   if (!plat::FileDialog(req, &chosen)) return false;
   return CopyBounded(path, chosen);
@@ -67,7 +67,8 @@ bool RunFileDialog(bool save, plat::Window* owner, char* path, const char* initi
 bool MakeRelativePath(char* path) {
   std::string cwd = plat::CurrentDirectoryCp932();
   if (cwd.empty()) return false;
-  std::string in = path;
+  std::string in(path, strnlen(path, kPathSize - 1));
+  if (in.empty()) return false;
   if (in.size() >= 2 && in[1] == ':') return false;  // a drive letter: not on this file system
   std::vector<std::string> base = plat::SplitProgramPath(cwd);
   std::vector<std::string> target = plat::SplitProgramPath(in[0] == '\\' || in[0] == '/' ? in : cwd + "\\" + in);

@@ -131,3 +131,18 @@ TEST(FileDialogs, SaveKeepsTheProposedNameOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileDialogs, AnUnterminatedBufferIsReadOnlyWithinItsSize) {
+  char path[260];
+  std::memset(path, 'x', sizeof path);  // no terminator
+  EXPECT_FALSE(ShowSaveDialog(nullptr, path, "", "t", "a\0*.a\0", "a", 1));
+  auto rec = plat::headless::TakeFileDialogs();
+  ASSERT_EQ(rec.size(), 1u);
+  EXPECT_EQ(rec[0].request.proposedNameCp932, std::string(259, 'x'));
+  char empty[260] = "";
+  EXPECT_FALSE(MakeRelativePath(empty));
+}
+
+}  // namespace
