@@ -15,15 +15,14 @@ int NextPow2(int v) {
 }
 
 // The bitmap unscaled at the top left of the level; key pixels and the rest stay ARGB 0.
-template <class T>
+template <class T, pix::Format F>
 void Place(const image::Bitmap& bmp, pix::Buffer& px, uint32_t colorKey) {
-  const pix::Format f = px.GetFormat();
   const int w = std::min(bmp.width, px.Width()), h = std::min(bmp.height, px.Height());
   for (int y = 0; y < h; ++y) {
     T* out = reinterpret_cast<T*>(px.Row(y));
     for (int x = 0; x < w; ++x) {
       const uint32_t argb = 0xFF000000u | bmp.Rgb(x, y);
-      out[x] = (colorKey && argb == colorKey) ? T(0) : T(pix::FromArgb(f, argb));
+      out[x] = (colorKey && argb == colorKey) ? T(0) : T(pix::FromArgb(F, argb));
     }
   }
 }
@@ -65,10 +64,12 @@ int32_t CreateTextureFromFile(d3d::Device* dev, const char* programPath, int w, 
   const int32_t hr = dev->CreateTexture(w, h, usage, fmt, pool, &tex);
   if (hr != d3d::kOk) return hr;
   pix::Buffer& px = tex->Level0()->Pixels();
-  if (pix::BytesPerPixel(fmt) == 2)
-    Place<uint16_t>(bmp, px, colorKey);
-  else
-    Place<uint32_t>(bmp, px, colorKey);
+  switch (fmt) {
+    case pix::Format::R5G6B5: Place<uint16_t, pix::Format::R5G6B5>(bmp, px, colorKey); break;
+    case pix::Format::A1R5G5B5: Place<uint16_t, pix::Format::A1R5G5B5>(bmp, px, colorKey); break;
+    case pix::Format::X8R8G8B8: Place<uint32_t, pix::Format::X8R8G8B8>(bmp, px, colorKey); break;
+    default: Place<uint32_t, pix::Format::A8R8G8B8>(bmp, px, colorKey); break;
+  }
   *out = tex;
   return d3d::kOk;
 }

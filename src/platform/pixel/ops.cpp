@@ -67,6 +67,28 @@ template <> struct Px<Format::Index8> {
   }
   static T From(uint32_t argb, const PaletteEntry* pal) { return pal ? NearestIndex(pal, argb & 0xFFFFFFu) : 0; }
 };
+
+// Nearest palette entries of the colours of one conversion, remembered (pictures repeat colours).
+class NearestMemo {
+ public:
+  explicit NearestMemo(const PaletteEntry* pal) : pal_(pal) {}
+  uint8_t operator()(uint32_t argb) {
+    const uint32_t rgb = argb & 0xFFFFFFu;
+    if (slots_.empty()) slots_.resize(4096);
+    Slot& s = slots_[(rgb ^ (rgb >> 12)) & 4095];
+    if (!s.used || s.rgb != rgb) s = Slot{rgb, pal_ ? NearestIndex(pal_, rgb) : uint8_t(0), true};
+    return s.index;
+  }
+
+ private:
+  struct Slot {
+    uint32_t rgb = 0;
+    uint8_t index = 0;
+    bool used = false;
+  };
+  const PaletteEntry* pal_;
+  std::vector<Slot> slots_;  // made on first use
+};
 template <Format F> struct PxColour {
   using T = typename PixelType<BytesPerPixel(F)>::T;
   static uint32_t Argb(T p, const PaletteEntry*) { return ToArgb(F, p); }
@@ -82,12 +104,15 @@ void ConvertT(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& s, con
   using ST = typename Px<S>::T;
   using DT = typename Px<D>::T;
   const int w = s.right - s.left;
+  [[maybe_unused]] NearestMemo nearest(D == Format::Index8 ? pal : nullptr);
   for (int y = s.top; y < s.bottom; ++y) {
     const ST* in = RowAs<ST>(src, y) + s.left;
     DT* out = RowAs<DT>(dst, dy + (y - s.top)) + dx;
     for (int x = 0; x < w; ++x) {
       if constexpr (S == Format::Index8 && D == Format::Index8) {
         out[x] = in[x];
+      } else if constexpr (D == Format::Index8) {
+        out[x] = nearest(Px<S>::Argb(in[x], pal));
       } else {
         out[x] = Px<D>::From(Px<S>::Argb(in[x], pal), pal);
       }

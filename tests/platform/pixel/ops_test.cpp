@@ -164,3 +164,25 @@ TEST(PixelBuffer, RefusesAbsurdSizes) {
 
 }  // namespace
 }  // namespace plat::pix
+
+namespace plat::pix {
+namespace {
+
+TEST(PixelConvert, IntoEightBitsTakesTheNearestEntryForEveryColour) {
+  std::vector<PaletteEntry> pal(256, PaletteEntry{200, 200, 200, 0});
+  pal[0] = {0, 0, 0, 0};
+  pal[1] = {0x00, 0x10, 0x01, 0};
+  pal[2] = {0xF0, 0x00, 0x00, 0};
+  Buffer src, dst;
+  ASSERT_TRUE(src.Allocate(4, 1, Format::X8R8G8B8));
+  ASSERT_TRUE(dst.Allocate(4, 1, Format::Index8));
+  // 0x000000 and 0x001001 share a slot of the conversion's memo; both must come out right.
+  const uint32_t colours[] = {0x000000, 0x001001, 0x000000, 0xFF0808};
+  for (int x = 0; x < 4; ++x) src.Set(x, 0, colours[x]);
+  Convert(dst, 0, 0, src, src.Bounds(), pal.data());
+  const uint32_t want[] = {0, 1, 0, 2};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Get(x, 0), want[x]) << x;
+}
+
+}  // namespace
+}  // namespace plat::pix
