@@ -82,7 +82,7 @@ Surface::~Surface() {
 int32_t Surface::Lock(LockInfo* out) {
   if (!out) return kErrInvalidParams;
   if (lost_) return kErrSurfaceLost;
-  if (locked_) return kErrLocked;
+  if (locked_ || dc_) return kErrLocked;
   if (fault::Hit("dd.lock")) return kErrGeneric;
   locked_ = true;
   out->pixels = pixels_.Data();
@@ -130,7 +130,7 @@ void Surface::PresentIfPrimary() {
 int32_t Surface::BltFast(int dx, int dy, Surface* src, const Rect* srcRect, uint32_t flags) {
   if (!src) return kErrInvalidParams;
   if (IsLost() || src->IsLost()) return kErrSurfaceLost;
-  if (locked_ || src->locked_) return kErrLocked;
+  if (Busy() || src->Busy()) return kErrLocked;
   const Rect s = srcRect ? *srcRect : src->pixels_.Bounds();
   if (!ValidRect(s) || s.right > src->Width() || s.bottom > src->Height() || dx < 0 || dy < 0 ||
       dx + (s.right - s.left) > Width() || dy + (s.bottom - s.top) > Height())
@@ -159,7 +159,7 @@ int32_t Surface::Blt(const Rect* dstRect, Surface* src, const Rect* srcRect, uin
   if (flags & kBltColorFill) return kErrInvalidParams;  // fills go through ColorFill
   if (!src) return kErrInvalidParams;
   if (IsLost() || src->IsLost()) return kErrSurfaceLost;
-  if (locked_ || src->locked_) return kErrLocked;
+  if (Busy() || src->Busy()) return kErrLocked;
   Rect d = dstRect ? *dstRect : pixels_.Bounds();
   const Rect s = srcRect ? *srcRect : src->pixels_.Bounds();
   if (d.right <= d.left || d.bottom <= d.top) return kErrInvalidRect;
@@ -180,7 +180,7 @@ int32_t Surface::Blt(const Rect* dstRect, Surface* src, const Rect* srcRect, uin
 
 int32_t Surface::ColorFill(const Rect* dstRect, uint32_t raw) {
   if (IsLost()) return kErrSurfaceLost;
-  if (locked_) return kErrLocked;
+  if (Busy()) return kErrLocked;
   Rect d = dstRect ? *dstRect : pixels_.Bounds();
   if (!ValidRect(d) || d.right > Width() || d.bottom > Height()) return kErrInvalidRect;
   pix::Fill(pixels_, d, raw);
@@ -199,7 +199,7 @@ int32_t Surface::GetAttachedBackBuffer(Surface** out) {
 int32_t Surface::Flip() {
   if (!primary_ || !backBuffer_) return kErrNotFlippable;
   if (IsLost() || backBuffer_->IsLost()) return kErrSurfaceLost;
-  if (locked_ || backBuffer_->locked_) return kErrLocked;
+  if (Busy() || backBuffer_->Busy()) return kErrLocked;
   present::WaitForVerticalBlank();
   std::swap(pixels_, backBuffer_->pixels_);
   PresentIfPrimary();

@@ -103,7 +103,7 @@ class Surface : public RefCounted {
   bool IsPrimary() const { return primary_; }
 
   // Whole-surface lock (fault "dd.lock" -> kErrGeneric; lost -> kErrSurfaceLost; already
-  // locked -> kErrLocked). Unlock without a lock gives kErrNotLocked.
+  // locked or a DC out -> kErrLocked). Unlock without a lock gives kErrNotLocked.
   int32_t Lock(LockInfo* out);
   int32_t Unlock();
 
@@ -159,6 +159,7 @@ class Surface : public RefCounted {
   uint64_t videoBytes_ = 0;  // taken from the device's budget
   ~Surface() override;
   void PresentIfPrimary();
+  bool Busy() const { return locked_ || dc_; }  // locked or a DC out: no blits
   bool OffsetForWindow(Rect* r) const;
 
   Device* dev_;

@@ -328,3 +328,40 @@ TEST(DdSetup, ExclusiveModeShowsFullScreenUntilTheDeviceGoes) {
 
 }  // namespace
 }  // namespace plat::dd
+
+namespace plat::dd {
+namespace {
+
+TEST_F(FullScreen, DcDrawsIntoTheSurfaceAndSeesTheScreenPalette) {
+  Start(8);
+  std::vector<pix::PaletteEntry> entries(256);
+  entries[4] = {0x10, 0x20, 0x30, 0};
+  Palette* pal = nullptr;
+  ASSERT_EQ(dev->CreatePalette(entries.data(), &pal), kOk);
+  ASSERT_EQ(primary->SetPalette(pal), kOk);
+  Surface* s = Make(2, 1);
+  gdi::Dc* dc = nullptr;
+  ASSERT_EQ(s->GetDC(&dc), kOk);
+  ASSERT_NE(dc->Palette(), nullptr);
+  // A colour picture into the 8-bit surface: matched against the screen's palette.
+  image::Bitmap bmp;
+  bmp.width = 1;
+  bmp.height = 1;
+  bmp.bitCount = 24;
+  bmp.rgb = {0x102030};
+  ASSERT_TRUE(dc->BitBlt(1, 0, 1, 1, bmp, 0, 0));
+  gdi::Dc* second = nullptr;
+  EXPECT_EQ(s->GetDC(&second), kErrLocked);
+  LockInfo li;
+  EXPECT_EQ(s->Lock(&li), kErrLocked);
+  ASSERT_EQ(s->ReleaseDC(dc), kOk);
+  EXPECT_EQ(s->Pixels().Get(1, 0), 4u);
+  EXPECT_EQ(s->ReleaseDC(dc), kErrInvalidParams);
+  fault::Arm("dd.get_dc");
+  EXPECT_EQ(s->GetDC(&dc), kErrGeneric);
+  EXPECT_EQ(dc, nullptr);
+  pal->Release();
+}
+
+}  // namespace
+}  // namespace plat::dd
