@@ -101,7 +101,8 @@ ParseResult ParseOldStageFile(const uint8_t* data, size_t size, bool wantLog, Ol
   uint8_t reserved[12];
   r.Take(reserved, sizeof reserved);
   if (!r.Ok()) return ParseResult::kBad;
-  if (!IsPowerOfTwo(h.nWidth) || h.nWidth > kMaxStageWidth || (1 << h.nWidthShift) != h.nWidth ||
+  if (!IsPowerOfTwo(h.nWidth) || h.nWidth > kMaxStageWidth || h.nWidthShift < 0 || h.nWidthShift > 9 ||
+      (1 << h.nWidthShift) != h.nWidth ||
       h.nWidthPx != 32 * h.nWidth) {
     return ParseResult::kBad;
   }

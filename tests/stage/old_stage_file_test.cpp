@@ -179,7 +179,7 @@ TEST_F(OldFormat, ReplaysCarryTheirWordsAndEveryPrefixFails) {
 TEST_F(OldFormat, DamagedOldHeadersAreRefused) {
   struct Case {
     int width, shift, px;
-  } cases[] = {{24, 5, 768}, {1024, 10, 32768}, {16, 3, 512}, {16, 4, 100}, {0, 0, 0}};
+  } cases[] = {{24, 5, 768}, {1024, 10, 32768}, {16, 3, 512}, {16, 4, 100}, {0, 0, 0}, {16, 8193, 512}, {16, -1, 512}};
   for (const Case& c : cases) {
     OldStageData d = OldStage(16);
     d.header.nWidth = c.width;
