@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -11,6 +13,7 @@
 #include "platform/host/sdl/sdl_host.h"
 #include "platform/keys.h"
 #include "platform/message.h"
+#include "platform/modal.h"
 
 namespace {
 
@@ -130,6 +133,37 @@ TEST_F(SdlHost, AModalBoxEndsOnEscapeAndCloseRequestsQueueUpMeanwhile) {
   // the music notice was handled while the box was up.
   EXPECT_EQ(msgs, std::vector<uint32_t>{plat::kMsgClose});
   EXPECT_NE(std::find(g_dispatched.begin(), g_dispatched.end(), plat::kMsgMciNotify), g_dispatched.end());
+}
+
+TEST_F(SdlHost, EnterInAMultiLineBoxIsALineFeedNotTheOk) {
+  plat::ShowWindow(wnd, true);
+  std::string text, typed;
+  int frame = 0;
+  bool accepted = false;
+  int r = plat::RunModalDialog({"t", -1}, [&](plat::ModalUi& ui) {
+    if (frame == 0) ui.FocusNext();
+    ui.InputText("msg", &text, 64, 3);
+    if (ui.AcceptRequested()) accepted = true;
+    if (ui.CancelRequested()) ui.Close(0);
+    if (frame == 3) {
+      SDL_Event t{};
+      t.type = SDL_TEXTINPUT;
+      std::strcpy(t.text.text, "x");
+      Push(t);
+      Push(Key(SDL_SCANCODE_RETURN));
+    }
+    if (frame == 6) {
+      SDL_Event up = Key(SDL_SCANCODE_RETURN);
+      up.type = SDL_KEYUP;
+      Push(up);
+      Push(Key(SDL_SCANCODE_ESCAPE));
+    }
+    if (frame == 5) typed = text;  // Escape later restores the box's old text, as ImGui does
+    if (++frame > 200) ui.Close(-2);  // never hang the suite
+  });
+  EXPECT_EQ(r, 0);
+  EXPECT_FALSE(accepted);
+  EXPECT_EQ(typed, "x\n");
 }
 
 TEST_F(SdlHost, DestroyKeepsTheRendererUntilShutdown) {

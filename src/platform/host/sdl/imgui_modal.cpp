@@ -249,6 +249,7 @@ class ImGuiUi : public ModalUi {
       changed = ImGui::InputTextMultiline("##edit", buf.data(), buf.size(),
                                           ImVec2(420, ImGui::GetTextLineHeightWithSpacing() * lines + 8),
                                           ImGuiInputTextFlags_CallbackCharFilter, CharFilter, &st);
+      multiLineActive_ = ImGui::IsItemActive();  // its Enter is a line feed, not the OK
     } else {
       ImGui::AlignTextToFramePadding();
       ImGui::TextUnformatted(shown.c_str());
@@ -317,8 +318,7 @@ class ImGuiUi : public ModalUi {
   void Separator() override { ImGui::Separator(); }
   bool CancelRequested() override { return KeyPressed(ImGuiKey_Escape) && !ImGui::IsAnyItemActive(); }
   bool AcceptRequested() override {
-    if (enterTaken_) return false;
-    if (ImGui::GetIO().WantTextInput && ImGui::GetIO().KeyCtrl) return false;
+    if (enterTaken_ || multiLineActive_) return false;
     return KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_KeyPadEnter);
   }
   void Close(int result) override {
@@ -353,6 +353,7 @@ class ImGuiUi : public ModalUi {
   bool focusNext_ = false;
   bool closed_ = false;
   bool enterTaken_ = false;
+  bool multiLineActive_ = false;
   bool scrollTo_ = true;
   int row_ = 0;
   int result_ = 0;
