@@ -82,8 +82,8 @@ struct Combiner {
 };
 
 // Texel index for each covered pixel along one axis (wrapped or clamped), in texel space.
-std::vector<int> Samples(int p0, int p1, double lo, double hi, double s0, double s1, int size, bool wrap) {
-  std::vector<int> t(size_t(p1 - p0));
+void Samples(std::vector<int>& t, int p0, int p1, double lo, double hi, double s0, double s1, int size, bool wrap) {
+  t.resize(size_t(p1 - p0));
   for (int p = p0; p < p1; ++p) {
     const double s = s0 + ((double(p) - lo) * (s1 - s0)) / (hi - lo);
     int64_t i = int64_t(std::floor(s));
@@ -97,7 +97,6 @@ std::vector<int> Samples(int p0, int p1, double lo, double hi, double s0, double
     }
     t[size_t(p - p0)] = int(i);
   }
-  return t;
 }
 
 double Snap(double s) {
@@ -107,7 +106,8 @@ double Snap(double s) {
 
 struct Span {
   Rect px;  // covered pixels
-  std::vector<int> cols, rows;
+  std::vector<int>& cols;
+  std::vector<int>& rows;
 };
 
 template <Format D, Format S>
@@ -229,16 +229,17 @@ bool DrawQuad(const QuadJob& job, const Vertex v[4]) {
   }
   const Rect clip = pix::Intersect(job.viewport, job.target->Bounds());
   auto edge = [](double e) { return int(std::clamp(std::ceil(e), -1.0e9, 1.0e9)); };
-  Span sp;
-  sp.px = pix::Intersect(Rect{edge(xl), edge(yt), edge(xr), edge(yb)}, clip);
+  // Sample tables are kept between quads (the device is used from the main thread only).
+  static std::vector<int> cols, rows;
+  Span sp{pix::Intersect(Rect{edge(xl), edge(yt), edge(xr), edge(yb)}, clip), cols, rows};
   if (pix::IsEmpty(sp.px)) return true;
 
   const Combiner comb{job.ops, v[0].diffuse, job.tfactor};
   const bool usesTexture = job.texture && !job.texture->Empty() && UsesTexture(job.ops);
   if (usesTexture) {
     const int tw = job.texture->Width(), th = job.texture->Height();
-    sp.cols = Samples(sp.px.left, sp.px.right, xl, xr, Snap(u0 * tw), Snap(u1 * tw), tw, job.wrapU);
-    sp.rows = Samples(sp.px.top, sp.px.bottom, yt, yb, Snap(v0 * th), Snap(v1 * th), th, job.wrapV);
+    Samples(cols, sp.px.left, sp.px.right, xl, xr, Snap(u0 * tw), Snap(u1 * tw), tw, job.wrapU);
+    Samples(rows, sp.px.top, sp.px.bottom, yt, yb, Snap(v0 * th), Snap(v1 * th), th, job.wrapV);
   }
   // The common textured quad: texture colour and alpha as they are (white diffuse).
   const StageOps& o = job.ops;
