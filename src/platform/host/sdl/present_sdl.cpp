@@ -10,13 +10,20 @@ namespace {
 
 SDL_Texture* g_texture = nullptr;
 SDL_Renderer* g_owner = nullptr;  // the renderer g_texture belongs to
+Uint32 g_ownerWindow = 0;         // and its window's id (ids are never reused, addresses may be)
 int g_texW = 0, g_texH = 0;
+
+bool SameOwner(SDL_Renderer* r) {
+  SDL_Window* w = SdlWindow();
+  return g_owner == r && w && SDL_GetWindowID(w) == g_ownerWindow;
+}
 
 // The texture for w x h on the current renderer (re-made when either changed).
 SDL_Texture* TextureFor(SDL_Renderer* r, int w, int h) {
-  if (g_owner != r) {
+  if (!SameOwner(r)) {
     g_texture = nullptr;  // the old renderer took its textures with it
     g_owner = r;
+    g_ownerWindow = SdlWindow() ? SDL_GetWindowID(SdlWindow()) : 0;
   }
   if (g_texture && (g_texW != w || g_texH != h)) {
     SDL_DestroyTexture(g_texture);
@@ -31,7 +38,7 @@ SDL_Texture* TextureFor(SDL_Renderer* r, int w, int h) {
 }
 
 void DrawPicture(SDL_Renderer* r) {
-  if (!g_texture || g_owner != r) return;
+  if (!g_texture || !SameOwner(r)) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(r, &ow, &oh);
   const Rect pr = present::PictureRect(ow, oh, g_texW, g_texH);
