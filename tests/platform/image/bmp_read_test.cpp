@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -206,6 +207,67 @@ TEST(BmpRead, ToBufferKeepsIndicesOrColours) {
   ASSERT_TRUE(ToBuffer(b, &buf));
   EXPECT_EQ(buf.GetFormat(), pix::Format::X8R8G8B8);
   EXPECT_EQ(buf.Get(1, 0), 0x060504u);
+}
+
+}  // namespace
+}  // namespace plat::image
+
+namespace plat::image {
+namespace {
+
+TEST(BmpRead, CorruptHeaderBytesNeverReadPastTheFile) {
+  // Every header, bit-field and table byte of small files set to telling values; the decoder
+  // must fail or give a picture whose arrays match its size (the sanitizer catches over-reads).
+  test::BmpSpec specs[3];
+  specs[0].width = 3;
+  specs[0].height = 2;
+  specs[0].bitCount = 8;
+  specs[0].table = {0x112233, 0x445566};
+  specs[0].rows = {{0, 1, 0}, {1, 0, 1}};
+  specs[1].width = 2;
+  specs[1].bitCount = 16;
+  specs[1].compression = 3;
+  specs[1].masks = {0xF800, 0x07E0, 0x001F};
+  specs[1].rows = {{1, 2, 3, 4}};
+  specs[2].width = 5;
+  specs[2].height = -1;
+  specs[2].bitCount = 1;
+  specs[2].table = {0, 0xFFFFFF};
+  specs[2].rows = {{0xA8}};
+  for (const test::BmpSpec& spec : specs) {
+    const std::vector<uint8_t> good = test::MakeBmp(spec);
+    const size_t headerEnd = std::min<size_t>(good.size(), 14 + 40 + spec.masks.size() * 4 + spec.table.size() * 4);
+    for (size_t at = 0; at < headerEnd; ++at) {
+      for (uint8_t v : {uint8_t(0x00), uint8_t(0x01), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)}) {
+        std::vector<uint8_t> bad = good;
+        bad[at] = v;
+        Bitmap b;
+        if (!Decode(bad, &b)) continue;
+        const size_t n = size_t(b.width) * size_t(b.height);
+        EXPECT_EQ(b.Indexed() ? b.indices.size() : b.rgb.size(), n) << at << "=" << int(v);
+        EXPECT_LE(b.colors.size(), size_t(256));
+      }
+    }
+  }
+}
+
+TEST(BmpRead, CoreHeaderWithThreeByteTable) {
+  std::vector<uint8_t> f = {'B', 'M'};
+  test::Put32(f, 0);
+  test::Put32(f, 0);
+  test::Put32(f, 14 + 12 + 2 * 3);
+  test::Put32(f, 12);
+  test::Put16(f, 2);  // width
+  test::Put16(f, 1);  // height
+  test::Put16(f, 1);
+  test::Put16(f, 8);
+  f.insert(f.end(), {0x30, 0x20, 0x10, 0x03, 0x02, 0x01});  // B G R entries
+  f.insert(f.end(), {1, 0, 0, 0});                          // one row, padded
+  Bitmap b;
+  ASSERT_TRUE(Decode(f, &b));
+  EXPECT_EQ(b.colors.size(), 2u);
+  EXPECT_EQ(b.Rgb(0, 0), 0x010203u);
+  EXPECT_EQ(b.Rgb(1, 0), 0x102030u);
 }
 
 }  // namespace
