@@ -55,5 +55,14 @@ int main(int argc, char** argv) {
   records.nWorldBest[0] = 1234;
   records.nWorldsOpen = 3;
   Put(root / "record", "Record.rec", SerializeRecordTable(records));
+
+  const std::string ini = "Direct3D=2\r\nWindow=1\r\nBpp=0\r\nVSync=2\r\nReserved=0\r\nFPS=0\r\nGame=0\r\n";
+  Put(root / "settings", "System.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
+  Put(root / "settings", "Boot.dat", {1, 0, 0, 0, 1, 0, 0, 0});
+  std::vector<uint8_t> construction(4 + 25 * 4, 0);
+  construction[4 + 4 * 4] = 4;   // worlds
+  construction[4 + 5 * 4] = 8;   // hell stages
+  construction[4 + 13 * 4] = 60; // frame rate
+  Put(root / "settings", "Construction.cnstxk", construction);
   return 0;
 }
