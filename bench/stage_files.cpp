@@ -8,8 +8,14 @@
 
 #include <cstdio>
 
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/file.h"
 #include "stage/edit_data.h"
 #include "stage/stage_file.h"
+#include "stage/stage_loader.h"
 
 namespace {
 
@@ -83,6 +89,26 @@ void BM_StageRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StageRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A stage name none of whose 1,300 candidates exists, in a folder of 200 other files.
+void BM_NewestFileNotFound(benchmark::State& state) {
+  char tmpl[] = "/tmp/ostrelle-bench-XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  if (!dir) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  plat::SetBaseDir(dir);
+  plat::MakeDirectory("data");
+  for (int i = 0; i < 200; ++i) {
+    std::string name = "data\\other" + std::to_string(i) + ".stgxk411";
+    plat::WriteFileAtomic(name.c_str(), "x", 1);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(LoadNewestStageFile("data\\missing1-1.stgxk411"));
+  std::string cleanup = std::string("rm -rf ") + dir;
+  if (std::system(cleanup.c_str()) != 0) state.SkipWithError("cleanup failed");
+}
+BENCHMARK(BM_NewestFileNotFound)->Unit(benchmark::kMicrosecond);
 
 double SecondsToRead(const std::vector<uint8_t>& file, StageFileData* out) {
   timespec a{}, b{};
