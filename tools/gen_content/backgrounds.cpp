@@ -16,11 +16,6 @@ constexpr int W = 640, H = 480;
 double Ridge(uint32_t seed, int x, double cell) { return VNoise(seed, x, 0, cell, int(std::lround(W / cell))); }
 double Noise2(uint32_t seed, int x, int y, double cell) { return VNoise(seed, x, y, cell, int(std::lround(W / cell))); }
 
-void VerticalGradient(Image& im, Ramp r, double k0, double k1, int y0 = 0, int y1 = H) {
-  for (int y = y0; y < y1; ++y)
-    for (int x = 0; x < W; ++x) im.Set(x, y, Dither(r, k0 + (k1 - k0) * (y - y0) / double(y1 - y0), x, y));
-}
-
 void Hills(Image& im, uint32_t seed, int baseY, int amp, double cell, Ramp r, int k, bool rim = true) {
   for (int x = 0; x < W; ++x) {
     const int top = baseY - int(amp * (0.7 * Ridge(seed, x, cell) + 0.3 * Ridge(seed + 1, x, cell / 3)));
@@ -54,35 +49,48 @@ void Grass(Image& im) {
 }
 
 void Forest(Image& im) {
-  VerticalGradient(im, kGreen, 2.0, 0.2);
+  // Deep green haze, three rows of trunks from far (thin, pale) to near (wide, dark), a leaf canopy,
+  // soft dithered light shafts and undergrowth.
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) im.Set(x, y, Dither(kTeal, 3.2 - y / 200.0, x, y));
+  const struct { int count, w0, w1; Ramp r; int k; } rows[3] = {
+      {14, 6, 10, kTeal, 1}, {9, 12, 18, kGreen, 1}, {5, 22, 30, kBrown, 1}};
   for (int layer = 0; layer < 3; ++layer) {
-    const int count = 9 + layer * 3;
-    for (int n = 0; n < count; ++n) {
-      const int x = (n * W) / count + Rand(30 + layer, n, 0, 30);
-      const int w = 10 + layer * 8 + Rand(30, n, layer, 8);
+    const auto& L = rows[layer];
+    for (int n = 0; n < L.count; ++n) {
+      const int x0 = (n * W) / L.count + Rand(30 + layer, n, 0, W / L.count / 2);
+      const int w = L.w0 + Rand(31 + layer, n, 0, L.w1 - L.w0 + 1);
       for (int y = 0; y < H; ++y)
         for (int i = 0; i < w; ++i) {
-          const int px = (x + i) % W;
-          const int k = layer == 2 ? (i < w / 3 ? 3 : (i < 2 * w / 3 ? 2 : 1)) : layer;
-          im.Set(px, y, Shade(layer == 2 ? kWood : kBrown, std::max(0, k - (y % 37 == 0))));
+          const int k = L.k + (i < w / 4 ? 1 : 0) - (i > 3 * w / 4 ? 1 : 0);
+          uint8_t c = Shade(L.r, k);
+          if (layer == 2 && (y + i * 7) % 23 == 0) c = Shade(L.r, k - 1);  // bark
+          im.Set((x0 + i) % W, y, c);
         }
     }
-    // Canopy band of leaves.
-    for (int y = 0; y < 130 - layer * 20; ++y)
-      for (int x = 0; x < W; ++x)
-        if (Noise2(60 + layer, x, y, 24) + y / 200.0 < 0.75) im.Set(x, y, Shade(kLeaf, layer + 1 + (Noise2(70, x, y, 6) > 0.6)));
   }
-  for (int n = 0; n < 5; ++n) {  // light shafts
-    const int x0 = 80 + n * 128;
-    for (int y = 0; y < H; ++y)
-      for (int i = 0; i < 10; ++i)
-        if ((x0 + i + y / 3 + y) % 2 == 0) {
-          const int px = (x0 + i + y / 3) % W;
-          if (im.Get(px, y) != Shade(kWood, 3)) im.Set(px, y, Shade(kLeaf, 5));
-        }
+  // Canopy: leaf clusters in three shades.
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < W; ++x) {
+      const double n = Noise2(60, x, y, 28) * 0.7 + Noise2(61, x, y, 7) * 0.3;
+      if (n + y / 170.0 < 0.78) im.Set(x, y, Shade(kLeaf, n < 0.35 ? 3 : (n < 0.55 ? 2 : 1)));
+    }
+  // Light shafts: every other pixel lifted one shade inside slanted bands.
+  for (int n = 0; n < 4; ++n) {
+    const int x0 = 60 + n * 160;
+    for (int y = 60; y < 440; ++y)
+      for (int i = 0; i < 26; ++i) {
+        const int x = ((x0 + i + y / 3) % W + W) % W;
+        if ((x + y) % 2 || BayerLevel(x, y) > 10 - y / 60) continue;
+        const uint8_t c = im.Get(x, y);
+        if (c >= kTeal.base && c < kTeal.base + 7) im.Set(x, y, uint8_t(c + 1));
+      }
   }
-  for (int x = 0; x < W; ++x)
-    for (int y = 450; y < H; ++y) im.Set(x, y, Shade(kGreen, 1 + (Noise2(80, x, y, 4) > 0.5)));
+  // Undergrowth.
+  for (int x = 0; x < W; ++x) {
+    const int top = 430 - int(26 * Ridge(80, x, 40));
+    for (int y = top; y < H; ++y) im.Set(x, y, Shade(kGreen, y < top + 2 ? 2 : 1 - (y > 460)));
+  }
 }
 
 void Underwater(Image& im) {
