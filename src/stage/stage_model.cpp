@@ -105,6 +105,12 @@ void WidenRows(CellGrid& grid, int oldW, int newW, int h) {
 Cell& CellAt(CellGrid& grid, ptrdiff_t i) {
   if (i < 0 || static_cast<size_t>(i) >= grid.size()) {
     DebugLog(kOutOfRangeLine);
+    if (grid.empty()) {
+      // An empty grid has no element 0: a zeroed scratch cell takes the access instead of memory past the end.
+      thread_local Cell scratch;
+      scratch = Cell{};
+      return scratch;
+    }
     return grid[0];
   }
   return grid[static_cast<size_t>(i)];

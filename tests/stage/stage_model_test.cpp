@@ -196,6 +196,9 @@ TEST_F(StageModel, AnIndexOutsideTheGridLogsAndUsesElementZero) {
   size_t count = 0;
   for (size_t p = log.find(line); p != std::string::npos; p = log.find(line, p + 1)) ++count;
   EXPECT_EQ(count, 3u);
+  CellGrid empty;
+  CellAt(empty, 0).item.message = ItemMessage::FromString("goes nowhere");
+  EXPECT_TRUE(CellAt(empty, 0) == Cell{});
 }
 
 std::vector<std::string> g_tried;
