@@ -32,17 +32,15 @@ struct Lut555To565 {
     for (uint32_t p = 0; p < 32768; ++p) v[p] = uint16_t(pix::FromArgb(Format::R5G6B5, pix::ToArgb(Format::A1R5G5B5, p | 0x8000)));
   }
 };
-const Lut555To565& To565() {
-  static const Lut555To565 lut;
-  return lut;
-}
+// Built before main: a function-local table paid its initialisation guard on every texel.
+const Lut555To565 g_to565;
 
 // A texel as a target pixel, opaque: same formats copy (R2 undoes R1 exactly).
 template <Format D, Format S>
 inline typename Px<D>::T Convert(typename Px<S>::T p) {
   if constexpr (D == S) return p;
   else if constexpr (D == Format::X8R8G8B8 && S == Format::A8R8G8B8) return p & 0xFFFFFFu;
-  else if constexpr (D == Format::R5G6B5 && S == Format::A1R5G5B5) return To565().v[p & 0x7FFF];
+  else if constexpr (D == Format::R5G6B5 && S == Format::A1R5G5B5) return g_to565.v[p & 0x7FFF];
   else return Write<D>(Read<S>(p));
 }
 
@@ -84,9 +82,11 @@ struct Combiner {
 // Texel index for each covered pixel along one axis (wrapped or clamped), in texel space.
 void Samples(std::vector<int>& t, int p0, int p1, double lo, double hi, double s0, double s1, int size, bool wrap) {
   t.resize(size_t(p1 - p0));
+  // Unscaled: s = s0 + (p - lo) exactly, so the texels follow one another from the first.
+  const bool unscaled = s1 - s0 == hi - lo;
+  const int64_t first = unscaled ? int64_t(std::floor(s0 + (double(p0) - lo))) : 0;
   for (int p = p0; p < p1; ++p) {
-    const double s = s0 + ((double(p) - lo) * (s1 - s0)) / (hi - lo);
-    int64_t i = int64_t(std::floor(s));
+    int64_t i = unscaled ? first + (p - p0) : int64_t(std::floor(s0 + ((double(p) - lo) * (s1 - s0)) / (hi - lo)));
     if (size > 0) {
       if (wrap) {
         i %= size;
