@@ -7,7 +7,6 @@
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/keys.h"
-#include "stage/stage_hooks.h"
 
 plat::Window* g_hWnd = nullptr;
 plat::Window* g_hWndLive = nullptr;
@@ -84,10 +83,6 @@ int WinMain() {
   if (!g_hWnd) return 0;
   g_hWndLive = g_hWnd;
   CentreWindow(g_hWnd);
-  // The stage loader shows its loading screen through the frame's present.
-  StageLoaderScreen loaderScreen = GetStageLoaderScreen();
-  loaderScreen.present = [] { g_SceneManager.Present(); };
-  SetStageLoaderScreen(loaderScreen);
   if (!InitApp(g_hWnd, kSwShowNormal)) {
     ShutdownApp(g_hWnd);
     return 0;
