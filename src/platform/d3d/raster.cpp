@@ -128,14 +128,18 @@ void Textured(const QuadJob& job, const Span& sp, const Combiner& comb, bool pla
       if (contiguous) {
         const ST* __restrict src = in + c0;
         DT* __restrict dst = out + sp.px.left;
-        for (int i = 0; i < n; ++i) {
-          const ST t = src[i];
-          if constexpr (S == Format::A1R5G5B5) {
-            if (t & 0x8000) dst[i] = Convert<D, S>(t);
-          } else {
-            const uint32_t a = uint32_t(t) >> 24;
-            if (a == 255) dst[i] = Convert<D, S>(t);
-            else if (a != 0) dst[i] = Write<D>(pix::BlendArgb(t, Read<D>(dst[i])));
+        // Selects rather than branches: keyed pictures alternate opaque and transparent texels
+        // too irregularly for a branch to be predicted. Partly transparent texels (rare) are
+        // blended in a second pass.
+        if constexpr (S == Format::A1R5G5B5) {
+          for (int i = 0; i < n; ++i) dst[i] = (src[i] & 0x8000) ? Convert<D, S>(src[i]) : dst[i];
+        } else {
+          for (int i = 0; i < n; ++i) dst[i] = (uint32_t(src[i]) >> 24) == 255 ? Convert<D, S>(src[i]) : dst[i];
+          uint32_t partial = 0;
+          for (int i = 0; i < n; ++i) partial |= uint32_t((uint32_t(src[i]) >> 24) - 1u < 254u);
+          if (partial) {
+            for (int i = 0; i < n; ++i)
+              if ((uint32_t(src[i]) >> 24) - 1u < 254u) dst[i] = Write<D>(pix::BlendArgb(src[i], Read<D>(dst[i])));
           }
         }
         continue;
