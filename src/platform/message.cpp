@@ -9,6 +9,7 @@
 #include "platform/fault.h"
 #include "platform/host.h"
 #include "platform/host/headless/headless_internal.h"
+#include "platform/music.h"
 #include "platform/host/window_internal.h"
 #include "platform/text.h"
 
@@ -213,6 +214,7 @@ void PostQuitMessage(int exitCode) {
 bool PeekMessage(Msg* out, bool remove) {
   ServeMainThreadRequests();
   if (!IsHeadless()) sdl::PumpEvents();
+  else PollMusic();  // the headless sequencer runs on the virtual clock: its end notices come from here
   std::lock_guard lock(g_mutex);
   if (g_queue.empty()) return false;
   if (out) *out = g_queue.front();

@@ -98,6 +98,14 @@ TEST_F(MusicDevices, EndNoticeArrivesAtTheEndOfTrack) {
   EXPECT_EQ(plat::headless::MusicLog(), (std::vector<std::string>{"open " + sid, "play " + sid + " from 0 notify", "end " + sid}));
 }
 
+TEST_F(MusicDevices, MessagePumpAloneDeliversTheEndNotice) {
+  // A whole-program headless run only pumps messages; the notice must still come when time passes.
+  plat::MusicId id = Open();
+  ASSERT_TRUE(plat::PlayMusic(id, 0, wnd));
+  plat::headless::AdvanceMs(1000);
+  EXPECT_EQ(Notices(), (std::vector<Notice>{{plat::kMusicNotifySuccessful, intptr_t(id)}}));
+}
+
 TEST_F(MusicDevices, PlayWithoutNoticeEndsSilently) {
   plat::MusicId id = Open();
   plat::PlayMusic(id, 0, nullptr);
