@@ -88,7 +88,7 @@ bool ReadSystemIniFrom(std::FILE* f, Settings* out) {
 bool ReadSystemIni(const char* path, Settings* out) {
   std::FILE* f = plat::OpenFile(path, "rb");
   if (!f) return false;
-  bool ok = ReadSystemIniFrom(f, out);
+  bool ok = ReadSystemIniFrom(f, out) && !std::ferror(f);  // a folder of that name opens but cannot be read
   std::fclose(f);
   return ok;
 }
@@ -104,7 +104,7 @@ bool ReadBootConfigFrom(std::FILE* f, BootConfig* out) {
 bool ReadBootConfig(BootConfig* out) {
   std::FILE* f = plat::OpenFile(kBootConfigPath, "rb");
   if (!f) return false;
-  bool ok = ReadBootConfigFrom(f, out);
+  bool ok = ReadBootConfigFrom(f, out) && !std::ferror(f);  // a folder of that name opens but cannot be read
   std::fclose(f);
   return ok;
 }
@@ -140,7 +140,7 @@ bool ReadConstructionFrom(std::FILE* f, Construction* out) {
 bool ReadConstruction(const char* path, Construction* out) {
   std::FILE* f = plat::OpenFile(path, "rb");
   if (!f) return false;
-  bool ok = ReadConstructionFrom(f, out);
+  bool ok = ReadConstructionFrom(f, out) && !std::ferror(f);  // a folder of that name opens but cannot be read
   std::fclose(f);
   return ok;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/fault.h"
@@ -81,6 +82,19 @@ TEST(SystemIni, MissingFileIsTheOnlyFailure) {
   EXPECT_EQ(Fields(s), (std::vector<int32_t>{0, 1, 16, 0, 0, 1, 0}));
   plat::fault::Arm("file.open");
   EXPECT_FALSE(ReadSystemIni("System.ini", &s));
+}
+
+TEST(SettingsFiles, AFolderInPlaceOfAFileCannotBeRead) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "System.ini");
+  std::filesystem::create_directories(dir / "user_data/Boot.dat");
+  std::filesystem::create_directories(dir / "user_data/Construction.cnstxk");
+  Settings s{};
+  EXPECT_FALSE(ReadSystemIni("System.ini", &s));
+  BootConfig b{1, 0};
+  EXPECT_FALSE(ReadBootConfig(&b));
+  Construction c{};
+  EXPECT_FALSE(ReadConstruction(kConstructionPath, &c));
 }
 
 TEST(BootConfig, ReadsWholeAndShortFilesFieldByField) {
