@@ -38,22 +38,45 @@ std::string FormatV(const char* format, va_list args) {
   return out;
 }
 
-// Opens the report for appending one line; null when it cannot be opened.
-std::FILE* OpenReport() {
-  std::FILE* f = plat::OpenFile(g_ReportPath, "rt+");
+// Opens a file to append to; null when it cannot be opened.
+std::FILE* OpenToAppend(const char* path) {
+  std::FILE* f = plat::OpenFile(path, "rt+");
   if (f) std::fseek(f, 0, SEEK_END);
   return f;
 }
 
-bool ReportLine(const char* text) {
-  std::lock_guard lock(g_fileMutex);
-  std::FILE* f = OpenReport();
+// Writes one line and closes the file; false when there is no file.
+bool PutLine(std::FILE* f, const char* text) {
   if (!f) return false;
   std::fputs(text, f);
   std::fputc('\n', f);
   std::fclose(f);
   return true;
 }
+
+bool ReportLine(const char* text) {
+  std::lock_guard lock(g_fileMutex);
+  return PutLine(OpenToAppend(g_ReportPath), text);
+}
+
+// Formats into a line of kLineBuffer bytes; a longer text is cut.
+void FormatLine(char (&line)[kLineBuffer], const char* format, va_list args) {
+  std::vsnprintf(line, sizeof line, format, args);
+}
+
+// The line into the report and then the debug log; false when the report cannot be opened.
+bool ReportAndLog(const char* line) {
+  if (!ReportLine(line)) return false;
+  DebugLog(line);
+  return true;
+}
+
+int DebugLogV(const char* format, va_list args) {
+  if (!g_LogEnabled) return 0;
+  return DebugLog(FormatV(format, args).c_str());
+}
+
+int ShowErrorBox(const char* text) { return ShowMessageBox(text, "エラー", plat::kBoxOk); }
 
 }  // namespace
 
@@ -65,40 +88,27 @@ void SetLogFile(int enabled, const char* path) {
 int DebugLog(const char* text) {
   if (!g_LogEnabled) return 0;
   std::lock_guard lock(g_fileMutex);
-  std::FILE* f;
-  if (!g_LogStarted) {
-    f = plat::OpenFile(g_LogPath, "wt");
-    g_LogStarted = 1;
-  } else {
-    f = plat::OpenFile(g_LogPath, "rt+");
-    if (f) std::fseek(f, 0, SEEK_END);
-  }
-  if (!f) return 0;
-  std::fputs(text, f);
-  std::fputc('\n', f);
-  std::fclose(f);
-  return 1;
+  // The first line of a run starts the file afresh.
+  std::FILE* f = g_LogStarted ? OpenToAppend(g_LogPath) : plat::OpenFile(g_LogPath, "wt");
+  g_LogStarted = 1;
+  return PutLine(f, text) ? 1 : 0;
 }
 
 void DebugLogString(const char* text) { DebugLog(text); }
 
 int DebugLogf(const char* format, ...) {
-  if (!g_LogEnabled) return 0;
   va_list args;
   va_start(args, format);
-  std::string text = FormatV(format, args);
+  int result = DebugLogV(format, args);
   va_end(args);
-  return DebugLog(text.c_str());
+  return result;
 }
 
 void DebugLogFatal(plat::Window* window, const char* format, ...) {
-  if (g_LogEnabled) {
-    va_list args;
-    va_start(args, format);
-    std::string text = FormatV(format, args);
-    va_end(args);
-    DebugLog(text.c_str());
-  }
+  va_list args;
+  va_start(args, format);
+  DebugLogV(format, args);
+  va_end(args);
   plat::PostMessage(window, plat::kMsgClose, 0, 0);
 }
 
@@ -120,26 +130,23 @@ bool Report(const char* format, ...) {
 }
 
 bool ReportLog(const char* format, ...) {
-  char buf[kLineBuffer];
+  char line[kLineBuffer];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
+  FormatLine(line, format, args);
   va_end(args);
-  if (!ReportLine(buf)) return false;
-  DebugLog(buf);
-  return true;
+  return ReportAndLog(line);
 }
 
 bool ReportError(const char* format, ...) {
-  char buf[kLineBuffer];
+  char line[kLineBuffer];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
+  FormatLine(line, format, args);
   va_end(args);
-  if (!ReportLine(buf)) return false;
-  DebugLog(buf);
+  if (!ReportAndLog(line)) return false;
   // The text is shown as it is: it was formatted once already (a '%' in a file name stays).
-  ShowError(buf);
+  ShowError(line);
   return true;
 }
 
@@ -152,25 +159,25 @@ int ShowMessageBox(const char* text, const char* caption, unsigned type) {
   return result;
 }
 
-void ShowError(const char* text) { ShowMessageBox(text, "エラー", plat::kBoxOk); }
+void ShowError(const char* text) { ShowErrorBox(text); }
 
 void ShowErrorf(const char* format, ...) {
-  char buf[kLineBuffer];
+  char line[kLineBuffer];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
+  FormatLine(line, format, args);
   va_end(args);
-  ShowError(buf);
+  ShowError(line);
 }
 
 int ShowDebugErrorf(const char* format, ...) {
   if (!g_LogEnabled) return 0;
-  char buf[kLineBuffer];
+  char line[kLineBuffer];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
+  FormatLine(line, format, args);
   va_end(args);
-  return ShowMessageBox(buf, "エラー", plat::kBoxOk);
+  return ShowErrorBox(line);
 }
 
 void ShowOutOfMemory() {
