@@ -72,17 +72,17 @@ void SetStage(uint32_t colorOp, uint32_t alphaOp) {
   lpDevice->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
 }
 
-// Draws the queued quads; returns 1 when every run was drawn.
-int FlushSprites() {
-  auto& recs = g_SpriteBatch.records;
-  if (g_SpriteBatch.sort)
-    std::stable_sort(recs.begin(), recs.end(), [](const SpriteRecord& a, const SpriteRecord& b) { return a.key < b.key; });
+// Draws records as runs that `same` joins (at most kMaxRunQuads each): `write` fills a record's
+// quad, `setUp` sets the states of a run on its target just before it is drawn.
+// Returns 1 when every run was drawn.
+template <class Record, class Same, class Write, class SetUp>
+int DrawRuns(const std::vector<Record>& recs, Same same, Write write, SetUp setUp) {
   int result = 1;
   size_t i = 0;
   while (i < recs.size()) {
-    const SpriteRecord& first = recs[i];
+    const Record& first = recs[i];
     size_t end = i + 1;
-    while (end < recs.size() && end - i < size_t(kMaxRunQuads) && SameRun(first, recs[end])) ++end;
+    while (end < recs.size() && end - i < size_t(kMaxRunQuads) && same(first, recs[end])) ++end;
     const int n = int(end - i);
     RunBuffers buf;
     if (!buf.CreateVertices(n)) {
@@ -97,10 +97,7 @@ int FlushSprites() {
       continue;
     }
     auto* v = static_cast<Vertex*>(mem);
-    for (int k = 0; k < n; ++k) {
-      const SpriteRecord& r = recs[i + k];
-      DDWriteSpriteQuad(v + 4 * k, r.source, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, r.diffuse);
-    }
+    for (int k = 0; k < n; ++k) write(v + 4 * k, recs[i + k]);
     buf.vb->Unlock();
     buf.CreateIndices(n);
     if (!DDBeginScene() || !DDSetRenderTarget(first.target)) {
@@ -108,19 +105,8 @@ int FlushSprites() {
       ++i;
       continue;
     }
-    uint32_t clear;
-    if (first.flags == 0 && first.source->lpDT->bColorKey && DDKeyClearColour(first.target, &clear)) {
-      for (int k = 0; k < n; ++k) {
-        const SpriteRecord& r = recs[i + k];
-        const plat::Rect rect{r.dx, r.dy, r.dx + r.dw, r.dy + r.dh};
-        lpDevice->Clear(1, &rect, plat::d3d::kClearTarget, clear, 1.0f, 0);
-      }
-    }
-    SetStage(uint32_t(first.colorOp), uint32_t(first.alphaOp));
-    lpDevice->SetTexture(0, first.source->lpDT->lpTexture);
+    setUp(&first, n);
     buf.Draw(n);
-    ++g_BatchStats.spriteRuns;
-    g_BatchStats.spriteQuads += n;
     if (DDSetRenderTarget(lpDTCon->lpDefaultTarget)) {
       i = end;
     } else {
@@ -131,47 +117,46 @@ int FlushSprites() {
   return result;
 }
 
+int FlushSprites() {
+  auto& recs = g_SpriteBatch.records;
+  if (g_SpriteBatch.sort)
+    std::stable_sort(recs.begin(), recs.end(), [](const SpriteRecord& a, const SpriteRecord& b) { return a.key < b.key; });
+  auto write = [](Vertex* v, const SpriteRecord& r) {
+    DDWriteSpriteQuad(v, r.source, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, r.diffuse);
+  };
+  auto setUp = [](const SpriteRecord* run, int n) {
+    const SpriteRecord& first = run[0];
+    uint32_t clear;
+    if (first.flags == 0 && first.source->lpDT->bColorKey && DDKeyClearColour(first.target, &clear)) {
+      for (int k = 0; k < n; ++k) {
+        const SpriteRecord& r = run[k];
+        const plat::Rect rect{r.dx, r.dy, r.dx + r.dw, r.dy + r.dh};
+        lpDevice->Clear(1, &rect, plat::d3d::kClearTarget, clear, 1.0f, 0);
+      }
+    }
+    SetStage(uint32_t(first.colorOp), uint32_t(first.alphaOp));
+    lpDevice->SetTexture(0, first.source->lpDT->lpTexture);
+    ++g_BatchStats.spriteRuns;
+    g_BatchStats.spriteQuads += n;
+  };
+  return DrawRuns(recs, SameRun, write, setUp);
+}
+
 void FlushFills() {
-  auto& recs = g_FillBatch.records;
-  size_t i = 0;
-  while (i < recs.size()) {
-    const FillRecord& first = recs[i];
-    size_t end = i + 1;
-    while (end < recs.size() && end - i < size_t(kMaxRunQuads) && recs[end].target == first.target) ++end;
-    const int n = int(end - i);
-    RunBuffers buf;
-    if (!buf.CreateVertices(n)) {
-      ReportLog("CreateVertexBuffer Err");
-      ++i;
-      continue;
-    }
-    void* mem = nullptr;
-    if (buf.vb->Lock(0, 0, &mem) != plat::d3d::kOk) {
-      i = end;
-      continue;
-    }
-    auto* v = static_cast<Vertex*>(mem);
-    for (int k = 0; k < n; ++k) {
-      const FillRecord& r = recs[i + k];
-      DDWriteQuad(v + 4 * k, float(r.x), float(r.y), float(r.w), float(r.h), r.colour, 0.0f, 0.0f, float(r.w),
-                  float(r.h));
-    }
-    buf.vb->Unlock();
-    buf.CreateIndices(n);
-    if (!DDBeginScene() || !DDSetRenderTarget(first.target)) {
-      ++i;
-      continue;
-    }
+  auto same = [](const FillRecord& a, const FillRecord& b) { return a.target == b.target; };
+  auto write = [](Vertex* v, const FillRecord& r) {
+    DDWriteQuad(v, float(r.x), float(r.y), float(r.w), float(r.h), r.colour, 0.0f, 0.0f, float(r.w), float(r.h));
+  };
+  auto setUp = [](const FillRecord*, int) {
     // Colour and alpha both from the vertex colour, so a batched fill blends like an immediate one.
     using namespace plat::d3d;
     lpDevice->SetTextureStageState(0, kTssColorOp, kTopSelectArg2);
     lpDevice->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
     lpDevice->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
     lpDevice->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
-    buf.Draw(n);
     ++g_BatchStats.fillRuns;
-    i = DDSetRenderTarget(lpDTCon->lpDefaultTarget) ? end : i + 1;
-  }
+  };
+  DrawRuns(g_FillBatch.records, same, write, setUp);
 }
 
 }  // namespace
