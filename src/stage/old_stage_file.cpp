@@ -12,14 +12,7 @@
 namespace {
 
 bool ReadOldPages(ByteReader& r, uint8_t (&pages)[kActionPages][kOldPageBytes]) {
-  int32_t k = r.I32();
-  if (!r.Ok() || k < 0 || k > kActionPages || static_cast<size_t>(k) * (4 + kOldPageBytes) > r.Left()) return false;
-  for (int32_t i = 0; i < k; ++i) {
-    int32_t s = r.I32();
-    if (s < 0 || s >= kActionPages) return false;
-    r.Take(pages[s], kOldPageBytes);
-  }
-  return r.Ok();
+  return ReadPageSlots(r, kOldPageBytes, [&](int s) { r.Take(pages[s], kOldPageBytes); });
 }
 
 bool ReadOldChara(ByteReader& r, OldCell& c) {
@@ -48,25 +41,12 @@ ParseResult ReadOldItem(ByteReader& r, OldCell& c) {
 
 bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
+// Entries into the grid; outside it, element 0 receives the data, as for the current format.
 template <class ReadOne>
 ParseResult ReadOldEntries(ByteReader& r, std::vector<OldCell>& grid, int32_t width, size_t minRecord,
                            ReadOne readOne) {
-  int32_t n = r.I32();
-  if (!r.Ok() || n < 0 || static_cast<size_t>(n) > grid.size() ||
-      static_cast<size_t>(n) * (4 + minRecord) > r.Left()) {
-    return ParseResult::kBad;
-  }
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t xy = r.U32();
-    if (!r.Ok()) return ParseResult::kBad;
-    size_t index = (xy & 0xFFFF) + static_cast<size_t>(xy >> 16) * width;
-    // Outside the grid: element 0 receives the data, as for the current format.
-    if (index >= grid.size()) index = 0;
-    OldCell& c = grid[index];
-    ParseResult res = readOne(c);
-    if (res != ParseResult::kOk) return res;
-  }
-  return ParseResult::kOk;
+  return ReadGridEntries(r, grid.size(), width, minRecord,
+                         [&](size_t index) { return readOne(grid[index < grid.size() ? index : 0]); });
 }
 
 }  // namespace

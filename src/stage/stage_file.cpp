@@ -34,10 +34,6 @@ StageTargets StageGlobals(std::vector<uint32_t>* inputLog) {
 }
 
 // ---- records, field by field ----
-namespace {
-constexpr size_t kSlotBytes = 4 + kPageBytes;
-}  // namespace
-
 void WritePage(ByteWriter& w, const ActionData& a) {
   w.I8(a.cKind);
   w.I8(a.cKey);
@@ -163,18 +159,13 @@ void DefaultPages(ActionData (&pages)[kActionPages], unsigned present, int layer
   }
 }
 
-// k slots of (int32 slot, page); false on a count or slot outside its range or a short read.
+// The listed pages, with a bit per slot read in *present.
 bool ReadPages(ByteReader& r, ActionData (&pages)[kActionPages], unsigned* present) {
-  int32_t k = r.I32();
-  if (!r.Ok() || k < 0 || k > kActionPages || static_cast<size_t>(k) * kSlotBytes > r.Left()) return false;
   *present = 0;
-  for (int32_t i = 0; i < k; ++i) {
-    int32_t s = r.I32();
-    if (s < 0 || s >= kActionPages) return false;
+  return ReadPageSlots(r, kPageBytes, [&](int s) {
     ReadPage(r, pages[s]);
     *present |= 1u << s;
-  }
-  return r.Ok();
+  });
 }
 
 void ForceNul(char* text, size_t size) { text[size - 1] = 0; }
@@ -476,28 +467,6 @@ bool ReadStageHeader(ByteReader& r, StageHeader* out) {
   return true;
 }
 
-namespace {
-
-// N entries of (uint16 x, uint16 y, record) into the grid; out-of-grid positions go to element 0.
-template <class ReadOne>
-ParseResult ReadEntries(ByteReader& r, CellGrid& grid, int32_t width, size_t minRecord, ReadOne readOne) {
-  int32_t n = r.I32();
-  if (!r.Ok() || n < 0 || static_cast<size_t>(n) > grid.size() ||
-      static_cast<size_t>(n) * (4 + minRecord) > r.Left()) {
-    return ParseResult::kBad;
-  }
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t xy = r.U32();
-    if (!r.Ok()) return ParseResult::kBad;
-    ptrdiff_t index = static_cast<ptrdiff_t>(xy & 0xFFFF) + static_cast<ptrdiff_t>(xy >> 16) * width;
-    ParseResult res = readOne(CellAt(grid, index));
-    if (res != ParseResult::kOk) return res;
-  }
-  return ParseResult::kOk;
-}
-
-}  // namespace
-
 ParseResult ParseStageFile(const uint8_t* data, size_t size, bool wantLog, bool editor, StageFileData* out) {
   ByteReader r(data, size);
   r.Take(out->version, 4);
@@ -517,7 +486,9 @@ ParseResult ParseStageFile(const uint8_t* data, size_t size, bool wantLog, bool 
     return ParseResult::kNoMemory;
   }
   for (Cell& c : out->grid) ReadBlock(r, c.block);
-  res = ReadEntries(r, out->grid, h.nWidth, kCharaHeadBytes + 4, [&](Cell& c) {
+  // Entries outside the grid go to element 0.
+  res = ReadGridEntries(r, cells, h.nWidth, kCharaHeadBytes + 4, [&](size_t index) {
+    Cell& c = CellAt(out->grid, static_cast<ptrdiff_t>(index));
     c.chara = CharaData{};
     if (!ReadCharaRecord(r, c.chara, version)) return ParseResult::kBad;
     // An entry without a graphic is no chara: the writer would drop it.
@@ -525,7 +496,8 @@ ParseResult ParseStageFile(const uint8_t* data, size_t size, bool wantLog, bool 
     return ParseResult::kOk;
   });
   if (res != ParseResult::kOk) return res;
-  res = ReadEntries(r, out->grid, h.nWidth, kItemHeadBytes + 8, [&](Cell& c) {
+  res = ReadGridEntries(r, cells, h.nWidth, kItemHeadBytes + 8, [&](size_t index) {
+    Cell& c = CellAt(out->grid, static_cast<ptrdiff_t>(index));
     c.item = ItemData{};
     ParseResult one = ReadItemRecord(r, c.item);
     if (one == ParseResult::kOk && c.item.cGraphic == 0) c.item = ItemData{};

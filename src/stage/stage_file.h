@@ -95,6 +95,38 @@ ParseResult ReadPaletteSection(ByteReader& r, PaletteSet* out, int version);
 bool ReadStageHeader(ByteReader& r, StageHeader* h);
 ParseResult ParseStageFile(const uint8_t* data, size_t size, bool wantLog, bool editor, StageFileData* out);
 
+// ---- pieces the old format's reader shares ----
+// k slots of (int32 slot, page of pageBytes); readSlot(s) reads the page of slot s.
+// False on a count or slot outside its range or a short read.
+template <class ReadSlot>
+bool ReadPageSlots(ByteReader& r, size_t pageBytes, ReadSlot readSlot) {
+  int32_t k = r.I32();
+  if (!r.Ok() || k < 0 || k > kActionPages || static_cast<size_t>(k) * (4 + pageBytes) > r.Left()) return false;
+  for (int32_t i = 0; i < k; ++i) {
+    int32_t s = r.I32();
+    if (s < 0 || s >= kActionPages) return false;
+    readSlot(s);
+  }
+  return r.Ok();
+}
+
+// N entries (at most `cells`) of (uint16 x, uint16 y, record of minRecord bytes or more);
+// readOne(x + y * width) reads the record, whose index may lie outside the grid.
+template <class ReadOne>
+ParseResult ReadGridEntries(ByteReader& r, size_t cells, int32_t width, size_t minRecord, ReadOne readOne) {
+  int32_t n = r.I32();
+  if (!r.Ok() || n < 0 || static_cast<size_t>(n) > cells || static_cast<size_t>(n) * (4 + minRecord) > r.Left()) {
+    return ParseResult::kBad;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t xy = r.U32();
+    if (!r.Ok()) return ParseResult::kBad;
+    ParseResult res = readOne((xy & 0xFFFF) + static_cast<size_t>(xy >> 16) * width);
+    if (res != ParseResult::kOk) return res;
+  }
+  return ParseResult::kOk;
+}
+
 // The group byte of files older than version 96.
 int8_t RemapOldGroup(int8_t g);
 // When clear, absent pages always take the general schema rule (the benchmark's reference path).
