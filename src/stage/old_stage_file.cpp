@@ -24,18 +24,8 @@ ParseResult ReadOldItem(ByteReader& r, OldCell& c) {
   r.Take(c.itemHead, kOldItemHeadBytes);
   int32_t len = r.I32();
   if (!r.Ok()) return ParseResult::kBad;
-  c.itemText.reset();
-  if (len > 0) {
-    if (static_cast<size_t>(len) > r.Left()) return ParseResult::kBad;
-    std::vector<char> text(static_cast<size_t>(len));
-    r.Take(text.data(), text.size());
-    size_t used = strnlen(text.data(), text.size() - 1) + 1;
-    try {
-      c.itemText = ItemMessage::FromBytes(text.data(), used);
-    } catch (const std::bad_alloc&) {
-      return ParseResult::kNoTextMemory;
-    }
-  }
+  ParseResult res = ReadItemText(r, len, &c.itemText);
+  if (res != ParseResult::kOk) return res;
   return ReadOldPages(r, c.itemPages) ? ParseResult::kOk : ParseResult::kBad;
 }
 

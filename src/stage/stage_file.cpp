@@ -323,25 +323,30 @@ void ReadItemHead(ByteReader& r, ItemData& it) {
   r.Take(it.byReserved31, 3);
 }
 
+ParseResult ReadItemText(ByteReader& r, int32_t len, ItemMessage* text) {
+  if (len > 0 && static_cast<size_t>(len) > r.Left()) return ParseResult::kBad;
+  // A text already held (a cell named twice) is released, not leaked.
+  text->reset();
+  if (len <= 0) return ParseResult::kOk;
+  std::vector<char> bytes(static_cast<size_t>(len));
+  r.Take(bytes.data(), bytes.size());
+  // The text ends at its first NUL, so that length = strlen + 1 holds in memory.
+  size_t used = strnlen(bytes.data(), bytes.size() - 1) + 1;
+  try {
+    *text = ItemMessage::FromBytes(bytes.data(), used);
+  } catch (const std::bad_alloc&) {
+    return ParseResult::kNoTextMemory;
+  }
+  return ParseResult::kOk;
+}
+
 ParseResult ReadItemRecord(ByteReader& r, ItemData& it) {
   ReadItemHead(r, it);
   int32_t len = r.I32();
-  if (!r.Ok() || len < 0 || static_cast<size_t>(len) > r.Left()) return ParseResult::kBad;
-  // A text already held (a cell named twice) is released, not leaked.
-  it.message.reset();
-  it.nMessageLength = 0;
-  if (len > 0) {
-    std::vector<char> text(static_cast<size_t>(len));
-    r.Take(text.data(), text.size());
-    // The text ends at its first NUL, so that length = strlen + 1 holds in memory.
-    size_t used = strnlen(text.data(), text.size() - 1) + 1;
-    try {
-      it.message = ItemMessage::FromBytes(text.data(), used);
-    } catch (const std::bad_alloc&) {
-      return ParseResult::kNoTextMemory;
-    }
-    it.nMessageLength = static_cast<int32_t>(used);
-  }
+  if (!r.Ok() || len < 0) return ParseResult::kBad;
+  ParseResult res = ReadItemText(r, len, &it.message);
+  if (res != ParseResult::kBad) it.nMessageLength = static_cast<int32_t>(it.message.size());
+  if (res != ParseResult::kOk) return res;
   unsigned present = 0;
   if (!ReadPages(r, it.action, &present)) return ParseResult::kBad;
   DefaultPages(it.action, present, kParamLayerItem, nullptr, &it);

@@ -127,6 +127,9 @@ ParseResult ReadGridEntries(ByteReader& r, size_t cells, int32_t width, size_t m
   return ParseResult::kOk;
 }
 
+// An item text of len bytes (none when len is 0 or less), cut after its first NUL.
+ParseResult ReadItemText(ByteReader& r, int32_t len, ItemMessage* text);
+
 // The group byte of files older than version 96.
 int8_t RemapOldGroup(int8_t g);
 // When clear, absent pages always take the general schema rule (the benchmark's reference path).
