@@ -98,19 +98,7 @@ ParseResult ParseOldStageFile(const uint8_t* data, size_t size, bool wantLog, Ol
   });
   if (res != ParseResult::kOk) return res;
   out->hasLog = wantLog;
-  if (wantLog) {
-    int32_t n = r.I32();
-    if (!r.Ok() || n < 0 || static_cast<size_t>(n) > r.Left() / 4) return ParseResult::kBad;
-    try {
-      if (plat::fault::Hit("stage.alloc")) throw std::bad_alloc();
-      out->inputLog.resize(static_cast<size_t>(n));
-    } catch (const std::bad_alloc&) {
-      return ParseResult::kNoMemory;
-    }
-    for (uint32_t& w : out->inputLog) w = r.U32();
-    if (!r.Ok()) return ParseResult::kBad;
-  }
-  return ParseResult::kOk;
+  return wantLog ? ReadInputLog(r, &out->inputLog) : ParseResult::kOk;
 }
 
 void ConvertOldHeader(StageHeader& h, const OldStageHeader& o) {

@@ -472,6 +472,20 @@ bool ReadStageHeader(ByteReader& r, StageHeader* out) {
   return true;
 }
 
+ParseResult ReadInputLog(ByteReader& r, std::vector<uint32_t>* log) {
+  // A file without its tail (a stage chosen as a replay) fails instead of reading past the end.
+  int32_t n = r.I32();
+  if (!r.Ok() || n < 0 || static_cast<size_t>(n) > r.Left() / 4) return ParseResult::kBad;
+  try {
+    if (plat::fault::Hit("stage.alloc")) throw std::bad_alloc();
+    log->resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return ParseResult::kNoMemory;
+  }
+  for (uint32_t& word : *log) word = r.U32();
+  return r.Ok() ? ParseResult::kOk : ParseResult::kBad;
+}
+
 ParseResult ParseStageFile(const uint8_t* data, size_t size, bool wantLog, bool editor, StageFileData* out) {
   ByteReader r(data, size);
   r.Take(out->version, 4);
@@ -510,20 +524,7 @@ ParseResult ParseStageFile(const uint8_t* data, size_t size, bool wantLog, bool 
   });
   if (res != ParseResult::kOk) return res;
   out->hasLog = wantLog;
-  if (wantLog) {
-    // A file without its tail (a stage chosen as a replay) fails instead of reading past the end.
-    int32_t n = r.I32();
-    if (!r.Ok() || n < 0 || static_cast<size_t>(n) > r.Left() / 4) return ParseResult::kBad;
-    try {
-      if (plat::fault::Hit("stage.alloc")) throw std::bad_alloc();
-      out->inputLog.resize(static_cast<size_t>(n));
-    } catch (const std::bad_alloc&) {
-      return ParseResult::kNoMemory;
-    }
-    for (uint32_t& word : out->inputLog) word = r.U32();
-    if (!r.Ok()) return ParseResult::kBad;
-  }
-  return ParseResult::kOk;
+  return wantLog ? ReadInputLog(r, &out->inputLog) : ParseResult::kOk;
 }
 
 std::vector<uint8_t> SerializeStageFile(const StageHeader& h, const CellGrid& grid, const CellGrid& palette,

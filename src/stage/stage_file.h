@@ -129,6 +129,8 @@ ParseResult ReadGridEntries(ByteReader& r, size_t cells, int32_t width, size_t m
 
 // An item text of len bytes (none when len is 0 or less), cut after its first NUL.
 ParseResult ReadItemText(ByteReader& r, int32_t len, ItemMessage* text);
+// The replay tail: a count and that many input words.
+ParseResult ReadInputLog(ByteReader& r, std::vector<uint32_t>* log);
 
 // The group byte of files older than version 96.
 int8_t RemapOldGroup(int8_t g);
