@@ -29,8 +29,6 @@ ParseResult ReadOldItem(ByteReader& r, OldCell& c) {
   return ReadOldPages(r, c.itemPages) ? ParseResult::kOk : ParseResult::kBad;
 }
 
-bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
-
 // Entries into the grid; outside it, element 0 receives the data, as for the current format.
 template <class ReadOne>
 ParseResult ReadOldEntries(ByteReader& r, std::vector<OldCell>& grid, int32_t width, size_t minRecord,
@@ -71,11 +69,7 @@ ParseResult ParseOldStageFile(const uint8_t* data, size_t size, bool wantLog, Ol
   uint8_t reserved[12];
   r.Take(reserved, sizeof reserved);
   if (!r.Ok()) return ParseResult::kBad;
-  if (!IsPowerOfTwo(h.nWidth) || h.nWidth > kMaxStageWidth || h.nWidthShift < 0 || h.nWidthShift > 9 ||
-      (1 << h.nWidthShift) != h.nWidth ||
-      h.nWidthPx != 32 * h.nWidth) {
-    return ParseResult::kBad;
-  }
+  if (!IsStageWidth(h.nWidth, h.nWidthShift, h.nWidthPx)) return ParseResult::kBad;
   size_t cells = static_cast<size_t>(h.nWidth) * kOldStageRows;
   if (cells * kBlockBytes > r.Left()) return ParseResult::kBad;
   try {

@@ -420,16 +420,12 @@ void WriteStageHeader(ByteWriter& w, const StageHeader& h) {
   w.Bytes(h.byReserved392, sizeof h.byReserved392);
 }
 
-namespace {
-
-bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
-int32_t Log2(int32_t v) {
-  int32_t s = 0;
-  while ((1 << s) < v) ++s;
-  return s;
+bool IsStageWidth(int32_t width, int32_t shift, int32_t widthPx) {
+  if (width <= 0 || (width & (width - 1)) != 0 || width > kMaxStageWidth) return false;
+  int32_t log2 = 0;
+  while ((1 << log2) < width) ++log2;
+  return shift == log2 && widthPx == 32 * width;
 }
-
-}  // namespace
 
 bool ReadStageHeader(ByteReader& r, StageHeader* out) {
   StageHeader h;
@@ -465,9 +461,8 @@ bool ReadStageHeader(ByteReader& r, StageHeader* out) {
   r.Take(h.byReserved392, sizeof h.byReserved392);
   if (!r.Ok()) return false;
   // Sizes that the cell index and the play map rely on.
-  if (!IsPowerOfTwo(h.nWidth) || h.nWidth < kMinStageWidth || h.nWidth > kMaxStageWidth) return false;
-  if (h.nHeight < kMinStageHeight || h.nHeight > kMaxStageHeight) return false;
-  if (h.nWidthShift != Log2(h.nWidth) || h.nWidthPx != 32 * h.nWidth || h.nHeightPx != 32 * h.nHeight) return false;
+  if (h.nWidth < kMinStageWidth || !IsStageWidth(h.nWidth, h.nWidthShift, h.nWidthPx)) return false;
+  if (h.nHeight < kMinStageHeight || h.nHeight > kMaxStageHeight || h.nHeightPx != 32 * h.nHeight) return false;
   *out = h;
   return true;
 }

@@ -131,6 +131,8 @@ ParseResult ReadGridEntries(ByteReader& r, size_t cells, int32_t width, size_t m
 ParseResult ReadItemText(ByteReader& r, int32_t len, ItemMessage* text);
 // The replay tail: a count and that many input words.
 ParseResult ReadInputLog(ByteReader& r, std::vector<uint32_t>* log);
+// A power of two up to kMaxStageWidth, with its shift and its width in pixels.
+bool IsStageWidth(int32_t width, int32_t shift, int32_t widthPx);
 
 // The group byte of files older than version 96.
 int8_t RemapOldGroup(int8_t g);
