@@ -240,7 +240,7 @@ void LoadOldStageData(const char* path, bool wantLog, bool editor, StageLoadResu
   OldStageData old;
   ParseResult res = ParseResult::kBad;
   try {
-    if (!plat::ReadFile(path, &bytes, size_t{1} << 30)) return;
+    if (!plat::ReadFile(path, &bytes, kMaxStageFileBytes)) return;
     res = ParseOldStageFile(bytes.data(), bytes.size(), wantLog, &old);
     if (res == ParseResult::kOk) {
       // Only a file that read whole starts the edit data (no config write or box for a bad one).
@@ -257,10 +257,5 @@ void LoadOldStageData(const char* path, bool wantLog, bool editor, StageLoadResu
   }
   out->data = StageFileData{};
   out->actions.clear();
-  if (res == ParseResult::kNoMemory) {
-    out->actions.push_back({DeferredAction::kErrorBox, kLoadNoMemory});
-    out->actions.push_back({DeferredAction::kCloseRequest, {}});
-  } else if (res == ParseResult::kNoTextMemory) {
-    out->actions.push_back({DeferredAction::kOutOfMemory, {}});
-  }
+  NoteLoadFailure(res, out);
 }

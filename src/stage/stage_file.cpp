@@ -571,12 +571,7 @@ bool IsOldFormatPath(const char* path) {
   return std::strncmp(dot + 1, "stgx_", 5) == 0 || std::strncmp(dot + 1, "rplx_", 5) == 0;
 }
 
-namespace {
-
-// Largest file a reader accepts: a 512 x 512 stage full of charas and items with pages.
-constexpr size_t kMaxStageFileBytes = size_t{1} << 30;
-
-void NoteParseFailure(ParseResult res, StageLoadResult* out) {
+void NoteLoadFailure(ParseResult res, StageLoadResult* out) {
   if (res == ParseResult::kNoMemory) {
     out->actions.push_back({DeferredAction::kErrorBox, kLoadNoMemory});
     out->actions.push_back({DeferredAction::kCloseRequest, {}});
@@ -584,8 +579,6 @@ void NoteParseFailure(ParseResult res, StageLoadResult* out) {
     out->actions.push_back({DeferredAction::kOutOfMemory, {}});
   }
 }
-
-}  // namespace
 
 void LoadStageData(const char* path, bool wantLog, bool editor, StageLoadResult* out) {
   out->result = 0;
@@ -597,12 +590,12 @@ void LoadStageData(const char* path, bool wantLog, bool editor, StageLoadResult*
   try {
     if (!plat::ReadFile(path, &bytes, kMaxStageFileBytes)) return;
   } catch (const std::bad_alloc&) {
-    NoteParseFailure(ParseResult::kNoMemory, out);
+    NoteLoadFailure(ParseResult::kNoMemory, out);
     return;
   }
   ParseResult res = ParseStageFile(bytes.data(), bytes.size(), wantLog, editor, &out->data);
   if (res != ParseResult::kOk) {
-    NoteParseFailure(res, out);
+    NoteLoadFailure(res, out);
     out->data = StageFileData{};
     return;
   }

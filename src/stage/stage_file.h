@@ -133,6 +133,10 @@ ParseResult ReadItemText(ByteReader& r, int32_t len, ItemMessage* text);
 ParseResult ReadInputLog(ByteReader& r, std::vector<uint32_t>* log);
 // A power of two up to kMaxStageWidth, with its shift and its width in pixels.
 bool IsStageWidth(int32_t width, int32_t shift, int32_t widthPx);
+// Largest file a reader accepts: a 512 x 512 stage full of charas and items with pages.
+constexpr size_t kMaxStageFileBytes = size_t{1} << 30;
+// The boxes and the close request a failed read leaves for the main thread.
+void NoteLoadFailure(ParseResult res, StageLoadResult* out);
 
 // The group byte of files older than version 96.
 int8_t RemapOldGroup(int8_t g);
