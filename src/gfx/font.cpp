@@ -509,13 +509,7 @@ void Font::RenderHalfAtlas() {
     text.push_back(static_cast<char>(c));
     if (c % 16 == 15) text.push_back('\n');
   }
-  DDFillRect(&table->m_Surface, 0, 0, table->m_Surface.nWidth, table->m_Surface.nHeight, 0);
-  const int32_t mode = m_nAtlasMode, icons = m_bIcons;
-  m_nAtlasMode = 0;
-  m_bIcons = 0;
-  DrawText(&table->m_Surface, 0, 0, text.c_str(), 0);
-  m_nAtlasMode = mode;
-  m_bIcons = icons;
+  DrawAtlasText(table, text);
 }
 
 void Font::RenderFullAtlas(bool bRestore) {
@@ -536,6 +530,10 @@ void Font::RenderFullAtlas(bool bRestore) {
     text.push_back(static_cast<char>(g.code[1]));
     if (++k % atlas->m_nColumns == 0) text.push_back('\n');
   }
+  DrawAtlasText(atlas, text);
+}
+
+void Font::DrawAtlasText(FastFont* atlas, const std::string& text) {
   DDFillRect(&atlas->m_Surface, 0, 0, atlas->m_Surface.nWidth, atlas->m_Surface.nHeight, 0);
   const int32_t mode = m_nAtlasMode, icons = m_bIcons;
   m_nAtlasMode = 0;

@@ -148,6 +148,8 @@ class Font {
   void TextOut(plat::gdi::Dc* dc, int x, int y, const char* text, int count);
   void ProportionalExtent(plat::TextSize* out, const char* text);
   void RenderIntoAtlas(FastFont* atlas, const FastFont::Glyph& glyph);
+  // Clears the atlas and draws the text into it directly (atlas mode and icons off meanwhile).
+  void DrawAtlasText(FastFont* atlas, const std::string& text);
   bool m_bListed = false;
 };
 
