@@ -79,6 +79,21 @@ void ShowCursorUntilShown() {
   while (DDShowCursor(true) < 0) {}
 }
 
+// Makes the palette; at 8 bits the primary takes it, deeper screens have their pixel format read.
+DDERRCODE SetUpScreenPalette(const PALETTEENTRY (&entries)[256], int bpp) {
+  if (lpDD->CreatePalette(entries, &lpDDPalette) != plat::dd::kOk) {
+    Report("CreatePalette Err");
+    return CREATEPALETTE_ERR;
+  }
+  if (bpp > 8) {
+    DDGetPixelFormat(&g_RGBFormat);
+  } else if (g_PrimarySD.lpDDS->lpSurface->SetPalette(lpDDPalette) != plat::dd::kOk) {
+    Report("SetPalette Err");
+    return SETPALETTE_ERR;
+  }
+  return DDERR_NONE;
+}
+
 // Frees the library's records at program exit when no release ran.
 struct ExitRelease {
   ~ExitRelease() {
@@ -199,16 +214,7 @@ DDERRCODE DDInitFullScreen(plat::Window* window, int width, int height, int bpp,
   PALETTEENTRY entries[256];
   for (int i = 0; i < 256; ++i) entries[i] = {uint8_t(i), uint8_t(i), 0, PC_RESERVED};
   entries[0].b = 255;
-  if (lpDD->CreatePalette(entries, &lpDDPalette) != plat::dd::kOk) {
-    Report("CreatePalette Err");
-    return CREATEPALETTE_ERR;
-  }
-  if (bpp > 8) {
-    DDGetPixelFormat(&g_RGBFormat);
-  } else if (g_PrimarySD.lpDDS->lpSurface->SetPalette(lpDDPalette) != plat::dd::kOk) {
-    Report("SetPalette Err");
-    return SETPALETTE_ERR;
-  }
+  if (DDERRCODE code = SetUpScreenPalette(entries, bpp); code != DDERR_NONE) return code;
   HideCursor();
   return DDERR_NONE;
 }
@@ -245,16 +251,7 @@ DDERRCODE DDInitWindowed(plat::Window* window) {
     const bool system = i < 10 || i > 245;
     entries[i] = {uint8_t(i), uint8_t(system ? 0 : i), 0, system ? PC_EXPLICIT : PC_RESERVED};
   }
-  if (lpDD->CreatePalette(entries, &lpDDPalette) != plat::dd::kOk) {
-    Report("CreatePalette Err");
-    return CREATEPALETTE_ERR;
-  }
-  if (g_DesktopBpp > 8) {
-    DDGetPixelFormat(&g_RGBFormat);
-  } else if (g_PrimarySD.lpDDS->lpSurface->SetPalette(lpDDPalette) != plat::dd::kOk) {
-    Report("SetPalette Err");
-    return SETPALETTE_ERR;
-  }
+  if (DDERRCODE code = SetUpScreenPalette(entries, g_DesktopBpp); code != DDERR_NONE) return code;
   if (lpDD->CreateClipper(&lpDDClipper) != plat::dd::kOk) {
     Report("CreateClipper Err");
     return CLIPPER_ERR;
