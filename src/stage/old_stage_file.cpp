@@ -147,6 +147,11 @@ void ConvertOldCell(Cell& cell, const OldCell& old) {
 
 namespace {
 
+// Old files have no class: graphic 0 is no chara, 1 the hero, any other an other chara.
+int8_t OldGraphicClass(int8_t graphic) {
+  return graphic == 0 ? CHARA_NONE : graphic == 1 ? CHARA_HERO : CHARA_OTHER;
+}
+
 void UpgradePage(ActionData& a) {
   int k = a.cKind;
   if (k >= 4) {
@@ -166,16 +171,8 @@ void UpgradeOldCell(Cell& cell) {
   else if (exempt == 2) exempt = 0;
 
   CharaData& c = cell.chara;
-  if (c.cGraphic == 0) {
-    c.cClass = CHARA_NONE;
-    c.cFaction = 0;
-  } else if (c.cGraphic == 1) {
-    c.cClass = CHARA_HERO;
-    c.cFaction = 0;
-  } else {
-    c.cClass = CHARA_OTHER;
-    c.cFaction = 1;
-  }
+  c.cClass = OldGraphicClass(c.cGraphic);
+  c.cFaction = c.cClass == CHARA_OTHER ? 1 : 0;
   int g = c.cGroup;
   if (g == 0) g = 1;
   else if (g == 32) g = 126;
@@ -200,7 +197,7 @@ ParseResult ConvertOldStage(const OldStageData& old, bool editor, EditDataPrep& 
     if (plat::fault::Hit("stage.alloc")) throw std::bad_alloc();
     d.grid.assign(cells, Cell{});
     for (size_t i = 0; i < cells; ++i) ConvertOldCell(d.grid[i], old.grid[i]);
-    for (Cell& c : d.grid) c.chara.cClass = c.chara.cGraphic == 0 ? 0 : c.chara.cGraphic == 1 ? 1 : 2;
+    for (Cell& c : d.grid) c.chara.cClass = OldGraphicClass(c.chara.cGraphic);
     FillParamDefaults(d.grid, true);
     FillParamDefaults(d.pal.palette, true);
     // Convert again so that the old values win and the defaults remain only where the old format has none.
