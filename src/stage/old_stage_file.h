@@ -8,7 +8,6 @@
 #include "stage/stage_file.h"
 
 constexpr int kOldStageRows = 21;
-constexpr size_t kOldHeaderBytes = 304;
 constexpr size_t kOldCharaHeadBytes = 21;
 constexpr size_t kOldItemHeadBytes = 26;
 constexpr size_t kOldPageBytes = 24;
