@@ -34,6 +34,25 @@ int32_t I32At(const std::vector<uint8_t>& b, size_t at) {
 }
 void PutI32(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
+// Offsets in the file of a rich stage (charas: the enemy at (20, 3), then the hero at (1, 13); the
+// first item at (2, 2)): its header, the chara and item entry counts, the first item entry's record.
+struct RichLayout {
+  size_t header, charaCount, itemCount, firstItem;
+};
+RichLayout LayoutOf(const StageSnapshot& s) {
+  ByteWriter section;
+  WritePaletteSection(section, s.pal.palette, s.pal.blockNames, s.pal.charaNames, s.pal.itemNames);
+  ByteWriter charas;
+  WriteCharaRecord(charas, s.grid[20 + 3 * 32].chara);
+  WriteCharaRecord(charas, s.grid[1 + 13 * 32].chara);
+  RichLayout at;
+  at.header = 4 + section.Size();
+  at.charaCount = at.header + kHeaderBytes + kBlockBytes * s.grid.size();
+  at.itemCount = at.charaCount + 4 + 8 + charas.Size();
+  at.firstItem = at.itemCount + 4 + 4;
+  return at;
+}
+
 TEST_F(StageFile, SizesOfAFreshStageAPaletteAndTheConfig) {
   std::memset(g_BlockNames, 0, sizeof g_BlockNames);
   ASSERT_EQ(WriteStageFile(g_StageHeader, g_StageGrid, g_Palette, g_BlockNames, g_CharaNames, g_ItemNames, nullptr,
@@ -81,10 +100,7 @@ TEST_F(StageFile, RichStageRoundTripsByteForByte) {
 TEST_F(StageFile, PagesListedByTheSlotRuleAndTextsByTheirLength) {
   StageSnapshot rich = RichStage();
   std::vector<uint8_t> bytes = rich.Bytes();
-  PaletteSet pal = rich.pal;
-  ByteWriter section;
-  WritePaletteSection(section, pal.palette, pal.blockNames, pal.charaNames, pal.itemNames);
-  size_t n1 = 4 + section.Size() + kHeaderBytes + kBlockBytes * rich.grid.size();
+  size_t n1 = LayoutOf(rich).charaCount;
   ASSERT_EQ(I32At(bytes, n1), 2);  // the hero and one other chara; the graphic-0 chara is left out
   // The first entry is the enemy at (20, 3): rows go first.
   EXPECT_EQ(I32At(bytes, n1 + 4), 20 | (3 << 16));
@@ -210,17 +226,13 @@ TEST_F(StageFile, DamagedCountsSizesAndLengthsAreRefused) {
   StageSnapshot rich = RichStage();
   std::vector<uint32_t> log = {5, 6};
   std::vector<uint8_t> good = rich.Bytes(&log);
-  ByteWriter section;
-  WritePaletteSection(section, rich.pal.palette, rich.pal.blockNames, rich.pal.charaNames, rich.pal.itemNames);
-  size_t header = 4 + section.Size();
-  size_t n1 = header + kHeaderBytes + kBlockBytes * rich.grid.size();
+  RichLayout at = LayoutOf(rich);
+  size_t header = at.header;
+  size_t n1 = at.charaCount;
   size_t enemyK = n1 + 4 + 4 + kCharaHeadBytes;
   size_t enemySlot = enemyK + 4;
-  ByteWriter charas;
-  WriteCharaRecord(charas, rich.grid[20 + 3 * 32].chara);
-  WriteCharaRecord(charas, rich.grid[1 + 13 * 32].chara);
-  size_t n2 = n1 + 4 + 8 + charas.Size();
-  size_t firstItemL = n2 + 4 + 4 + kItemHeadBytes;  // the item at (2, 2)
+  size_t n2 = at.itemCount;
+  size_t firstItemL = at.firstItem + kItemHeadBytes;  // the item at (2, 2)
   size_t logCount = good.size() - 4 - 4 * log.size();
   ASSERT_EQ(I32At(good, n2), 2);
   ASSERT_EQ(I32At(good, logCount), 2);
@@ -284,18 +296,12 @@ TEST_F(StageFile, EntriesOutsideTheGridOrTwiceForOneCell) {
   g_LogStarted = 0;
   StageSnapshot s = RichStage();
   std::vector<uint8_t> bytes = s.Bytes();
-  ByteWriter section;
-  WritePaletteSection(section, s.pal.palette, s.pal.blockNames, s.pal.charaNames, s.pal.itemNames);
-  size_t n1 = 4 + section.Size() + kHeaderBytes + kBlockBytes * s.grid.size();
-  ByteWriter charas;
-  WriteCharaRecord(charas, s.grid[20 + 3 * 32].chara);
-  WriteCharaRecord(charas, s.grid[1 + 13 * 32].chara);
-  size_t n2 = n1 + 4 + 8 + charas.Size();
+  RichLayout at = LayoutOf(s);
   // The enemy's entry points below the grid; both items name the cell (2, 2).
-  PutI32(bytes, n1 + 4, 20 | (400 << 16));
+  PutI32(bytes, at.charaCount + 4, 20 | (400 << 16));
   ByteWriter firstItem;
   WriteItemRecord(firstItem, s.grid[2 + 2 * 32].item);
-  PutI32(bytes, n2 + 4 + 4 + firstItem.Size(), 2 | (2 << 16));
+  PutI32(bytes, at.firstItem + firstItem.Size(), 2 | (2 << 16));
   WriteBytes("odd.stgxk411", bytes);
   ASSERT_TRUE(Read("odd.stgxk411"));
   EXPECT_TRUE(g_StageGrid[0].chara == s.grid[20 + 3 * 32].chara);
@@ -311,15 +317,9 @@ TEST_F(StageFile, TextsAndNamesEndInsideTheirFields) {
   std::memset(s.header.szBgmFile, 'm', sizeof s.header.szBgmFile);
   std::vector<uint8_t> bytes = s.Bytes();
   // The goal's "abc" text loses its NUL in the file; an embedded NUL ends a text early.
-  ByteWriter section;
-  WritePaletteSection(section, s.pal.palette, s.pal.blockNames, s.pal.charaNames, s.pal.itemNames);
-  size_t n1 = 4 + section.Size() + kHeaderBytes + kBlockBytes * s.grid.size();
-  ByteWriter charas;
-  WriteCharaRecord(charas, s.grid[20 + 3 * 32].chara);
-  WriteCharaRecord(charas, s.grid[1 + 13 * 32].chara);
   ByteWriter firstItem;
   WriteItemRecord(firstItem, s.grid[2 + 2 * 32].item);
-  size_t goalText = n1 + 4 + 8 + charas.Size() + 4 + 4 + firstItem.Size() + 4 + kItemHeadBytes + 4;
+  size_t goalText = LayoutOf(s).firstItem + firstItem.Size() + 4 + kItemHeadBytes + 4;
   ASSERT_EQ(std::memcmp(bytes.data() + goalText, "abc", 4), 0);
   bytes[goalText + 3] = 'd';
   WriteBytes("t.stgxk411", bytes);
