@@ -6,11 +6,11 @@
 int RunStartupDialog(plat::Window*) {
   int radio = g_BootConfig.nUseD3D == 1 ? 1 : 0;
   bool hide = g_BootConfig.nHideDialog != 0;
-  plat::ModalDialogSpec spec;
-  spec.titleCp932 = "";
-  spec.abandonResult = -1;
-  spec.minWidthPx = 333;
-  int result = plat::RunModalDialog(spec, [&](plat::ModalUi& ui) {
+  plat::ModalDialogDesc desc;
+  desc.titleCp932 = "";
+  desc.abandonResult = -1;
+  desc.minWidthPx = 333;
+  int result = plat::RunModalDialog(desc, [&](plat::ModalUi& ui) {
     ui.Text("描画モード");
     ui.RadioButton("Direct3D", &radio, 1);
     ui.SameLine();

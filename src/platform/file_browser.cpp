@@ -246,11 +246,11 @@ class Browser {
 bool RunFileBrowser(const FileDialogRequest& req, std::string* pathCp932) {
   Browser browser(req);
   std::string chosen;
-  ModalDialogSpec spec;
-  spec.titleCp932 = !req.titleCp932.empty() ? req.titleCp932
+  ModalDialogDesc desc;
+  desc.titleCp932 = !req.titleCp932.empty() ? req.titleCp932
                                              : Sj(req.save ? "名前を付けて保存" : "ファイルを開く");
-  spec.minWidthPx = 580;
-  int r = RunModalDialog(spec, [&](ModalUi& ui) { browser.Frame(ui, &chosen); });
+  desc.minWidthPx = 580;
+  int r = RunModalDialog(desc, [&](ModalUi& ui) { browser.Frame(ui, &chosen); });
   if (r != 1) return false;
   *pathCp932 = chosen;
   return true;

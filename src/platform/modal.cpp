@@ -94,10 +94,10 @@ class ScriptedUi : public ModalUi {
   int result_ = 0;
 };
 
-int RunScripted(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>& body) {
+int RunScripted(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body) {
   ScriptedUi ui;
   headless::ModalRecord record;
-  record.titleCp932 = spec.titleCp932;
+  record.titleCp932 = desc.titleCp932;
   for (;;) {
     ModalAction action{ModalAction::Wait, "", ""};
     bool have;
@@ -118,7 +118,7 @@ int RunScripted(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>
     }
     if (!have) {
       record.abandoned = true;
-      record.result = spec.abandonResult;
+      record.result = desc.abandonResult;
       break;
     }
   }
@@ -129,9 +129,9 @@ int RunScripted(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>
 
 }  // namespace
 
-int RunModalDialog(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>& body) {
-  if (IsHeadless()) return RunScripted(spec, body);
-  return sdl::RunImGuiModal(spec, body);
+int RunModalDialog(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body) {
+  if (IsHeadless()) return RunScripted(desc, body);
+  return sdl::RunImGuiModal(desc, body);
 }
 
 namespace headless {

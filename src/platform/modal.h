@@ -8,7 +8,7 @@
 // activation is tracked), keys and mouse belong to the dialog.
 // Headless host: the body runs against a script of user actions (headless::ScriptModal), one
 // action per frame; when the script runs out before the body closes the dialog, RunModalDialog
-// returns spec.abandonResult.
+// returns desc.abandonResult.
 //
 //   int choice = 0; bool hide = false;
 //   int r = plat::RunModalDialog({"起動設定"}, [&](plat::ModalUi& ui) {
@@ -60,13 +60,13 @@ class ModalUi {
   virtual void Close(int result) = 0;
 };
 
-struct ModalDialogSpec {
+struct ModalDialogDesc {
   std::string titleCp932;
   int abandonResult = 0;  // headless: the script ran out
   int minWidthPx = 0;
 };
 
-int RunModalDialog(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>& body);
+int RunModalDialog(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body);
 
 // The in-window file browser behind plat::FileDialog on the SDL host, on any host's modal
 // dialogs (so it can run against a headless script). Returns a CP932 program path.

@@ -397,8 +397,8 @@ void HandleEvent(const SDL_Event& ev) {
 
 }  // namespace
 
-int RunImGuiModal(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>& body) {
-  if (!EnsureImGui()) return spec.abandonResult;
+int RunImGuiModal(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body) {
+  if (!EnsureImGui()) return desc.abandonResult;
   SDL_Renderer* renderer = SdlRenderer();
   // A dialog before the window is shown (the start-up dialog) shows it, and it stays shown:
   // hiding it again left a late focus-lost event that made the program inactive after its show.
@@ -410,7 +410,7 @@ int RunImGuiModal(const ModalDialogSpec& spec, const std::function<void(ModalUi&
   int cursorWas = SDL_ShowCursor(SDL_QUERY);
   SDL_ShowCursor(SDL_ENABLE);
   ImGuiUi ui;
-  std::string title = Utf8(spec.titleCp932.c_str()) + "###modal";
+  std::string title = Utf8(desc.titleCp932.c_str()) + "###modal";
   int frames = 0;
   while (!ui.closed()) {
     SDL_Event ev;
@@ -425,7 +425,7 @@ int RunImGuiModal(const ModalDialogSpec& spec, const std::function<void(ModalUi&
     ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(static_cast<float>(spec.minWidthPx), 0), ImVec2(FLT_MAX, FLT_MAX));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(static_cast<float>(desc.minWidthPx), 0), ImVec2(FLT_MAX, FLT_MAX));
     if (frames == 0) ImGui::SetNextWindowFocus();
     ImGui::Begin(title.c_str(), nullptr,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |

@@ -7,7 +7,7 @@
 
 namespace plat::sdl {
 
-int RunImGuiModal(const ModalDialogSpec& spec, const std::function<void(ModalUi&)>& body);
+int RunImGuiModal(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body);
 // Frees the ImGui context and its font texture (before the renderer goes).
 void ShutdownImGui();
 

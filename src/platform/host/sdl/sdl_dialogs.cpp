@@ -23,11 +23,11 @@ int ShowMessageBox(Window*, const char* textCp932, const char* captionCp932, uns
       std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return kIdOk;
   }
-  ModalDialogSpec spec;
-  spec.titleCp932 = captionCp932 ? captionCp932 : "";
-  spec.abandonResult = kIdOk;
-  spec.minWidthPx = 240;
-  RunModalDialog(spec, [&](ModalUi& ui) {
+  ModalDialogDesc desc;
+  desc.titleCp932 = captionCp932 ? captionCp932 : "";
+  desc.abandonResult = kIdOk;
+  desc.minWidthPx = 240;
+  RunModalDialog(desc, [&](ModalUi& ui) {
     ui.Text(textCp932 ? textCp932 : "");
     ui.Separator();
     ui.FocusNext();
