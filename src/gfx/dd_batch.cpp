@@ -1,7 +1,6 @@
 // The quad batch and the fill batch of the Direct3D back end.
 #include "gfx/dd_batch.h"
 
-#include <algorithm>
 
 #include "app/diagnostics.h"
 #include "gfx/dd_blit.h"
@@ -117,10 +116,8 @@ int DrawRuns(const std::vector<Record>& recs, Same same, Write write, SetUp setU
   return result;
 }
 
+// The sort flag needs no sort: keys are submission numbers, so the records are in key order already.
 int FlushSprites() {
-  auto& recs = g_SpriteBatch.records;
-  if (g_SpriteBatch.sort)
-    std::stable_sort(recs.begin(), recs.end(), [](const SpriteRecord& a, const SpriteRecord& b) { return a.key < b.key; });
   auto write = [](Vertex* v, const SpriteRecord& r) {
     DDWriteSpriteQuad(v, r.source, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, r.diffuse);
   };
@@ -139,7 +136,7 @@ int FlushSprites() {
     ++g_BatchStats.spriteRuns;
     g_BatchStats.spriteQuads += n;
   };
-  return DrawRuns(recs, SameRun, write, setUp);
+  return DrawRuns(g_SpriteBatch.records, SameRun, write, setUp);
 }
 
 void FlushFills() {
