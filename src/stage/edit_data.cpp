@@ -91,9 +91,7 @@ int LoadPaletteFile(CellGrid& palette, char (*blockNames)[kNameSize], char (*cha
   if (res != ParseResult::kOk) return 0;
   std::memcpy(g_FileVersion, version, 4);
   palette.swap(pal.palette);
-  std::memcpy(blockNames, pal.blockNames, sizeof pal.blockNames);
-  std::memcpy(charaNames, pal.charaNames, sizeof pal.charaNames);
-  std::memcpy(itemNames, pal.itemNames, sizeof pal.itemNames);
+  CopyPaletteNames(pal, blockNames, charaNames, itemNames);
   return 1;
 }
 
@@ -146,9 +144,7 @@ void InitEditData() {
   if (prep.configMissing) WriteEditConfig(g_EditConfig, kEditConfigPath);
   if (prep.paletteMissing) ShowErrorf(MissingPaletteFormat(), g_EditConfig.szDefaultPalette);
   g_Palette.swap(prep.pal.palette);
-  std::memcpy(g_BlockNames, prep.pal.blockNames, sizeof g_BlockNames);
-  std::memcpy(g_CharaNames, prep.pal.charaNames, sizeof g_CharaNames);
-  std::memcpy(g_ItemNames, prep.pal.itemNames, sizeof g_ItemNames);
+  CopyPaletteNames(prep.pal, g_BlockNames, g_CharaNames, g_ItemNames);
   g_StageHeader.szBgmFile[0] = 0;
   NewStage(g_StageHeader, g_StageGrid, &g_UndoGrid);
   LoadStageBackground(g_StageHeader);

@@ -20,6 +20,13 @@ bool PaletteSet::operator==(const PaletteSet& o) const {
          std::memcmp(itemNames, o.itemNames, sizeof itemNames) == 0;
 }
 
+void CopyPaletteNames(const PaletteSet& pal, char (*blockNames)[kNameSize], char (*charaNames)[kNameSize],
+                      char (*itemNames)[kNameSize]) {
+  if (blockNames) std::memcpy(blockNames, pal.blockNames, sizeof pal.blockNames);
+  if (charaNames) std::memcpy(charaNames, pal.charaNames, sizeof pal.charaNames);
+  if (itemNames) std::memcpy(itemNames, pal.itemNames, sizeof pal.itemNames);
+}
+
 StageTargets StageGlobals(std::vector<uint32_t>* inputLog) {
   StageTargets t;
   t.header = &g_StageHeader;
@@ -602,14 +609,6 @@ void LoadStageData(const char* path, bool wantLog, bool editor, StageLoadResult*
   out->result = 1;
 }
 
-namespace {
-
-void SwapNames(char (*target)[kNameSize], char (*source)[kNameSize]) {
-  if (target) std::memcpy(target, source, kPaletteSize * kNameSize);
-}
-
-}  // namespace
-
 void CommitStageLoad(StageLoadResult& load, const StageTargets& t) {
   if (load.result) {
     StageFileData& d = load.data;
@@ -618,9 +617,7 @@ void CommitStageLoad(StageLoadResult& load, const StageTargets& t) {
     if (t.grid) t.grid->swap(d.grid);
     if (t.undoGrid) t.undoGrid->swap(d.undo);
     if (t.palette) t.palette->swap(d.pal.palette);
-    SwapNames(t.blockNames, d.pal.blockNames);
-    SwapNames(t.charaNames, d.pal.charaNames);
-    SwapNames(t.itemNames, d.pal.itemNames);
+    CopyPaletteNames(d.pal, t.blockNames, t.charaNames, t.itemNames);
     if (t.inputLog && d.hasLog) t.inputLog->swap(d.inputLog);
     if (load.setsEditConfig) g_EditConfig = load.editConfig;
     // The old grids go now, on the main thread; their texts are owned and freed with them.

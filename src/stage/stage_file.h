@@ -17,6 +17,9 @@ struct PaletteSet {
   char itemNames[kPaletteSize][kNameSize] = {};
   bool operator==(const PaletteSet& o) const;
 };
+// Copies the set's names into the name tables given (a null table is left out).
+void CopyPaletteNames(const PaletteSet& pal, char (*blockNames)[kNameSize], char (*charaNames)[kNameSize],
+                      char (*itemNames)[kNameSize]);
 
 // Everything a stage or replay file holds.
 struct StageFileData {
