@@ -27,8 +27,25 @@ int VersionNumber(const char version[4]) {
 int32_t ClampOpenCount(int32_t n) { return std::clamp<int32_t>(n, 1, kRecordEntries); }
 
 namespace {
-size_t FileNameStart(const char* p);
+
+bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Offset of the file name in a CP932 path (after the last separator character).
+size_t FileNameStart(const char* p) {
+  size_t start = 0;
+  for (size_t i = 0; p[i] != 0;) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (IsLead(c) && p[i + 1] != 0) {
+      i += 2;
+      continue;
+    }
+    ++i;
+    if (c == '\\' || c == '/') start = i;
+  }
+  return start;
 }
+
+}  // namespace
 
 bool WriteDataFile(const char* path, const std::vector<uint8_t>& bytes) {
   // A missing "user_data\" (or a sub-folder of it) is made rather than failing the save.
@@ -83,27 +100,6 @@ int ReadRecordFile(RecordTable& table) {
 int WriteRecordFile(const RecordTable& table) {
   return WriteDataFile(kRecordFilePath, SerializeRecordTable(table)) ? 1 : 0;
 }
-
-namespace {
-
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// Offset of the file name in a CP932 path (after the last separator character).
-size_t FileNameStart(const char* p) {
-  size_t start = 0;
-  for (size_t i = 0; p[i] != 0;) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if (IsLead(c) && p[i + 1] != 0) {
-      i += 2;
-      continue;
-    }
-    ++i;
-    if (c == '\\' || c == '/') start = i;
-  }
-  return start;
-}
-
-}  // namespace
 
 void SetStageRecordName(CurrentFiles& f) {
   char* n = f.szRecordName;
