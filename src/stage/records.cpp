@@ -7,6 +7,7 @@
 
 #include "app/diagnostics.h"
 #include "platform/file.h"
+#include "platform/text.h"
 #include "stage/byte_io.h"
 
 RecordTable g_RecordTable;
@@ -28,14 +29,12 @@ int32_t ClampOpenCount(int32_t n) { return std::clamp<int32_t>(n, 1, kRecordEntr
 
 namespace {
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Offset of the file name in a CP932 path (after the last separator character).
 size_t FileNameStart(const char* p) {
   size_t start = 0;
   for (size_t i = 0; p[i] != 0;) {
     unsigned char c = static_cast<unsigned char>(p[i]);
-    if (IsLead(c) && p[i + 1] != 0) {
+    if (plat::IsCp932Lead(c) && p[i + 1] != 0) {
       i += 2;
       continue;
     }

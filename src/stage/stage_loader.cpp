@@ -8,6 +8,7 @@
 #include "app/diagnostics.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/text.h"
 #include "stage/stage_hooks.h"
 
 StageLoader g_StageLoader;
@@ -94,15 +95,13 @@ bool StageLoader::Load(const StageTargets& targets, const char* path, bool edito
 
 namespace {
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Offsets of the file name and of its last dot (npos when none) in a CP932 path.
 void SplitPath(const std::string& p, size_t* nameStart, size_t* dot) {
   *nameStart = 0;
   *dot = std::string::npos;
   for (size_t i = 0; i < p.size();) {
     unsigned char c = static_cast<unsigned char>(p[i]);
-    if (IsLead(c) && i + 1 < p.size()) {
+    if (plat::IsCp932Lead(c) && i + 1 < p.size()) {
       i += 2;
       continue;
     }
@@ -121,7 +120,7 @@ std::string FoldCase(const std::string& s) {
   std::string out = s;
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
-    if (IsLead(c)) {
+    if (plat::IsCp932Lead(c)) {
       ++i;
       continue;
     }
