@@ -19,7 +19,9 @@ int RunStartupDialog(plat::Window*) {
     ui.Separator();
     ui.CheckBox("次回からこのダイアログを表示しない", &hide);
     ui.Separator();
-    if (ui.Button("ゲーム開始") || ui.AcceptRequested()) ui.Close(1);
+    bool start = ui.Button("ゲーム開始");
+    ui.PointAtLast();  // the pointer starts on the default button
+    if (start || ui.AcceptRequested()) ui.Close(1);
     ui.SameLine();
     if (ui.Button("ゲーム中止")) ui.Close(0);
   });

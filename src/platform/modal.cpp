@@ -56,6 +56,10 @@ class ScriptedUi : public ModalUi {
     return changed;
   }
   void FocusNext() override {}
+  void PointAtLast() override {
+    if (pointedAt_.empty() && !shown_.empty()) pointedAt_ = shown_.back();
+  }
+  const std::string& pointedAt() const { return pointedAt_; }
   void BeginList(const char*, int, int) override {}
   bool Row(const char* label, bool, bool* activated) override {
     if (activated) *activated = false;
@@ -90,6 +94,7 @@ class ScriptedUi : public ModalUi {
   }
   const ModalAction* action_ = nullptr;
   std::vector<std::string> shown_;
+  std::string pointedAt_;
   bool closed_ = false;
   int result_ = 0;
 };
@@ -112,6 +117,7 @@ int RunScripted(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>
     ui.BeginFrame(have ? &action : nullptr);
     body(ui);
     record.shown = ui.shown();
+    record.pointedAtCp932 = ui.pointedAt();
     if (ui.closed()) {
       record.result = ui.result();
       break;

@@ -44,6 +44,9 @@ class ModalUi {
                          int lines = 1) = 0;
   // The next widget takes the keyboard focus (use in the first frame).
   virtual void FocusNext() = 0;
+  // Moves the mouse pointer onto the centre of the widget just laid out, once per dialog (call it
+  // every frame: the host waits until the dialog has its size).
+  virtual void PointAtLast() = 0;
   // A scrolled list of rows: BeginList, Row for each, EndList.
   virtual void BeginList(const char* idCp932, int widthPx, int heightPx) = 0;
   // True when clicked; *activated set when double-clicked (or Enter on it).

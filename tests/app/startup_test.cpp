@@ -177,6 +177,7 @@ TEST_F(ShellTest, StartupDialogOpensWithTheRememberedChoice) {
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].titleCp932, "");
   EXPECT_FALSE(dialogs[0].abandoned);
+  EXPECT_EQ(dialogs[0].pointedAtCp932, kStart);
   for (const char* text : {"描画モード", "Direct3D", "DirectDraw",
                            "詳細な設定は環境設定ファイル「System.ini」で行って下さい。", kHide, kStart, kQuit}) {
     EXPECT_NE(std::find(dialogs[0].shown.begin(), dialogs[0].shown.end(), text), dialogs[0].shown.end()) << text;

@@ -86,6 +86,7 @@ struct ModalRecord {
   std::vector<std::string> shown;  // texts and labels of the last frame, in order
   int result = 0;
   bool abandoned = false;
+  std::string pointedAtCp932;  // the widget the pointer was moved onto, if any
 };
 std::vector<ModalRecord> TakeModals();
 

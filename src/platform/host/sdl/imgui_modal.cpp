@@ -185,7 +185,8 @@ int CharFilter(ImGuiInputTextCallbackData* data) {
 
 class ImGuiUi : public ModalUi {
  public:
-  void BeginFrame() {
+  void BeginFrame(int frame) {
+    frame_ = frame;
     ids_.clear();
     focusNext_ = false;
   }
@@ -265,6 +266,13 @@ class ImGuiUi : public ModalUi {
     return true;
   }
   void FocusNext() override { focusNext_ = true; }
+  void PointAtLast() override {
+    // An auto-sized window has its final layout from its second frame on.
+    if (pointed_ || frame_ < 2) return;
+    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    SDL_WarpMouseInWindow(SdlWindow(), static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2));
+    pointed_ = true;
+  }
   void BeginList(const char* id, int w, int h) override {
     ImGui::PushID(id);
     ImGui::BeginChild("##list", ImVec2(static_cast<float>(w), static_cast<float>(h)), true);
@@ -351,6 +359,8 @@ class ImGuiUi : public ModalUi {
   }
   std::map<std::string, int> ids_;
   bool focusNext_ = false;
+  bool pointed_ = false;
+  int frame_ = 0;
   bool closed_ = false;
   bool enterTaken_ = false;
   bool multiLineActive_ = false;
@@ -431,7 +441,7 @@ int RunImGuiModal(const ModalDialogDesc& desc, const std::function<void(ModalUi&
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
     ImGui::PushTextWrapPos(560.0f);
-    ui.BeginFrame();
+    ui.BeginFrame(frames);
     body(ui);
     ui.ClearEnterTaken();
     ImGui::PopTextWrapPos();
