@@ -429,9 +429,7 @@ void WriteStageHeader(ByteWriter& w, const StageHeader& h) {
 
 bool IsStageWidth(int32_t width, int32_t shift, int32_t widthPx) {
   if (width <= 0 || (width & (width - 1)) != 0 || width > kMaxStageWidth) return false;
-  int32_t log2 = 0;
-  while ((1 << log2) < width) ++log2;
-  return shift == log2 && widthPx == 32 * width;
+  return shift == Log2Width(width) && widthPx == 32 * width;
 }
 
 bool ReadStageHeader(ByteReader& r, StageHeader* out) {

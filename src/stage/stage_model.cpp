@@ -56,16 +56,16 @@ bool StageHeader::operator==(const StageHeader& o) const {
          std::memcmp(byReserved392, o.byReserved392, sizeof byReserved392) == 0;
 }
 
-namespace {
-
-const char kOutOfRangeLine[] = "||||||||||||||||||||||| 配列外参照 |||||||||||||||||||||||";
-
 int Log2Width(int w) {
   if (w <= 0 || (w & (w - 1)) != 0) return 0;
   int s = 0;
   while ((1 << s) < w) ++s;
   return s;
 }
+
+namespace {
+
+const char kOutOfRangeLine[] = "||||||||||||||||||||||| 配列外参照 |||||||||||||||||||||||";
 
 void PlaceFreshHero(CellGrid& grid, int facingFromPalette) {
   Cell& c0 = CellAt(grid, 0);

@@ -210,6 +210,8 @@ extern char g_ItemNames[kPaletteSize][kNameSize];
 // The memory check charges this many bytes a cell, whatever our own Cell size is.
 constexpr uint64_t kCellChargeBytes = 808;
 constexpr int kMinStageWidth = 32, kMaxStageWidth = 512;
+// The shift of a power-of-two width; 0 for any other width.
+int Log2Width(int w);
 constexpr int kMinStageHeight = 15, kMaxStageHeight = 512;
 
 // Guarded access: an index outside the grid logs a line and uses element 0.
