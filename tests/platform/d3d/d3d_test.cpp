@@ -383,7 +383,7 @@ class TextureFromFile : public DeviceTest {
  protected:
   void SetUp() override {
     // 3 x 2, 24-bit: top row red, key (magenta), green; bottom row blue, key, white.
-    image::test::BmpSpec s;
+    image::test::BmpDesc s;
     s.width = 3;
     s.height = 2;
     s.rows = {{0xFF, 0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0xFF, 0}};

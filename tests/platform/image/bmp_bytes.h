@@ -7,7 +7,7 @@
 namespace plat::image::test {
 
 // Builds a BMP file: `rows` are the stored rows in file order, unpadded (padding is added here).
-struct BmpSpec {
+struct BmpDesc {
   int width = 1, height = 1;  // height as stored (negative: top-down)
   int bitCount = 24;
   uint32_t compression = 0;
@@ -26,7 +26,7 @@ inline void Put32(std::vector<uint8_t>& v, uint32_t x) {
   Put16(v, x >> 16);
 }
 
-inline std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+inline std::vector<uint8_t> MakeBmp(const BmpDesc& s) {
   std::vector<uint8_t> v = {'B', 'M'};
   const uint32_t off = 14 + 40 + uint32_t(s.masks.size() * 4 + s.table.size() * 4);
   Put32(v, 0);

@@ -13,7 +13,7 @@
 namespace plat::image {
 namespace {
 
-using test::BmpSpec;
+using test::BmpDesc;
 using test::MakeBmp;
 
 // Decodes from a heap copy of exactly `n` bytes, so any read past the end trips the sanitizer.
@@ -28,7 +28,7 @@ bool Decode(const std::vector<uint8_t>& file, Bitmap* out, BmpError* err = nullp
 }
 
 TEST(BmpRead, TwentyFourBitBottomUpWithRowPadding) {
-  BmpSpec s;
+  BmpDesc s;
   s.width = 3;
   s.height = 2;
   // Stored bottom row first, B G R bytes.
@@ -55,7 +55,7 @@ TEST(BmpRead, IndexedDepthsTopDownAndShortTables) {
       {8, {3, 0, 200, 1}, {3, 0, 200, 1}},
   };
   for (const Case& c : cases) {
-    BmpSpec s;
+    BmpDesc s;
     s.width = 4;
     s.height = -2;  // top-down
     s.bitCount = c.bitCount;
@@ -94,7 +94,7 @@ TEST(BmpRead, SixteenAndThirtyTwoBitFields) {
       {32, 3, {0xFF, 0xFF00, 0xFF0000}, {0x12, 0x34, 0x56, 0}, 0x123456},  // R in the low byte
   };
   for (const Case& c : cases) {
-    BmpSpec s;
+    BmpDesc s;
     s.bitCount = c.bitCount;
     s.compression = c.compression;
     s.masks = c.masks;
@@ -106,7 +106,7 @@ TEST(BmpRead, SixteenAndThirtyTwoBitFields) {
 }
 
 TEST(BmpRead, EveryTruncationFailsCleanly) {
-  BmpSpec s;
+  BmpDesc s;
   s.width = 5;
   s.height = 3;
   s.bitCount = 8;
@@ -126,7 +126,7 @@ TEST(BmpRead, EveryTruncationFailsCleanly) {
 
 TEST(BmpRead, RefusesMalformedHeaders) {
   auto with = [](auto edit) {
-    BmpSpec s;
+    BmpDesc s;
     s.width = 2;
     s.height = 2;
     s.rows = {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
@@ -138,13 +138,13 @@ TEST(BmpRead, RefusesMalformedHeaders) {
     std::vector<uint8_t> file;
     BmpError want;
   } cases[] = {
-      {"magic", [] { auto f = MakeBmp(BmpSpec{}); f[0] = 'X'; return f; }(), BmpError::NotBmp},
-      {"zero width", with([](BmpSpec& s) { s.width = 0; s.rows.clear(); }), BmpError::Unsupported},
-      {"depth 2", with([](BmpSpec& s) { s.bitCount = 2; }), BmpError::Unsupported},
-      {"run-length", with([](BmpSpec& s) { s.bitCount = 8; s.compression = 1; }), BmpError::Unsupported},
-      {"fields at 24", with([](BmpSpec& s) { s.compression = 3; s.masks = {1, 2, 4}; }), BmpError::Unsupported},
-      {"huge", with([](BmpSpec& s) { s.width = 1 << 20; s.height = 1 << 20; s.rows.clear(); }), BmpError::TooLarge},
-      {"rows missing", with([](BmpSpec& s) { s.height = 40; }), BmpError::Truncated},
+      {"magic", [] { auto f = MakeBmp(BmpDesc{}); f[0] = 'X'; return f; }(), BmpError::NotBmp},
+      {"zero width", with([](BmpDesc& s) { s.width = 0; s.rows.clear(); }), BmpError::Unsupported},
+      {"depth 2", with([](BmpDesc& s) { s.bitCount = 2; }), BmpError::Unsupported},
+      {"run-length", with([](BmpDesc& s) { s.bitCount = 8; s.compression = 1; }), BmpError::Unsupported},
+      {"fields at 24", with([](BmpDesc& s) { s.compression = 3; s.masks = {1, 2, 4}; }), BmpError::Unsupported},
+      {"huge", with([](BmpDesc& s) { s.width = 1 << 20; s.height = 1 << 20; s.rows.clear(); }), BmpError::TooLarge},
+      {"rows missing", with([](BmpDesc& s) { s.height = 40; }), BmpError::Truncated},
   };
   for (const Case& c : cases) {
     Bitmap b;
@@ -154,7 +154,7 @@ TEST(BmpRead, RefusesMalformedHeaders) {
   }
   // Pixel offset pointing into the header or past the end.
   for (uint32_t off : {10u, 0xFFFFFFF0u}) {
-    auto f = with([](BmpSpec&) {});
+    auto f = with([](BmpDesc&) {});
     std::memcpy(&f[10], &off, 4);
     Bitmap b;
     BmpError err = BmpError::None;
@@ -165,7 +165,7 @@ TEST(BmpRead, RefusesMalformedHeaders) {
 
 TEST(BmpRead, ColourTableIsCutAtThePixels) {
   // clrUsed claims 256 entries but only 2 lie before the pixel data.
-  BmpSpec s;
+  BmpDesc s;
   s.width = 4;
   s.bitCount = 8;
   s.clrUsed = 256;
@@ -189,7 +189,7 @@ TEST(BmpRead, LoadFailsForMissingFilesAndInjectedFault) {
 }
 
 TEST(BmpRead, ToBufferKeepsIndicesOrColours) {
-  BmpSpec s;
+  BmpDesc s;
   s.width = 2;
   s.bitCount = 8;
   s.table = {0, 0xFFFFFF};
@@ -218,25 +218,25 @@ namespace {
 TEST(BmpRead, CorruptHeaderBytesNeverReadPastTheFile) {
   // Every header, bit-field and table byte of small files set to telling values; the decoder
   // must fail or give a picture whose arrays match its size (the sanitizer catches over-reads).
-  test::BmpSpec specs[3];
-  specs[0].width = 3;
-  specs[0].height = 2;
-  specs[0].bitCount = 8;
-  specs[0].table = {0x112233, 0x445566};
-  specs[0].rows = {{0, 1, 0}, {1, 0, 1}};
-  specs[1].width = 2;
-  specs[1].bitCount = 16;
-  specs[1].compression = 3;
-  specs[1].masks = {0xF800, 0x07E0, 0x001F};
-  specs[1].rows = {{1, 2, 3, 4}};
-  specs[2].width = 5;
-  specs[2].height = -1;
-  specs[2].bitCount = 1;
-  specs[2].table = {0, 0xFFFFFF};
-  specs[2].rows = {{0xA8}};
-  for (const test::BmpSpec& spec : specs) {
-    const std::vector<uint8_t> good = test::MakeBmp(spec);
-    const size_t headerEnd = std::min<size_t>(good.size(), 14 + 40 + spec.masks.size() * 4 + spec.table.size() * 4);
+  test::BmpDesc descs[3];
+  descs[0].width = 3;
+  descs[0].height = 2;
+  descs[0].bitCount = 8;
+  descs[0].table = {0x112233, 0x445566};
+  descs[0].rows = {{0, 1, 0}, {1, 0, 1}};
+  descs[1].width = 2;
+  descs[1].bitCount = 16;
+  descs[1].compression = 3;
+  descs[1].masks = {0xF800, 0x07E0, 0x001F};
+  descs[1].rows = {{1, 2, 3, 4}};
+  descs[2].width = 5;
+  descs[2].height = -1;
+  descs[2].bitCount = 1;
+  descs[2].table = {0, 0xFFFFFF};
+  descs[2].rows = {{0xA8}};
+  for (const test::BmpDesc& desc : descs) {
+    const std::vector<uint8_t> good = test::MakeBmp(desc);
+    const size_t headerEnd = std::min<size_t>(good.size(), 14 + 40 + desc.masks.size() * 4 + desc.table.size() * 4);
     for (size_t at = 0; at < headerEnd; ++at) {
       for (uint8_t v : {uint8_t(0x00), uint8_t(0x01), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)}) {
         std::vector<uint8_t> bad = good;
