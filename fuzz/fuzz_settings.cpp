@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/file.h"
 

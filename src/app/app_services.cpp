@@ -1,10 +1,10 @@
 #include "app/app_services.h"
 
 #include "app/app_shell.h"
-#include "app/diagnostics.h"
 #include "audio_input/music.h"
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
+#include "base/diagnostics.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_present.h"
 #include "gfx/dd_surface.h"

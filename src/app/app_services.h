@@ -6,32 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "gfx/gfx_services.h"
 #include "platform/message.h"
 #include "platform/types.h"
-
-struct DDInitArgs {
-  bool useD3D = false;
-  plat::Window* window = nullptr;
-  int width = 640;
-  int height = 480;
-  int bpp = 0;
-  bool vsync = false;
-  bool windowed = false;
-  int backBuffers = 1;
-  int refreshRate = 60;
-  bool setRefreshRate = false;
-};
-
-// The display part of the report, as the graphics library knows it.
-struct DisplayState {
-  bool windowed = false;
-  int bpp = 0;
-  bool ddObject = false;      // the DirectDraw object exists
-  bool d3dActive = false;     // the Direct3D back end runs
-  double vramTotalMB = 0.0;   // unknown on this platform: 0
-  double vramFreeMB = 0.0;
-  unsigned monitorHz = 0;
-};
 
 struct AppServices {
   // single instance

@@ -1,18 +1,17 @@
 #include "app/app_shell.h"
 
 #include "app/app_services.h"
-#include "app/diagnostics.h"
 #include "app/scenes.h"
-#include "app/system_report.h"
+#include "base/diagnostics.h"
+#include "base/system_report.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/keys.h"
+#include "stage/stage_hooks.h"
 
 plat::Window* g_hWnd = nullptr;
 plat::Window* g_hWndLive = nullptr;
 int32_t g_AppActive = 0;
-int32_t g_Windowed = 0;
-int32_t g_ScreenBpp = 0;
 
 intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   switch (msg) {
@@ -66,6 +65,7 @@ void CentreWindow(plat::Window* wnd) {
 }  // namespace
 
 int WinMain() {
+  g_pfnPresentFrame = [] { g_SceneManager.Present(); };
   ShellTrace("SetLogFile");
   SetLogFile(0, "Zv_Game.txt");
   ShellTrace("CreateReport");

@@ -8,8 +8,6 @@
 extern plat::Window* g_hWnd;      // the main window: owner of dialogs, target of close requests
 extern plat::Window* g_hWndLive;  // the same until the window is destroyed, then null
 extern int32_t g_AppActive;
-extern int32_t g_Windowed;
-extern int32_t g_ScreenBpp;
 
 inline constexpr int kSwShowNormal = 1;
 // Palette messages of the desktop; nothing here sends them, the window procedure still answers them.

@@ -8,9 +8,10 @@
 #include <new>
 
 #include "app/app_services.h"
-#include "app/diagnostics.h"
-#include "app/frame_timing.h"
-#include "app/settings.h"
+#include "app/app_shell.h"
+#include "base/diagnostics.h"
+#include "base/frame_timing.h"
+#include "base/settings.h"
 #include "platform/message.h"
 
 enum : int32_t { SCENE_TITLE = 0, SCENE_SELECT = 1, SCENE_GAME = 2, SCENE_EDIT = 3 };
@@ -19,7 +20,6 @@ extern int32_t g_CurrentScene;
 extern int32_t g_NextScene;
 extern int32_t g_PrevScene;
 extern int32_t g_BltPresent;       // DirectDraw full screen: 1 copy, 0 flip
-extern plat::Window* g_hWndLive;   // the main window until it is destroyed
 
 inline constexpr uint32_t kMsgRestoreDevice = plat::kMsgUser + 100;
 

@@ -1,12 +1,12 @@
 // InitApp and ShutdownApp: every subsystem up and down, in a fixed order.
 #include "app/app_services.h"
 #include "app/app_shell.h"
-#include "app/diagnostics.h"
-#include "app/frame_timing.h"
 #include "app/scenes.h"
-#include "app/settings.h"
 #include "app/startup_dialog.h"
-#include "app/system_report.h"
+#include "base/diagnostics.h"
+#include "base/frame_timing.h"
+#include "base/settings.h"
+#include "base/system_report.h"
 #include "platform/gdi/dc.h"
 
 namespace {
@@ -126,7 +126,7 @@ bool InitApp(plat::Window* window, int) {
     svc.LinkSurfaceAliases();
   }
   ShellTrace("ReportDisplay");
-  ReportDisplay(1);
+  ReportDisplay(1, svc.QueryDisplay());
   DebugLog("DDInit成功");
   ShellTrace("LoadBasePalette");
   if (!svc.LoadBasePalette(g_Windowed != 0)) {

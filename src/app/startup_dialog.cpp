@@ -1,6 +1,6 @@
 #include "app/startup_dialog.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/modal.h"
 
 int RunStartupDialog(plat::Window*) {

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "platform/fault.h"
 
 MusicPlayer g_Music;

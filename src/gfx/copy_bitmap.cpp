@@ -1,7 +1,7 @@
 // Bitmap pixels into DirectDraw surfaces (with mirrored cells), reload, and the locks.
 #include <cstring>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_internal.h"
 #include "gfx/dd_palette.h"

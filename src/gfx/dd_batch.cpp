@@ -2,7 +2,7 @@
 #include "gfx/dd_batch.h"
 
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_internal.h"

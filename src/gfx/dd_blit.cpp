@@ -2,7 +2,7 @@
 // and the Direct3D scene and render-target bracketing every draw goes through.
 #include "gfx/dd_blit.h"
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "gfx/dd_batch.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_internal.h"

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "app/diagnostics.h"
-#include "app/frame_timing.h"
+#include "base/diagnostics.h"
+#include "base/frame_timing.h"
 #include "gfx/dd_blit.h"
-#include "gfx/dd_present.h"
 #include "gfx/dd_internal.h"
+#include "gfx/dd_present.h"
 #include "gfx/dd_surface.h"
 #include "platform/d3d/d3d.h"
 #include "platform/dd/dd.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_surface.h"

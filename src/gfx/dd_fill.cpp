@@ -1,7 +1,7 @@
 // Rectangle fills by palette number on both back ends.
 #include <algorithm>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "gfx/dd_batch.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"

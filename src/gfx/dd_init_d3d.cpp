@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/diagnostics.h"
-#include "app/system_report.h"
+#include "base/diagnostics.h"
+#include "base/system_report.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_internal.h"
 #include "gfx/dd_surface.h"

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_internal.h"
 #include "gfx/dd_surface.h"

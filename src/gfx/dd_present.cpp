@@ -1,8 +1,8 @@
 // End of frame of both back ends and the dialog mode for modal dialogs over the picture.
 #include "gfx/dd_present.h"
 
-#include "app/diagnostics.h"
-#include "app/frame_timing.h"
+#include "base/diagnostics.h"
+#include "base/frame_timing.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_internal.h"

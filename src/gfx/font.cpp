@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/diagnostics.h"
-#include "app/helpers.h"
+#include "base/diagnostics.h"
+#include "base/helpers.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_palette.h"

@@ -1,7 +1,22 @@
 // The graphics library's entries of the shell's service table (start-up, present, restore, shutdown).
 #pragma once
 
-#include "app/app_services.h"
+#include "base/system_report.h"
+#include "platform/message.h"
+#include "platform/types.h"
+
+struct DDInitArgs {
+  bool useD3D = false;
+  plat::Window* window = nullptr;
+  int width = 640;
+  int height = 480;
+  int bpp = 0;
+  bool vsync = false;
+  bool windowed = false;
+  int backBuffers = 1;
+  int refreshRate = 60;
+  bool setRefreshRate = false;
+};
 
 namespace gfx_services {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "stage/byte_io.h"

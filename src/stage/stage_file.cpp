@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "platform/fault.h"
 #include "platform/file.h"
 #include "stage/edit_data.h"

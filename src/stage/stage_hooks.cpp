@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "app/app_shell.h"
-#include "app/scenes.h"
+#include "base/settings.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_draw.h"
@@ -22,11 +21,15 @@ void DrawLoadingScreen() {
                    32, 32, "^ﾛｰﾄﾞ@ﾁｭｳ", 0);
 }
 
-void PresentFrame() { g_SceneManager.Present(); }
+void PresentFrame() {
+  if (g_pfnPresentFrame) g_pfnPresentFrame();
+}
 
 StageLoaderScreen g_loaderScreen = DefaultStageLoaderScreen();
 
 }  // namespace
+
+void (*g_pfnPresentFrame)() = nullptr;
 
 void RequestMainWindowClose() { plat::PostMessage(plat::MainWindow(), plat::kMsgClose, 0, 0); }
 

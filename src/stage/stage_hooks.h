@@ -11,7 +11,10 @@ struct StageLoaderScreen {
   void (*drawLoading)() = nullptr;  // fill colour 16 + framed "^ﾛｰﾄﾞ@ﾁｭｳ" at (208, 224), 224 x 32
   void (*present)() = nullptr;      // the frame's present
 };
-// The graphics library's back buffer and the scene manager's present.
+// Set by the shell at start-up: the scene manager's present (the stage layer sits below it).
+extern void (*g_pfnPresentFrame)();
+
+// The graphics library's back buffer and g_pfnPresentFrame.
 StageLoaderScreen DefaultStageLoaderScreen();
 void SetStageLoaderScreen(const StageLoaderScreen& screen);
 const StageLoaderScreen& GetStageLoaderScreen();

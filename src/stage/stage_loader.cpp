@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/text.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/worker_thread.h"
+#include "base/worker_thread.h"
 #include "platform/message.h"
 #include "stage/stage_file.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "platform/fault.h"
 #include "platform/sysinfo.h"
 #include "stage/stage_hooks.h"

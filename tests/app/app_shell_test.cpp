@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/system_report.h"
+#include "base/system_report.h"
 #include "platform/fault.h"
 #include "platform/keys.h"
 #include "platform/music.h"

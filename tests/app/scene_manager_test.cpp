@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app_shell.h"
-#include "app/frame_timing.h"
+#include "base/frame_timing.h"
 #include "fake_services.h"
 #include "platform/clock.h"
 #include "platform/message.h"

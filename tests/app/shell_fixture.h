@@ -8,10 +8,10 @@
 
 #include "app/app_services.h"
 #include "app/app_shell.h"
-#include "app/diagnostics.h"
-#include "app/frame_timing.h"
 #include "app/scenes.h"
-#include "app/settings.h"
+#include "base/diagnostics.h"
+#include "base/frame_timing.h"
+#include "base/settings.h"
 #include "fake_services.h"
 #include "platform/host/headless/headless.h"
 #include "platform/message.h"

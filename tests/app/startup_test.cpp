@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/system_report.h"
+#include "base/system_report.h"
 #include "platform/fault.h"
 #include "platform/text.h"
 #include "shell_fixture.h"

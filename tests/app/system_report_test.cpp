@@ -1,4 +1,4 @@
-#include "app/system_report.h"
+#include "base/system_report.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST_F(ShellTest, UnknownProcessorAndLargeDiskAndNoReportFile) {
 
   std::remove((dir / "Report.txt").c_str());
   EXPECT_FALSE(ReportSystem());
-  EXPECT_FALSE(ReportDisplay(1));
+  EXPECT_FALSE(ReportDisplay(1, g_AppServices.QueryDisplay()));
 }
 
 TEST_F(ShellTest, DisplayLinesByBackEnd) {
@@ -43,7 +43,7 @@ TEST_F(ShellTest, DisplayLinesByBackEnd) {
   args.bpp = 16;
   args.windowed = false;
   g_AppServices.DDInit(args);
-  ASSERT_TRUE(ReportDisplay(1));
+  ASSERT_TRUE(ReportDisplay(1, g_AppServices.QueryDisplay()));
   EXPECT_EQ(dir.Read("Report.txt"), "Mode : Fullscreen\nBpp : 16\nVRAM Total : 0.000MB\nVRAM Free : 0.000MB\nRR : 60\n");
 
   ASSERT_TRUE(CreateReport("Report.txt"));
@@ -51,7 +51,7 @@ TEST_F(ShellTest, DisplayLinesByBackEnd) {
   args.windowed = true;
   args.bpp = 32;
   g_AppServices.DDInit(args);
-  ASSERT_TRUE(ReportDisplay(1));
+  ASSERT_TRUE(ReportDisplay(1, g_AppServices.QueryDisplay()));
   EXPECT_EQ(dir.Read("Report.txt"), "Mode : Window\nBpp : 32\n");  // no diagnostics provider: no more lines
   EXPECT_EQ(GetDdiVersion(), 99999);
   plat::fault::ArmValue("d3d.ddi_version", 8);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnostics.h"
 #include "audio_input/music.h"
+#include "base/diagnostics.h"
 #include "platform/audio.h"
 #include "platform/fault.h"
 #include "platform/host/headless/headless.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "gfx/dd_batch.h"
 #include "gfx_fixture.h"
 #include "platform/fault.h"

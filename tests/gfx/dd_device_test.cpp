@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "gfx_fixture.h"
 #include "platform/d3d/d3d.h"
 #include "platform/dd/dd.h"

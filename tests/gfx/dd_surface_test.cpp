@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "gfx/dd_internal.h"
 #include "gfx_fixture.h"
 #include "platform/d3d/d3d.h"

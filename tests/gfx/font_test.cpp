@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "gfx/dd_present.h"
 #include "gfx_mode_fixture.h"
 #include "platform/d3d/d3d.h"

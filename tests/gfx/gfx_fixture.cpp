@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/diagnostics.h"
-#include "app/frame_timing.h"
+#include "base/diagnostics.h"
+#include "base/frame_timing.h"
 #include "platform/fault.h"
 #include "platform/host/headless/headless.h"
 #include "platform/present/present.h"

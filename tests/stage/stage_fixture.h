@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "platform/host/headless/headless.h"
 #include "platform/message.h"
 #include "stage/edit_data.h"

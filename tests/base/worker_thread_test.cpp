@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/worker_thread.h"
+#include "base/worker_thread.h"
 #include "platform/fault.h"
 
 namespace {

@@ -36,6 +36,9 @@ struct Construction {
 extern Settings g_Settings;
 extern BootConfig g_BootConfig;
 extern Construction g_Construction;
+// The display as the start-up resolved it from System.ini.
+extern int32_t g_Windowed;
+extern int32_t g_ScreenBpp;
 
 inline constexpr const char* kSystemIniPath = "System.ini";
 inline constexpr const char* kBootConfigPath = "user_data\\Boot.dat";

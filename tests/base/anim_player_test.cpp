@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/anim_player.h"
+#include "base/anim_player.h"
 
 namespace {
 

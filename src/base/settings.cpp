@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <climits>
 #include <cstring>
@@ -6,6 +6,8 @@
 #include "platform/file.h"
 
 Settings g_Settings;
+int32_t g_Windowed = 0;
+int32_t g_ScreenBpp = 0;
 BootConfig g_BootConfig = {1, 0};
 Construction g_Construction;
 

@@ -1,4 +1,4 @@
-#include "app/anim_player.h"
+#include "base/anim_player.h"
 
 // Sequences end with a control row (-1 hold, -2 loop, -3 jump); rows are read without bounds.
 

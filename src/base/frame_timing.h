@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
+#include "base/base_hooks.h"
+
 struct SurfaceDesc;
 
 extern int32_t g_TargetFps;
 extern int32_t g_Fps;
-// Set by the graphics library: nonzero while Direct3D is the back end. When it is set and
-// answers 0, PaceFrameD3D does not pace; when unset, the caller (the Direct3D present) is trusted.
-extern int (*g_pfnIsDirect3D)();
 
 bool IsFrameDue(unsigned fps);
 bool PaceFrameD3D(unsigned fps, int debug, SurfaceDesc* debugSurface);

@@ -1,9 +1,8 @@
-#include "app/system_report.h"
+#include "base/system_report.h"
 
 #include <cstring>
 
-#include "app/app_services.h"
-#include "app/diagnostics.h"
+#include "base/diagnostics.h"
 #include "platform/fault.h"
 #include "platform/file.h"
 #include "platform/sysinfo.h"
@@ -78,10 +77,9 @@ bool ReportSystem() {
 
 bool ReportD3D(std::FILE*, int) { return true; }
 
-bool ReportDisplay(int detail) {
+bool ReportDisplay(int detail, const DisplayState& d) {
   std::FILE* f = OpenReport();
   if (!f) return false;
-  DisplayState d = g_AppServices.QueryDisplay();
   std::fprintf(f, d.windowed ? "Mode : Window\n" : "Mode : Fullscreen\n");
   std::fprintf(f, "Bpp : %d\n", d.bpp);
   if (d.ddObject) {

@@ -11,8 +11,19 @@ struct CpuInfo {
   double dClock;  // hertz
 };
 
+// The display part of the report, as the graphics library knows it.
+struct DisplayState {
+  bool windowed = false;
+  int bpp = 0;
+  bool ddObject = false;      // the DirectDraw object exists
+  bool d3dActive = false;     // the Direct3D back end runs
+  double vramTotalMB = 0.0;   // unknown on this platform: 0
+  double vramFreeMB = 0.0;
+  unsigned monitorHz = 0;
+};
+
 bool ReportSystem();
-bool ReportDisplay(int detail);
+bool ReportDisplay(int detail, const DisplayState& display);
 bool ReportD3D(std::FILE* file, int detail);  // the diagnostics provider is not available here: no lines
 void GetOsName(char* name, int* major, int* minor);  // name: 256 bytes or null
 bool IsOsVersionAtLeast(int major, int minor);

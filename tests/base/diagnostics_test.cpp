@@ -3,8 +3,8 @@
 #include <string>
 #include <thread>
 
-#include "app/diagnostics.h"
-#include "app/worker_thread.h"
+#include "base/diagnostics.h"
+#include "base/worker_thread.h"
 #include "platform/dialog.h"
 #include "platform/host/headless/headless.h"
 #include "support/temp_dir.h"

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/base_hooks.h"
 #include "platform/message.h"
 
 extern int32_t g_LogEnabled;
@@ -20,11 +21,6 @@ bool CreateReport(const char* path);
 bool Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool ReportLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// The graphics library sets this while it runs full screen (and clears it when it is released or
-// windowed): the box is then shown in its dialog mode. Returns 1, or 0 when the dialog mode cannot
-// be entered (no box shown). Main thread only.
-extern int (*g_pfnFullScreenMesBox)(const char* text, const char* caption, unsigned type);
 
 // From any thread: a box requested on another thread is shown by the main thread (see
 // plat::RunOnMainThread) and the caller waits for it. Texts are CP932.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/helpers.h"
+#include "base/helpers.h"
 #include "platform/file.h"
 #include "platform/host/headless/headless.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/frame_timing.h"
+#include "base/frame_timing.h"
 #include "platform/clock.h"
 #include "platform/host/headless/headless.h"
 
