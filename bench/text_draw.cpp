@@ -19,7 +19,7 @@ const plat::TextFormat kFormats[] = {plat::TextFormat::Index8, plat::TextFormat:
                                      plat::TextFormat::X8R8G8B8, plat::TextFormat::A8R8G8B8};
 const char* const kFormatNames[] = {"Index8", "R5G6B5", "A1R5G5B5", "X8R8G8B8", "A8R8G8B8"};
 
-std::map<std::string, double> g_nsPerLine;
+std::map<std::string, double> s_nsPerLine;
 
 std::unique_ptr<plat::TextFace> OpenFace() {
   std::string error;
@@ -43,7 +43,7 @@ void DrawLine(benchmark::State& state, bool cached) {
   }
   const std::string name = std::string(cached ? "text_draw_cached_" : "text_draw_rasterise_") + kFormatNames[f];
   state.SetLabel(name);
-  g_nsPerLine[name] = 0;
+  s_nsPerLine[name] = 0;
 }
 
 void BM_TextDrawCached(benchmark::State& state) { DrawLine(state, true); }
@@ -58,7 +58,7 @@ class LineReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.iterations > 0) g_nsPerLine[r.report_label] = r.GetAdjustedRealTime() * 1e3;
+      if (r.iterations > 0) s_nsPerLine[r.report_label] = r.GetAdjustedRealTime() * 1e3;
     }
   }
 };
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
   LineReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* format : kFormatNames) {
-    const double cached = g_nsPerLine[std::string("text_draw_cached_") + format];
-    const double made = g_nsPerLine[std::string("text_draw_rasterise_") + format];
+    const double cached = s_nsPerLine[std::string("text_draw_cached_") + format];
+    const double made = s_nsPerLine[std::string("text_draw_rasterise_") + format];
     std::printf("text_draw_cached_%s: %.2f us/line\n", format, cached / 1e3);
     std::printf("text_draw_rasterise_%s: %.2f us/line\n", format, made / 1e3);
     if (cached > 0) std::printf("text_draw_cache_gain_%s: %.1f x\n", format, made / cached);

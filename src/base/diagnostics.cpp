@@ -18,7 +18,7 @@ int (*g_pfnFullScreenMesBox)(const char* text, const char* caption, unsigned typ
 namespace {
 
 // The worker thread reports too; one line at a time.
-std::recursive_mutex g_fileMutex;
+std::recursive_mutex s_fileMutex;
 
 constexpr size_t kLineBuffer = 1024;
 
@@ -55,7 +55,7 @@ bool PutLine(std::FILE* f, const char* text) {
 }
 
 bool ReportLine(const char* text) {
-  std::lock_guard lock(g_fileMutex);
+  std::lock_guard lock(s_fileMutex);
   return PutLine(OpenToAppend(g_ReportPath), text);
 }
 
@@ -87,7 +87,7 @@ void SetLogFile(int enabled, const char* path) {
 
 int DebugLog(const char* text) {
   if (!g_LogEnabled) return 0;
-  std::lock_guard lock(g_fileMutex);
+  std::lock_guard lock(s_fileMutex);
   // The first line of a run starts the file afresh.
   std::FILE* f = g_LogStarted ? OpenToAppend(g_LogPath) : plat::OpenFile(g_LogPath, "wt");
   g_LogStarted = 1;
@@ -113,7 +113,7 @@ void DebugLogFatal(plat::Window* window, const char* format, ...) {
 }
 
 bool CreateReport(const char* path) {
-  std::lock_guard lock(g_fileMutex);
+  std::lock_guard lock(s_fileMutex);
   std::FILE* f = plat::OpenFile(path, "wt");
   if (!f) return false;
   std::fclose(f);

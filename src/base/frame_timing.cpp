@@ -23,78 +23,78 @@ struct FpsCounter {
   int32_t counted = 0;
 };
 
-Limiter g_limiter;
-Pacer g_pacer;
-FpsCounter g_fpsCounter;
-uint32_t g_every = 0;
+Limiter s_limiter;
+Pacer s_pacer;
+FpsCounter s_fpsCounter;
+uint32_t s_every = 0;
 
 }  // namespace
 
 // Times are compared as wrap-safe differences: comparing absolute values hung for 49.7 days
 // once the 32-bit clock wrapped past the due time.
 bool IsFrameDue(unsigned fps) {
-  if (!g_limiter.started) {
-    g_limiter.started = true;
-    g_limiter.due = plat::TimeMs();
+  if (!s_limiter.started) {
+    s_limiter.started = true;
+    s_limiter.due = plat::TimeMs();
   }
   uint32_t now = plat::TimeMs();
   if (fps == 0) return true;
-  if (static_cast<int32_t>(now - g_limiter.due) < 0) return false;
-  g_limiter.due = now + 1000 / fps;
+  if (static_cast<int32_t>(now - s_limiter.due) < 0) return false;
+  s_limiter.due = now + 1000 / fps;
   return true;
 }
 
 bool PaceFrameD3D(unsigned fps, int, SurfaceDesc*) {
   if ((g_pfnIsDirect3D && !g_pfnIsDirect3D()) || fps == 0) return true;
-  if (!g_pacer.started) {
-    g_pacer.started = true;
-    g_pacer.base = plat::TimeMs();
+  if (!s_pacer.started) {
+    s_pacer.started = true;
+    s_pacer.base = plat::TimeMs();
   }
   uint32_t now = plat::TimeMs();
-  uint32_t elapsed = now - g_pacer.base;
-  double target = g_pacer.frames * (1000.0 / fps);
+  uint32_t elapsed = now - s_pacer.base;
+  double target = s_pacer.frames * (1000.0 / fps);
   if (target > elapsed) return false;
-  if (++g_pacer.frames >= fps) {
-    g_pacer.frames = 0;
-    g_pacer.base = now;
+  if (++s_pacer.frames >= fps) {
+    s_pacer.frames = 0;
+    s_pacer.base = now;
   }
   return true;
 }
 
 int GetFps(int count) {
-  if (!g_fpsCounter.started) {
-    g_fpsCounter.started = true;
-    g_fpsCounter.windowStart = plat::TimeMs();
+  if (!s_fpsCounter.started) {
+    s_fpsCounter.started = true;
+    s_fpsCounter.windowStart = plat::TimeMs();
   }
   if (count == 0) return g_Fps;
   uint32_t now = plat::TimeMs();
-  if (now - g_fpsCounter.windowStart >= 1000) {
-    g_Fps = g_fpsCounter.counted;
-    g_fpsCounter.windowStart = now;
-    g_fpsCounter.counted = 0;
+  if (now - s_fpsCounter.windowStart >= 1000) {
+    g_Fps = s_fpsCounter.counted;
+    s_fpsCounter.windowStart = now;
+    s_fpsCounter.counted = 0;
     return g_Fps;
   }
-  ++g_fpsCounter.counted;
+  ++s_fpsCounter.counted;
   return g_Fps;
 }
 
 int CountEvery(int mode, unsigned n) {
   if (mode == 0) {
-    g_every = 0;
+    s_every = 0;
     return 0;
   }
-  if (mode == 2) return g_every == 0 ? 1 : 0;
-  if (++g_every >= n) {
-    g_every = 0;
+  if (mode == 2) return s_every == 0 ? 1 : 0;
+  if (++s_every >= n) {
+    s_every = 0;
     return 1;
   }
   return 0;
 }
 
 void ResetFrameTiming() {
-  g_limiter = Limiter{};
-  g_pacer = Pacer{};
-  g_fpsCounter = FpsCounter{};
-  g_every = 0;
+  s_limiter = Limiter{};
+  s_pacer = Pacer{};
+  s_fpsCounter = FpsCounter{};
+  s_every = 0;
   g_Fps = 0;
 }

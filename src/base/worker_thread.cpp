@@ -7,7 +7,7 @@
 #include "platform/message.h"
 
 namespace {
-std::atomic<uint32_t> g_nextThreadId{1};
+std::atomic<uint32_t> s_nextThreadId{1};
 }
 
 WorkerThread::~WorkerThread() { Stop(); }
@@ -26,7 +26,7 @@ bool WorkerThread::Start(Routine routine) {
   } catch (const std::system_error&) {
     return false;
   }
-  m_dwThreadId = g_nextThreadId.fetch_add(1);
+  m_dwThreadId = s_nextThreadId.fetch_add(1);
   return true;
 }
 

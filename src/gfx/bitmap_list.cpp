@@ -93,5 +93,5 @@ namespace {
 // The list exists before the program's entry runs.
 struct BitmapListInit {
   BitmapListInit() { BuildBitmapList(); }
-} g_bitmapListInit;
+} s_bitmapListInit;
 }  // namespace

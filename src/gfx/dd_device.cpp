@@ -48,7 +48,7 @@ SurfaceDesc g_DDWorkSD;
 
 namespace {
 
-int g_cursorCount = 0;
+int s_cursorCount = 0;
 
 constexpr const char* kInitErrorNames[] = {
     "",
@@ -102,19 +102,19 @@ struct ExitRelease {
     delete lpDDCon;
     lpDDCon = nullptr;
   }
-} g_exitRelease;
+} s_exitRelease;
 
 }  // namespace
 
 int DDShowCursor(bool show) {
-  const bool wasShown = g_cursorCount >= 0;
-  g_cursorCount += show ? 1 : -1;
-  const bool shown = g_cursorCount >= 0;
+  const bool wasShown = s_cursorCount >= 0;
+  s_cursorCount += show ? 1 : -1;
+  const bool shown = s_cursorCount >= 0;
   if (shown != wasShown) plat::ShowCursor(shown);
-  return g_cursorCount;
+  return s_cursorCount;
 }
 
-int DDCursorCount() { return g_cursorCount; }
+int DDCursorCount() { return s_cursorCount; }
 
 RGBFormat DDFormatOf(plat::pix::Format f) {
   const plat::pix::Layout l = plat::pix::LayoutOf(f);

@@ -14,22 +14,22 @@ namespace plat {
 namespace {
 
 // Virtual time in ms plus the part of a millisecond owed by presents, in 1/fps ms units.
-std::atomic<uint32_t> g_virtualMs{0};
-std::atomic<uint32_t> g_presentRemainder{0};
-std::atomic<unsigned> g_presentFps{60};
-std::atomic<unsigned> g_realSleepUs{50};
+std::atomic<uint32_t> s_virtualMs{0};
+std::atomic<uint32_t> s_presentRemainder{0};
+std::atomic<unsigned> s_presentFps{60};
+std::atomic<unsigned> s_realSleepUs{50};
 
 }  // namespace
 
 uint32_t TimeMs() {
-  if (IsHeadless()) return g_virtualMs.load();
+  if (IsHeadless()) return s_virtualMs.load();
   return SDL_GetTicks();
 }
 
 void SleepMs(uint32_t ms) {
   if (IsHeadless()) {
-    g_virtualMs.fetch_add(ms);
-    std::this_thread::sleep_for(std::chrono::microseconds(g_realSleepUs.load()));
+    s_virtualMs.fetch_add(ms);
+    std::this_thread::sleep_for(std::chrono::microseconds(s_realSleepUs.load()));
     return;
   }
   SDL_Delay(ms);
@@ -38,31 +38,31 @@ void SleepMs(uint32_t ms) {
 namespace headless {
 
 void SetTimeMs(uint32_t ms) {
-  g_virtualMs.store(ms);
-  g_presentRemainder.store(0);
+  s_virtualMs.store(ms);
+  s_presentRemainder.store(0);
 }
 
-void AdvanceMs(uint32_t ms) { g_virtualMs.fetch_add(ms); }
+void AdvanceMs(uint32_t ms) { s_virtualMs.fetch_add(ms); }
 
 void OnPresent() {
   // Presents come from the main thread only, so the two counters need no common lock.
-  unsigned fps = g_presentFps.load();
-  uint32_t rem = g_presentRemainder.load() + 1000;
-  g_virtualMs.fetch_add(rem / fps);
-  g_presentRemainder.store(rem % fps);
+  unsigned fps = s_presentFps.load();
+  uint32_t rem = s_presentRemainder.load() + 1000;
+  s_virtualMs.fetch_add(rem / fps);
+  s_presentRemainder.store(rem % fps);
 }
 
 void SetPresentRate(unsigned fps) {
-  g_presentFps.store(fps ? fps : 60);
-  g_presentRemainder.store(0);
+  s_presentFps.store(fps ? fps : 60);
+  s_presentRemainder.store(0);
 }
 
-void SetRealSleepMicros(unsigned us) { g_realSleepUs.store(us); }
+void SetRealSleepMicros(unsigned us) { s_realSleepUs.store(us); }
 
 void internal::ResetClock() {
   SetTimeMs(0);
   SetPresentRate(60);
-  g_realSleepUs.store(50);
+  s_realSleepUs.store(50);
 }
 
 }  // namespace headless

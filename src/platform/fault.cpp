@@ -16,8 +16,8 @@ struct Entry {
   std::int64_t value = 0;
 };
 
-std::atomic<bool> g_anyArmed{false};
-std::mutex g_mutex;
+std::atomic<bool> s_anyArmed{false};
+std::mutex s_mutex;
 std::map<std::string, Entry, std::less<>>& Table() {
   static std::map<std::string, Entry, std::less<>> table;
   return table;
@@ -26,38 +26,38 @@ std::map<std::string, Entry, std::less<>>& Table() {
 }  // namespace
 
 void Arm(std::string_view name, int count, int skip) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   Entry& e = Table()[std::string(name)];
   e.skip = skip;
   e.count = count;
   e.fired = 0;
-  g_anyArmed.store(true, std::memory_order_relaxed);
+  s_anyArmed.store(true, std::memory_order_relaxed);
 }
 
 void ArmValue(std::string_view name, std::int64_t value) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   Entry& e = Table()[std::string(name)];
   e.hasValue = true;
   e.value = value;
-  g_anyArmed.store(true, std::memory_order_relaxed);
+  s_anyArmed.store(true, std::memory_order_relaxed);
 }
 
 void Disarm(std::string_view name) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   auto it = Table().find(name);
   if (it != Table().end()) Table().erase(it);
-  if (Table().empty()) g_anyArmed.store(false, std::memory_order_relaxed);
+  if (Table().empty()) s_anyArmed.store(false, std::memory_order_relaxed);
 }
 
 void Reset() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   Table().clear();
-  g_anyArmed.store(false, std::memory_order_relaxed);
+  s_anyArmed.store(false, std::memory_order_relaxed);
 }
 
 bool Hit(std::string_view name) {
-  if (!g_anyArmed.load(std::memory_order_relaxed)) return false;
-  std::lock_guard lock(g_mutex);
+  if (!s_anyArmed.load(std::memory_order_relaxed)) return false;
+  std::lock_guard lock(s_mutex);
   auto it = Table().find(name);
   if (it == Table().end()) return false;
   Entry& e = it->second;
@@ -72,8 +72,8 @@ bool Hit(std::string_view name) {
 }
 
 bool Value(std::string_view name, std::int64_t* out) {
-  if (!g_anyArmed.load(std::memory_order_relaxed)) return false;
-  std::lock_guard lock(g_mutex);
+  if (!s_anyArmed.load(std::memory_order_relaxed)) return false;
+  std::lock_guard lock(s_mutex);
   auto it = Table().find(name);
   if (it == Table().end() || !it->second.hasValue) return false;
   if (out) *out = it->second.value;
@@ -81,7 +81,7 @@ bool Value(std::string_view name, std::int64_t* out) {
 }
 
 int FiredCount(std::string_view name) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   auto it = Table().find(name);
   return it == Table().end() ? 0 : it->second.fired;
 }

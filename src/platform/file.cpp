@@ -16,7 +16,7 @@
 namespace plat {
 namespace {
 
-std::mutex g_baseMutex;
+std::mutex s_baseMutex;
 std::string& Base() {
   static std::string base;
   return base;
@@ -75,12 +75,12 @@ bool IsDir(const std::string& path) {
 }  // namespace
 
 void SetBaseDir(const std::string& hostDir) {
-  std::lock_guard lock(g_baseMutex);
+  std::lock_guard lock(s_baseMutex);
   Base() = hostDir;
 }
 
 const std::string& BaseDir() {
-  std::lock_guard lock(g_baseMutex);
+  std::lock_guard lock(s_baseMutex);
   return Base();
 }
 

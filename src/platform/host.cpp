@@ -8,14 +8,14 @@
 namespace plat {
 namespace {
 // Headless until InitHost(Sdl): tests and tools need no set-up.
-std::atomic<HostKind> g_kind{HostKind::Headless};
+std::atomic<HostKind> s_kind{HostKind::Headless};
 }  // namespace
 
 bool InitHost(HostKind kind) {
   if (kind == HostKind::Sdl) {
-    if (g_kind.load() == HostKind::Sdl) return true;
+    if (s_kind.load() == HostKind::Sdl) return true;
     if (!sdl::StartSdl()) return false;
-    g_kind.store(HostKind::Sdl);
+    s_kind.store(HostKind::Sdl);
     return true;
   }
   ShutdownHost();
@@ -24,13 +24,13 @@ bool InitHost(HostKind kind) {
 }
 
 void ShutdownHost() {
-  if (g_kind.load() == HostKind::Sdl) {
+  if (s_kind.load() == HostKind::Sdl) {
     sdl::StopSdl();
-    g_kind.store(HostKind::Headless);
+    s_kind.store(HostKind::Headless);
   }
 }
 
-HostKind CurrentHost() { return g_kind.load(); }
-bool IsHeadless() { return g_kind.load() == HostKind::Headless; }
+HostKind CurrentHost() { return s_kind.load(); }
+bool IsHeadless() { return s_kind.load() == HostKind::Headless; }
 
 }  // namespace plat

@@ -17,7 +17,7 @@
 namespace plat {
 namespace {
 
-std::mutex g_mutex;
+std::mutex s_mutex;
 std::set<std::string>& HeldNames() {
   static std::set<std::string> names;
   return names;
@@ -58,7 +58,7 @@ LockResult AcquireLockFile(const std::string& hostPath) {
 LockResult AcquireInstanceLock(const char* name) {
   if (IsHeadless()) {
     if (headless::internal::OtherInstanceRunning()) return LockResult::OtherInstance;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(s_mutex);
     return HeldNames().insert(name).second ? LockResult::Acquired : LockResult::OtherInstance;
   }
   std::string path = InstanceLockPath(name);
@@ -68,7 +68,7 @@ LockResult AcquireInstanceLock(const char* name) {
 
 namespace headless::internal {
 void ResetLocks() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   HeldNames().clear();
 }
 }  // namespace headless::internal

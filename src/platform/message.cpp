@@ -17,7 +17,7 @@ namespace plat {
 namespace {
 
 // Static initialisation runs on the thread that starts the program.
-const std::thread::id g_mainThread = std::this_thread::get_id();
+const std::thread::id s_mainThread = std::this_thread::get_id();
 
 struct Request {
   const std::function<void()>* fn;
@@ -25,18 +25,18 @@ struct Request {
   bool done = false;
 };
 
-std::mutex g_mutex;
-std::condition_variable g_cv;  // a message or a request arrived; a request was served
-std::deque<Msg> g_queue;
-std::deque<Request*> g_requests;
-Window* g_main = nullptr;
-bool g_serving = false;
+std::mutex s_mutex;
+std::condition_variable s_cv;  // a message or a request arrived; a request was served
+std::deque<Msg> s_queue;
+std::deque<Request*> s_requests;
+Window* s_main = nullptr;
+bool s_serving = false;
 thread_local std::thread::id t_requester;
 
-bool LiveLocked(Window* wnd) { return wnd && wnd == g_main; }
+bool LiveLocked(Window* wnd) { return wnd && wnd == s_main; }
 
 void WakeMain() {
-  g_cv.notify_all();
+  s_cv.notify_all();
   if (!IsHeadless() && !IsMainThread()) sdl::Wake();
 }
 
@@ -46,15 +46,15 @@ namespace internal {
 
 void PostFromHost(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   {
-    std::lock_guard lock(g_mutex);
-    g_queue.push_back(Msg{wnd, msg, wParam, lParam});
+    std::lock_guard lock(s_mutex);
+    s_queue.push_back(Msg{wnd, msg, wParam, lParam});
   }
   WakeMain();
 }
 
 void SetActive(Window* wnd, bool active) {
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(s_mutex);
     if (!LiveLocked(wnd) || wnd->active == active) return;
     wnd->active = active;
   }
@@ -64,13 +64,13 @@ void SetActive(Window* wnd, bool active) {
 void DispatchWhileModal() {
   std::vector<Msg> now;
   {
-    std::lock_guard lock(g_mutex);
-    for (auto it = g_queue.begin(); it != g_queue.end();) {
+    std::lock_guard lock(s_mutex);
+    for (auto it = s_queue.begin(); it != s_queue.end();) {
       bool passive = it->message == kMsgActivateApp || it->message == kMsgMove ||
                      it->message == kMsgPaint || it->message == kMsgMciNotify;
       if (passive && LiveLocked(it->wnd)) {
         now.push_back(*it);
-        it = g_queue.erase(it);
+        it = s_queue.erase(it);
       } else {
         ++it;
       }
@@ -84,8 +84,8 @@ void DispatchWhileModal() {
 Window* CreateMainWindow(const char* titleCp932, int clientW, int clientH, WindowProc proc) {
   if (fault::Hit("window.create")) return nullptr;
   {
-    std::lock_guard lock(g_mutex);
-    if (g_main) return nullptr;
+    std::lock_guard lock(s_mutex);
+    if (s_main) return nullptr;
   }
   auto* wnd = new Window;
   wnd->titleUtf8 = Cp932ToUtf8(titleCp932 ? titleCp932 : "");
@@ -100,30 +100,30 @@ Window* CreateMainWindow(const char* titleCp932, int clientW, int clientH, Windo
     delete wnd;
     return nullptr;
   }
-  std::lock_guard lock(g_mutex);
-  g_main = wnd;
+  std::lock_guard lock(s_mutex);
+  s_main = wnd;
   return wnd;
 }
 
 void DestroyWindow(Window* wnd) {
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(s_mutex);
     if (!LiveLocked(wnd)) return;
   }
   SendMessage(wnd, kMsgDestroy, 0, 0);
   if (!IsHeadless()) sdl::ReleaseHostWindow(wnd);
   {
-    std::lock_guard lock(g_mutex);
-    g_main = nullptr;
-    for (auto it = g_queue.begin(); it != g_queue.end();)
-      it = it->wnd == wnd ? g_queue.erase(it) : it + 1;
+    std::lock_guard lock(s_mutex);
+    s_main = nullptr;
+    for (auto it = s_queue.begin(); it != s_queue.end();)
+      it = it->wnd == wnd ? s_queue.erase(it) : it + 1;
   }
   delete wnd;
 }
 
 void ShowWindow(Window* wnd, bool show) {
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(s_mutex);
     if (!LiveLocked(wnd)) return;
     wnd->shown = show;
   }
@@ -133,7 +133,7 @@ void ShowWindow(Window* wnd, bool show) {
 
 void MinimizeWindow(Window* wnd) {
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(s_mutex);
     if (!LiveLocked(wnd)) return;
   }
   if (!IsHeadless()) sdl::MinimizeHostWindow(wnd);
@@ -142,7 +142,7 @@ void MinimizeWindow(Window* wnd) {
 
 void MoveWindow(Window* wnd, int x, int y) {
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(s_mutex);
     if (!LiveLocked(wnd)) return;
     wnd->x = x;
     wnd->y = y;
@@ -156,7 +156,7 @@ void MoveWindow(Window* wnd, int x, int y) {
 
 Rect GetClientRectOnScreen(Window* wnd) {
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(s_mutex);
     if (!LiveLocked(wnd)) return Rect{};
   }
   if (!IsHeadless()) return sdl::HostClientRect(wnd);
@@ -169,18 +169,18 @@ Rect GetDesktopRect() {
 }
 
 bool IsWindowActive(Window* wnd) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   return LiveLocked(wnd) && wnd->active;
 }
 
 Window* MainWindow() {
-  std::lock_guard lock(g_mutex);
-  return g_main;
+  std::lock_guard lock(s_mutex);
+  return s_main;
 }
 
 Window* GetActiveWindow() {
-  std::lock_guard lock(g_mutex);
-  return g_main && g_main->active ? g_main : nullptr;
+  std::lock_guard lock(s_mutex);
+  return s_main && s_main->active ? s_main : nullptr;
 }
 
 void ShowCursor(bool show) {
@@ -189,9 +189,9 @@ void ShowCursor(bool show) {
 
 bool PostMessage(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(s_mutex);
     if (!LiveLocked(wnd)) return false;
-    g_queue.push_back(Msg{wnd, msg, wParam, lParam});
+    s_queue.push_back(Msg{wnd, msg, wParam, lParam});
   }
   WakeMain();
   return true;
@@ -200,7 +200,7 @@ bool PostMessage(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 intptr_t SendMessage(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   WindowProc proc;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(s_mutex);
     if (!LiveLocked(wnd)) return 0;
     proc = wnd->proc;
   }
@@ -215,10 +215,10 @@ bool PeekMessage(Msg* out, bool remove) {
   ServeMainThreadRequests();
   if (!IsHeadless()) sdl::PumpEvents();
   else PollMusic();  // the headless sequencer runs on the virtual clock: its end notices come from here
-  std::lock_guard lock(g_mutex);
-  if (g_queue.empty()) return false;
-  if (out) *out = g_queue.front();
-  if (remove) g_queue.pop_front();
+  std::lock_guard lock(s_mutex);
+  if (s_queue.empty()) return false;
+  if (out) *out = s_queue.front();
+  if (remove) s_queue.pop_front();
   return true;
 }
 
@@ -228,19 +228,19 @@ void WaitMessage() {
     if (!IsHeadless()) {
       sdl::PumpEvents();
       {
-        std::lock_guard lock(g_mutex);
-        if (!g_queue.empty()) return;
+        std::lock_guard lock(s_mutex);
+        if (!s_queue.empty()) return;
       }
       sdl::WaitEvents(10);
       continue;
     }
     std::function<void()> idle = headless::internal::IdleHandler();
     {
-      std::unique_lock lock(g_mutex);
-      if (!g_queue.empty()) return;
+      std::unique_lock lock(s_mutex);
+      if (!s_queue.empty()) return;
       if (!idle) {
-        g_cv.wait_for(lock, std::chrono::milliseconds(10),
-                      [] { return !g_queue.empty() || !g_requests.empty(); });
+        s_cv.wait_for(lock, std::chrono::milliseconds(10),
+                      [] { return !s_queue.empty() || !s_requests.empty(); });
         continue;
       }
     }
@@ -253,7 +253,7 @@ intptr_t DispatchMessage(const Msg& msg) {
   return SendMessage(msg.wnd, msg.message, msg.wParam, msg.lParam);
 }
 
-bool IsMainThread() { return std::this_thread::get_id() == g_mainThread; }
+bool IsMainThread() { return std::this_thread::get_id() == s_mainThread; }
 
 std::thread::id RequestingThread() {
   return t_requester == std::thread::id() ? std::this_thread::get_id() : t_requester;
@@ -261,21 +261,21 @@ std::thread::id RequestingThread() {
 
 void ServeMainThreadRequests() {
   if (!IsMainThread()) return;
-  std::unique_lock lock(g_mutex);
-  if (g_serving) return;
-  g_serving = true;
-  while (!g_requests.empty()) {
-    Request* r = g_requests.front();
-    g_requests.pop_front();
+  std::unique_lock lock(s_mutex);
+  if (s_serving) return;
+  s_serving = true;
+  while (!s_requests.empty()) {
+    Request* r = s_requests.front();
+    s_requests.pop_front();
     lock.unlock();
     t_requester = r->from;
     (*r->fn)();
     t_requester = std::thread::id();
     lock.lock();
     r->done = true;
-    g_cv.notify_all();
+    s_cv.notify_all();
   }
-  g_serving = false;
+  s_serving = false;
 }
 
 void RunOnMainThread(const std::function<void()>& fn) {
@@ -284,12 +284,12 @@ void RunOnMainThread(const std::function<void()>& fn) {
     return;
   }
   Request r{&fn, std::this_thread::get_id()};
-  std::unique_lock lock(g_mutex);
-  g_requests.push_back(&r);
+  std::unique_lock lock(s_mutex);
+  s_requests.push_back(&r);
   lock.unlock();
   WakeMain();
   lock.lock();
-  g_cv.wait(lock, [&] { return r.done; });
+  s_cv.wait(lock, [&] { return r.done; });
 }
 
 }  // namespace plat

@@ -14,9 +14,9 @@ namespace {
 
 using headless::ModalAction;
 
-std::mutex g_mutex;
-std::deque<ModalAction> g_script;
-std::vector<headless::ModalRecord> g_records;
+std::mutex s_mutex;
+std::deque<ModalAction> s_script;
+std::vector<headless::ModalRecord> s_records;
 
 // Plays the script: each frame offers one action to the widgets whose label it names.
 class ScriptedUi : public ModalUi {
@@ -107,11 +107,11 @@ int RunScripted(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>
     ModalAction action{ModalAction::Wait, "", ""};
     bool have;
     {
-      std::lock_guard lock(g_mutex);
-      have = !g_script.empty();
+      std::lock_guard lock(s_mutex);
+      have = !s_script.empty();
       if (have) {
-        action = g_script.front();
-        g_script.pop_front();
+        action = s_script.front();
+        s_script.pop_front();
       }
     }
     ui.BeginFrame(have ? &action : nullptr);
@@ -128,8 +128,8 @@ int RunScripted(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>
       break;
     }
   }
-  std::lock_guard lock(g_mutex);
-  g_records.push_back(record);
+  std::lock_guard lock(s_mutex);
+  s_records.push_back(record);
   return record.result;
 }
 
@@ -143,20 +143,20 @@ int RunModalDialog(const ModalDialogDesc& desc, const std::function<void(ModalUi
 namespace headless {
 
 void ScriptModal(std::vector<ModalAction> actions) {
-  std::lock_guard lock(g_mutex);
-  for (auto& a : actions) g_script.push_back(std::move(a));
+  std::lock_guard lock(s_mutex);
+  for (auto& a : actions) s_script.push_back(std::move(a));
 }
 
 std::vector<ModalRecord> TakeModals() {
-  std::lock_guard lock(g_mutex);
-  return std::exchange(g_records, {});
+  std::lock_guard lock(s_mutex);
+  return std::exchange(s_records, {});
 }
 
 namespace internal {
 void ResetModals() {
-  std::lock_guard lock(g_mutex);
-  g_script.clear();
-  g_records.clear();
+  std::lock_guard lock(s_mutex);
+  s_script.clear();
+  s_records.clear();
 }
 }  // namespace internal
 

@@ -21,8 +21,8 @@
 namespace plat {
 namespace {
 
-std::mutex g_mutex;
-std::optional<SystemInfo> g_injected;
+std::mutex s_mutex;
+std::optional<SystemInfo> s_injected;
 
 struct MemInfo {
   uint64_t total = 0, avail = 0, swapTotal = 0, swapFree = 0;
@@ -100,8 +100,8 @@ uint32_t MeasureCpuMhz() {
 
 SystemInfo QuerySystemInfo(bool measureCpuClock) {
   {
-    std::lock_guard lock(g_mutex);
-    if (g_injected) return *g_injected;
+    std::lock_guard lock(s_mutex);
+    if (s_injected) return *s_injected;
   }
   SystemInfo info;
   utsname u;
@@ -125,8 +125,8 @@ uint64_t AvailablePhysicalMemory() {
   int64_t value = 0;
   if (fault::Value("mem.avail", &value)) return value < 0 ? 0 : static_cast<uint64_t>(value);
   {
-    std::lock_guard lock(g_mutex);
-    if (g_injected) return g_injected->availPhys;
+    std::lock_guard lock(s_mutex);
+    if (s_injected) return s_injected->availPhys;
   }
   return ReadMemInfo().avail;
 }
@@ -148,13 +148,13 @@ DisplayInfo QueryDisplayInfo() {
 }
 
 void InjectSystemInfo(const SystemInfo& info) {
-  std::lock_guard lock(g_mutex);
-  g_injected = info;
+  std::lock_guard lock(s_mutex);
+  s_injected = info;
 }
 
 void ClearInjectedSystemInfo() {
-  std::lock_guard lock(g_mutex);
-  g_injected.reset();
+  std::lock_guard lock(s_mutex);
+  s_injected.reset();
 }
 
 }  // namespace plat

@@ -25,7 +25,7 @@ void PresentFrame() {
   if (g_pfnPresentFrame) g_pfnPresentFrame();
 }
 
-StageLoaderScreen g_loaderScreen = DefaultStageLoaderScreen();
+StageLoaderScreen s_loaderScreen = DefaultStageLoaderScreen();
 
 }  // namespace
 
@@ -39,8 +39,8 @@ StageLoaderScreen DefaultStageLoaderScreen() {
   s.present = PresentFrame;
   return s;
 }
-void SetStageLoaderScreen(const StageLoaderScreen& screen) { g_loaderScreen = screen; }
-const StageLoaderScreen& GetStageLoaderScreen() { return g_loaderScreen; }
+void SetStageLoaderScreen(const StageLoaderScreen& screen) { s_loaderScreen = screen; }
+const StageLoaderScreen& GetStageLoaderScreen() { return s_loaderScreen; }
 
 // Row 30 of the bitmap list takes the path; the surface is made with that row's parameters.
 bool BuildBackgroundSurface(const char* path) {

@@ -19,8 +19,8 @@ bool PlatPeek(plat::Msg* out) { return plat::PeekMessage(out, true); }
 void PlatDispatch(const plat::Msg& msg) { plat::DispatchMessage(msg); }
 void PlatIdle() { plat::SleepMs(1); }
 
-StageLoaderPump g_pump = DefaultStageLoaderPump();
-StageLoader* g_running = nullptr;
+StageLoaderPump s_pump = DefaultStageLoaderPump();
+StageLoader* s_running = nullptr;
 
 }  // namespace
 
@@ -35,11 +35,11 @@ StageLoaderPump DefaultStageLoaderPump() {
   return p;
 }
 
-void SetStageLoaderPump(const StageLoaderPump& pump) { g_pump = pump; }
+void SetStageLoaderPump(const StageLoaderPump& pump) { s_pump = pump; }
 
 uint32_t StageLoader::ThreadMain(void*) {
-  StageLoader* self = g_running;
-  if (g_pump.workerStarted) g_pump.workerStarted();
+  StageLoader* self = s_running;
+  if (s_pump.workerStarted) s_pump.workerStarted();
   LoadStageData(self->m_Path.c_str(), self->m_Targets.inputLog != nullptr, self->m_bEditor, &self->m_Load);
   self->m_nResult = self->m_Load.result;
   return 0;
@@ -54,7 +54,7 @@ bool StageLoader::Load(const StageTargets& targets, const char* path, bool edito
   m_bAbandoned = false;
   m_nResult = 0;
   m_Load = StageLoadResult{};
-  g_running = this;
+  s_running = this;
   if (!m_Thread.Start(&StageLoader::ThreadMain)) {
     // The start used to go unchecked and the wait polled no thread.
     ShowErrorf("%s", kLoadNoMemory);
@@ -64,22 +64,22 @@ bool StageLoader::Load(const StageTargets& targets, const char* path, bool edito
   if (editorFlag && screen.drawLoading) screen.drawLoading();
   if (screen.present) screen.present();
 
-  uint32_t start = g_pump.clock();
+  uint32_t start = s_pump.clock();
   while (m_Thread.IsRunning()) {
-    if (g_pump.serve) g_pump.serve();
+    if (s_pump.serve) s_pump.serve();
     plat::Msg msg;
-    if (g_pump.peek(&msg)) {
+    if (s_pump.peek(&msg)) {
       if (msg.message == plat::kMsgQuit) {
         // The main loop must still see the quit; the worker is joined at shutdown.
-        g_pump.postQuit(static_cast<int>(msg.wParam));
+        s_pump.postQuit(static_cast<int>(msg.wParam));
         m_bAbandoned = true;
         return false;
       }
-      g_pump.dispatch(msg);
-    } else if (g_pump.idle) {
-      g_pump.idle();
+      s_pump.dispatch(msg);
+    } else if (s_pump.idle) {
+      s_pump.idle();
     }
-    if ((g_pump.clock() - start) / 1000 > 9) {
+    if ((s_pump.clock() - start) / 1000 > 9) {
       ShowErrorf("%s", kLoadNoMemory);
       RequestMainWindowClose();
       m_bAbandoned = true;

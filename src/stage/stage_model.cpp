@@ -302,7 +302,7 @@ const char* const kBackgroundFiles[10][2] = {
     {"bmp\\背景＿パズル.bmp", "bmp\\Back_Puzzle.bmp"},
 };
 
-BackgroundSurfaceBuilder g_backgroundBuilder = BuildBackgroundSurface;
+BackgroundSurfaceBuilder s_backgroundBuilder = BuildBackgroundSurface;
 
 }  // namespace
 
@@ -313,12 +313,12 @@ const char* BackgroundPath(int background, int which) {
 }
 
 void SetBackgroundSurfaceBuilder(BackgroundSurfaceBuilder builder) {
-  g_backgroundBuilder = builder ? builder : BuildBackgroundSurface;
+  s_backgroundBuilder = builder ? builder : BuildBackgroundSurface;
 }
 
 bool LoadStageBackground(const StageHeader& h) {
-  if (g_backgroundBuilder(BackgroundPath(h.nBackground, 0))) return true;
-  if (g_backgroundBuilder(BackgroundPath(h.nBackground, 1))) return true;
+  if (s_backgroundBuilder(BackgroundPath(h.nBackground, 0))) return true;
+  if (s_backgroundBuilder(BackgroundPath(h.nBackground, 1))) return true;
   DebugLog("背景生成失敗！");
   RequestMainWindowClose();
   return false;

@@ -14,23 +14,23 @@
 
 namespace {
 
-std::vector<std::string> g_events;
-int g_failCreate = -1;  // scene number whose creation fails
-std::function<void(int id, int state)> g_onUpdate;
+std::vector<std::string> s_events;
+int s_failCreate = -1;  // scene number whose creation fails
+std::function<void(int id, int state)> s_onUpdate;
 
 // A scene of the program's shape: cleared by its constructor with state -1, Start on the first
 // update, then the state function.
 template <int N>
 struct TestScene {
-  TestScene() { g_events.push_back("new " + std::to_string(N)); }
-  ~TestScene() { g_events.push_back("delete " + std::to_string(N)); }
+  TestScene() { s_events.push_back("new " + std::to_string(N)); }
+  ~TestScene() { s_events.push_back("delete " + std::to_string(N)); }
   void Update() {
     if (m_nState == -1) {
-      g_events.push_back("start " + std::to_string(N));
+      s_events.push_back("start " + std::to_string(N));
       m_nState = 0;
     }
-    g_events.push_back("update " + std::to_string(N) + " fps " + std::to_string(m_nFps));
-    if (g_onUpdate) g_onUpdate(N, m_nState);
+    s_events.push_back("update " + std::to_string(N) + " fps " + std::to_string(m_nFps));
+    if (s_onUpdate) s_onUpdate(N, m_nState);
   }
   int32_t m_nState = -1;
   int32_t m_nFps = -7;
@@ -44,7 +44,7 @@ struct NotBuilt;
 template <int N>
 struct SceneTraits<TestScene<N>> {
   static constexpr bool kBuilt = true;
-  static TestScene<N>* Create() { return g_failCreate == N ? nullptr : new TestScene<N>(); }
+  static TestScene<N>* Create() { return s_failCreate == N ? nullptr : new TestScene<N>(); }
 };
 template <>
 struct SceneTraits<NotBuilt> {
@@ -59,9 +59,9 @@ using PartialManager = SceneManagerOf<TestScene<0>, NotBuilt, TestScene<2>, NotB
 class SceneManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_events.clear();
-    g_failCreate = -1;
-    g_onUpdate = nullptr;
+    s_events.clear();
+    s_failCreate = -1;
+    s_onUpdate = nullptr;
     g_CurrentScene = g_NextScene = g_PrevScene = 0;
     g_BltPresent = 0;
     g_TargetFps = 60;
@@ -73,7 +73,7 @@ class SceneManagerTest : public ::testing::Test {
     g_Fake.backendActive = true;  // DirectDraw full screen unless a test says otherwise
   }
   void TearDown() override {
-    g_onUpdate = nullptr;
+    s_onUpdate = nullptr;
     if (g_hWndLive) plat::DestroyWindow(g_hWndLive);
     g_hWnd = g_hWndLive = nullptr;
     plat::Msg m;
@@ -95,7 +95,7 @@ class SceneManagerTest : public ::testing::Test {
 TEST_F(SceneManagerTest, FirstFrameCreatesTheTitleAndStartsItInTheSameFrame) {
   Manager m(&liveGame);
   ASSERT_TRUE(m.Frame());
-  EXPECT_EQ(g_events, (std::vector<std::string>{"new 0", "start 0", "update 0 fps -7"}));
+  EXPECT_EQ(s_events, (std::vector<std::string>{"new 0", "start 0", "update 0 fps -7"}));
   ASSERT_NE(m.m_lpTitle, nullptr);
   EXPECT_EQ(m.m_lpSelect, nullptr);
   // Frame order under DirectDraw: restore, input, (switch, update), present.
@@ -105,20 +105,20 @@ TEST_F(SceneManagerTest, FirstFrameCreatesTheTitleAndStartsItInTheSameFrame) {
 TEST_F(SceneManagerTest, HandOverTakesEffectAtTheNextFrame) {
   Manager m(&liveGame);
   int titleFrames = 0;
-  g_onUpdate = [&](int id, int) {
+  s_onUpdate = [&](int id, int) {
     if (id == 0 && ++titleFrames == 2) g_CurrentScene = 1;  // the title's fade-out ends
   };
   ASSERT_TRUE(m.Frame());
-  g_events.clear();
+  s_events.clear();
   g_Fake.calls.clear();
   ASSERT_TRUE(m.Frame());
   // The frame that ends the fade-out still runs with the title and presents.
-  EXPECT_EQ(g_events, (std::vector<std::string>{"update 0 fps -7"}));  // only the game scene gets the count
+  EXPECT_EQ(s_events, (std::vector<std::string>{"update 0 fps -7"}));  // only the game scene gets the count
   EXPECT_EQ(g_Fake.Count("DDPresentDD"), 1);
   EXPECT_NE(m.m_lpTitle, nullptr);
-  g_events.clear();
+  s_events.clear();
   ASSERT_TRUE(m.Frame());
-  EXPECT_EQ(g_events, (std::vector<std::string>{"delete 0", "new 1", "start 1", "update 1 fps -7"}));
+  EXPECT_EQ(s_events, (std::vector<std::string>{"delete 0", "new 1", "start 1", "update 1 fps -7"}));
   EXPECT_EQ(m.m_lpTitle, nullptr);
   EXPECT_NE(m.m_lpSelect, nullptr);
 }
@@ -131,10 +131,10 @@ TEST_F(SceneManagerTest, SameNumberKeepsTheObjectWhichRestartsThroughItsStartSta
   ASSERT_NE(game, nullptr);
   EXPECT_EQ(liveGame, game);  // both ways to the game scene hold the same object
   game->m_nState = -1;        // the game scene hands over to itself
-  g_events.clear();
+  s_events.clear();
   ASSERT_TRUE(m.Frame());
   EXPECT_EQ(m.m_lpGame, game);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"start 2", "update 2 fps 0"}));
+  EXPECT_EQ(s_events, (std::vector<std::string>{"start 2", "update 2 fps 0"}));
 
   g_CurrentScene = 3;
   ASSERT_TRUE(m.Frame());
@@ -149,12 +149,12 @@ TEST_F(SceneManagerTest, NumberOutsideTheScenesDestroysAllAndTheFrameStillRuns) 
     Manager m(&liveGame);
     g_CurrentScene = 2;
     ASSERT_TRUE(m.Frame());
-    g_events.clear();
+    s_events.clear();
     g_Fake.calls.clear();
     g_Fake.fpsTexts.clear();
     g_CurrentScene = id;
     ASSERT_TRUE(m.Frame()) << id;
-    EXPECT_EQ(g_events, (std::vector<std::string>{"delete 2"})) << id;
+    EXPECT_EQ(s_events, (std::vector<std::string>{"delete 2"})) << id;
     EXPECT_EQ(m.m_lpTitle, nullptr);
     EXPECT_EQ(m.m_lpGame, nullptr);
     EXPECT_EQ(liveGame, nullptr);
@@ -167,11 +167,11 @@ TEST_F(SceneManagerTest, NumberOutsideTheScenesDestroysAllAndTheFrameStillRuns) 
 
 TEST_F(SceneManagerTest, CreateErrorAsksTheWindowToCloseAndRunsNoUpdate) {
   Manager m(&liveGame);
-  g_failCreate = 1;
+  s_failCreate = 1;
   g_CurrentScene = 1;
   ASSERT_TRUE(m.Frame());
   EXPECT_EQ(m.m_lpSelect, nullptr);
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(s_events.empty());
   EXPECT_TRUE(ClosePosted());
   EXPECT_EQ(g_Fake.Count("DDPresentDD"), 1);  // the frame is still shown
 }
@@ -181,7 +181,7 @@ TEST_F(SceneManagerTest, SceneWithoutItsClassCreatesNothingAndIsHarmless) {
   PartialManager m(&live);
   g_CurrentScene = 1;
   ASSERT_TRUE(m.Frame());
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(s_events.empty());
   EXPECT_FALSE(ClosePosted());
   g_CurrentScene = 2;
   ASSERT_TRUE(m.Frame());
@@ -211,7 +211,7 @@ TEST_F(SceneManagerTest, FpsTextOnlyForDisplayValueOneAndCountStoredAfterTheUpda
   EXPECT_EQ(m.m_lpGame->m_nFps, 0);
   for (int i = 0; i < 70; ++i) ASSERT_TRUE(m.Frame());  // over a second of the virtual clock
   int seenByUpdate = -1;
-  g_onUpdate = [&](int, int) { seenByUpdate = m.m_lpGame->m_nFps; };
+  s_onUpdate = [&](int, int) { seenByUpdate = m.m_lpGame->m_nFps; };
   ASSERT_TRUE(m.Frame());
   EXPECT_GT(m.m_lpGame->m_nFps, 50);
   EXPECT_EQ(seenByUpdate, m.m_lpGame->m_nFps);
@@ -244,7 +244,7 @@ TEST_F(SceneManagerTest, FailedRestoreEndsTheFrameAtOnce) {
   g_Fake.fail.insert("DDRestore");
   EXPECT_FALSE(m.Frame());
   EXPECT_EQ(g_Fake.calls, (std::vector<std::string>{"DDRestore"}));
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(s_events.empty());
 }
 
 TEST_F(SceneManagerTest, PresentRoutesToTheActiveBackEnd) {
@@ -291,13 +291,13 @@ TEST_F(SceneManagerTest, DestroyAllEmptiesEverySlotAndLeavesTheLiveGamePointer) 
   g_CurrentScene = 2;
   ASSERT_TRUE(m.Frame());
   TestScene<2>* game = liveGame;
-  g_events.clear();
+  s_events.clear();
   m.DestroyAll();
-  EXPECT_EQ(g_events, (std::vector<std::string>{"delete 2"}));
+  EXPECT_EQ(s_events, (std::vector<std::string>{"delete 2"}));
   EXPECT_EQ(m.m_lpGame, nullptr);
   EXPECT_EQ(liveGame, game);  // not touched, as the shutdown expects
   m.DestroyAll();             // again, as at program exit: nothing left
-  EXPECT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(s_events.size(), 1u);
   liveGame = nullptr;
 }
 

@@ -133,9 +133,9 @@ TEST_F(Diagnostics, OutOfMemoryShowsTheBoxAndAsksToClose) {
   plat::DestroyWindow(wnd);
 }
 
-std::thread::id g_workerId;
+std::thread::id s_workerId;
 uint32_t BoxFromWorker(void*) {
-  g_workerId = std::this_thread::get_id();
+  s_workerId = std::this_thread::get_id();
   ShowErrorf("メモリ不足により、ファイルの読み込みに失敗しました！");
   return 0;
 }
@@ -147,7 +147,7 @@ TEST_F(Diagnostics, ABoxFromTheWorkerIsShownByTheMainThreadWhileStopWaits) {
   auto boxes = plat::headless::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].thread, std::this_thread::get_id());
-  EXPECT_EQ(boxes[0].requestedBy, g_workerId);
+  EXPECT_EQ(boxes[0].requestedBy, s_workerId);
   EXPECT_EQ(boxes[0].caption, "エラー");
 }
 

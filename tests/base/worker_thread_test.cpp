@@ -7,25 +7,25 @@
 
 namespace {
 
-std::atomic<bool> g_release{false};
-std::atomic<int> g_runs{0};
+std::atomic<bool> s_release{false};
+std::atomic<int> s_runs{0};
 
 uint32_t Latched(void*) {
-  while (!g_release.load()) std::this_thread::yield();
-  g_runs.fetch_add(1);
+  while (!s_release.load()) std::this_thread::yield();
+  s_runs.fetch_add(1);
   return 0;
 }
 
 uint32_t Quick(void*) {
-  g_runs.fetch_add(1);
+  s_runs.fetch_add(1);
   return 0;
 }
 
 class Worker : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_release = false;
-    g_runs = 0;
+    s_release = false;
+    s_runs = 0;
   }
 };
 
@@ -34,16 +34,16 @@ TEST_F(Worker, StartIsRefusedWhileAThreadIsSetRunningOrNot) {
   ASSERT_TRUE(w.Start(Latched));
   EXPECT_TRUE(w.IsRunning());
   EXPECT_FALSE(w.Start(Quick));
-  g_release = true;
+  s_release = true;
   while (w.IsRunning()) std::this_thread::yield();
   EXPECT_TRUE(w.HasThread());    // finished, not yet reaped
   EXPECT_FALSE(w.Start(Quick));
   w.Stop();
   EXPECT_FALSE(w.HasThread());
-  EXPECT_EQ(g_runs.load(), 1);
+  EXPECT_EQ(s_runs.load(), 1);
   ASSERT_TRUE(w.Start(Quick));
   w.Stop();
-  EXPECT_EQ(g_runs.load(), 2);
+  EXPECT_EQ(s_runs.load(), 2);
 }
 
 TEST_F(Worker, StopWaitsForTheRoutineAndReturnsAtOnceWithoutOne) {
@@ -53,10 +53,10 @@ TEST_F(Worker, StopWaitsForTheRoutineAndReturnsAtOnceWithoutOne) {
   ASSERT_TRUE(w.Start(Latched));
   std::thread releaser([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    g_release = true;
+    s_release = true;
   });
   w.Stop();
-  EXPECT_EQ(g_runs.load(), 1);  // returned only after the routine ended
+  EXPECT_EQ(s_runs.load(), 1);  // returned only after the routine ended
   EXPECT_FALSE(w.IsRunning());
   releaser.join();
 }
@@ -67,10 +67,10 @@ TEST_F(Worker, StartFailureAndDestructorStops) {
     WorkerThread w;
     EXPECT_FALSE(w.Start(Quick));
     EXPECT_FALSE(w.HasThread());
-    g_release = true;
+    s_release = true;
     EXPECT_TRUE(w.Start(Latched));
   }  // joins
-  EXPECT_EQ(g_runs.load(), 1);
+  EXPECT_EQ(s_runs.load(), 1);
 }
 
 }  // namespace

@@ -11,20 +11,20 @@
 
 namespace {
 
-int g_fontLost, g_fontReset, g_fontRestore;
+int s_fontLost, s_fontReset, s_fontRestore;
 
 class PresentTest : public GfxTest {
  protected:
   void SetUp() override {
     GfxTest::SetUp();
-    g_fontLost = g_fontReset = g_fontRestore = 0;
+    s_fontLost = s_fontReset = s_fontRestore = 0;
     WriteBitmapListFiles();
     WriteFile("bmp/Character1.bmp", Picture8(64, 2, [](int x, int) { return 1 + x; }));
   }
   void HookFonts() {
-    g_DDFontHooks.onLostDevice = [] { ++g_fontLost; };
-    g_DDFontHooks.onResetDevice = [] { ++g_fontReset; };
-    g_DDFontHooks.restore = [] { ++g_fontRestore; };
+    g_DDFontHooks.onLostDevice = [] { ++s_fontLost; };
+    g_DDFontHooks.onResetDevice = [] { ++s_fontReset; };
+    g_DDFontHooks.restore = [] { ++s_fontRestore; };
   }
   int Count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -72,7 +72,7 @@ TEST_F(PresentTest, APresentFailingForAnotherReasonStillSucceeds) {
 TEST_F(PresentTest, ALostDeviceIsRestored) {
   for (const Mode& m : {kModes[5], kModes[4], kModes[6]}) {
     SCOPED_TRACE(m.name);
-    g_fontLost = g_fontReset = g_fontRestore = 0;
+    s_fontLost = s_fontReset = s_fontRestore = 0;
     g_LogStarted = 0;  // a fresh debug log
     ASSERT_TRUE(Start(m));
     HookFonts();
@@ -96,9 +96,9 @@ TEST_F(PresentTest, ALostDeviceIsRestored) {
     EXPECT_EQ(Reported(), "") << "nothing is drawn into released targets while the device is lost";
     EXPECT_EQ(Count(DebugText(), "復旧失敗…リセット可能な状態ではありません…\n"), 3);
     EXPECT_EQ(DDRestoreSurface(), 1);
-    EXPECT_EQ(g_fontLost, 4);
-    EXPECT_EQ(g_fontReset, 1);
-    EXPECT_EQ(g_fontRestore, 1);
+    EXPECT_EQ(s_fontLost, 4);
+    EXPECT_EQ(s_fontReset, 1);
+    EXPECT_EQ(s_fontRestore, 1);
     EXPECT_EQ(g_SurfaceTable[31].bLost, 1);
     EXPECT_EQ(g_SurfaceTable[6].bLost, 0);
     EXPECT_EQ(g_WorkSD.bLost, 1);
@@ -140,12 +140,12 @@ TEST_F(PresentTest, LostDirectDrawSurfacesAreRestored) {
   const int ids[] = {6, 31};
   ASSERT_TRUE(DDCreateSurfaceFromBitmapList(g_SurfaceTable, ids, 2));
   EXPECT_TRUE(DDRestore());
-  EXPECT_EQ(g_fontRestore, 0) << "no loss, no work";
+  EXPECT_EQ(s_fontRestore, 0) << "no loss, no work";
 
   g_PalScreen[41] = PALETTEENTRY{1, 2, 3, 0};
   lpDD->LoseSurfaces();
   EXPECT_TRUE(DDRestore());
-  EXPECT_EQ(g_fontRestore, 1);
+  EXPECT_EQ(s_fontRestore, 1);
   EXPECT_EQ(g_SurfaceTable[31].bLost, 1);
   EXPECT_EQ(g_SurfaceTable[6].bLost, 0);
   EXPECT_EQ(PixelOf(&g_SurfaceTable[6], 40, 0), 41u);

@@ -11,10 +11,10 @@
 
 namespace {
 
-std::vector<plat::Msg> g_seen;
+std::vector<plat::Msg> s_seen;
 
 intptr_t RecordingProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-  g_seen.push_back(plat::Msg{wnd, msg, wParam, lParam});
+  s_seen.push_back(plat::Msg{wnd, msg, wParam, lParam});
   if (msg == plat::kMsgDestroy) plat::PostQuitMessage(7);
   return msg == plat::kMsgUser ? 42 : 0;
 }
@@ -22,7 +22,7 @@ intptr_t RecordingProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr
 class MessageQueue : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_seen.clear();
+    s_seen.clear();
     wnd = plat::CreateMainWindow("Game", 640, 480, RecordingProc);
     ASSERT_NE(wnd, nullptr);
   }
@@ -95,8 +95,8 @@ TEST_F(MessageQueue, IdleHandlerRunsWhenNothingWaits) {
 TEST_F(MessageQueue, DestroyDropsQueuedMessagesAndRefusesLaterPosts) {
   plat::PostMessage(wnd, plat::kMsgUser, 0, 0);
   plat::DestroyWindow(wnd);
-  ASSERT_EQ(g_seen.size(), 1u);
-  EXPECT_EQ(g_seen[0].message, plat::kMsgDestroy);
+  ASSERT_EQ(s_seen.size(), 1u);
+  EXPECT_EQ(s_seen[0].message, plat::kMsgDestroy);
   EXPECT_FALSE(plat::PostMessage(wnd, plat::kMsgClose, 0, 0));
   EXPECT_FALSE(plat::PostMessage(nullptr, plat::kMsgClose, 0, 0));
   EXPECT_EQ(plat::SendMessage(wnd, plat::kMsgUser, 0, 0), 0);
@@ -114,12 +114,12 @@ TEST_F(MessageQueue, ShowActivatesAndTheActiveFlagFollowsTheHost) {
   plat::headless::SetWindowActive(wnd, false);  // no change: no second message
   plat::MoveWindow(wnd, 30, 40);
   Drain();
-  ASSERT_EQ(g_seen.size(), 3u);
-  EXPECT_EQ(g_seen[0].message, plat::kMsgActivateApp);
-  EXPECT_EQ(g_seen[0].wParam, 1u);
-  EXPECT_EQ(g_seen[1].wParam, 0u);
-  EXPECT_EQ(g_seen[2].message, plat::kMsgMove);
-  EXPECT_EQ(g_seen[2].lParam, (40 << 16) | 30);
+  ASSERT_EQ(s_seen.size(), 3u);
+  EXPECT_EQ(s_seen[0].message, plat::kMsgActivateApp);
+  EXPECT_EQ(s_seen[0].wParam, 1u);
+  EXPECT_EQ(s_seen[1].wParam, 0u);
+  EXPECT_EQ(s_seen[2].message, plat::kMsgMove);
+  EXPECT_EQ(s_seen[2].lParam, (40 << 16) | 30);
   plat::Rect r = plat::GetClientRectOnScreen(wnd);
   EXPECT_EQ(r.left, 30);
   EXPECT_EQ(r.bottom, 40 + 480);
@@ -162,7 +162,7 @@ TEST(MainThreadRequests, ServedWhileWaitingForMessages) {
   plat::Msg m;
   EXPECT_TRUE(plat::PeekMessage(&m, true));
   EXPECT_EQ(m.message, plat::kMsgUser);
-  g_seen.clear();
+  s_seen.clear();
   plat::DestroyWindow(wnd);
   while (plat::PeekMessage(&m, true)) {
   }

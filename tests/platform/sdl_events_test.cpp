@@ -17,9 +17,9 @@
 
 namespace {
 
-std::vector<uint32_t> g_dispatched;
+std::vector<uint32_t> s_dispatched;
 intptr_t NoProc(plat::Window*, uint32_t msg, uintptr_t, intptr_t) {
-  g_dispatched.push_back(msg);
+  s_dispatched.push_back(msg);
   return 0;
 }
 
@@ -124,7 +124,7 @@ TEST_F(SdlHost, AModalBoxEndsOnEscapeAndCloseRequestsQueueUpMeanwhile) {
   Push(quit);
   Push(Key(SDL_SCANCODE_ESCAPE));
   plat::PostMessage(wnd, plat::kMsgMciNotify, 1, 0);
-  g_dispatched.clear();
+  s_dispatched.clear();
   EXPECT_EQ(plat::MessageBox(wnd, "text", "caption", plat::kBoxOk), plat::kIdOk);
   std::vector<uint32_t> msgs;
   for (const auto& m : Take())
@@ -132,7 +132,7 @@ TEST_F(SdlHost, AModalBoxEndsOnEscapeAndCloseRequestsQueueUpMeanwhile) {
   // The close request waited for the box; the Escape belonged to the box, not to the game;
   // the music notice was handled while the box was up.
   EXPECT_EQ(msgs, std::vector<uint32_t>{plat::kMsgClose});
-  EXPECT_NE(std::find(g_dispatched.begin(), g_dispatched.end(), plat::kMsgMciNotify), g_dispatched.end());
+  EXPECT_NE(std::find(s_dispatched.begin(), s_dispatched.end(), plat::kMsgMciNotify), s_dispatched.end());
 }
 
 TEST_F(SdlHost, EnterInAMultiLineBoxIsALineFeedNotTheOk) {

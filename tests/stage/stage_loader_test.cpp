@@ -27,41 +27,41 @@ struct Script {
   std::vector<std::string> events;
   std::vector<int> quits;
 };
-Script* g_script = nullptr;
+Script* s_script = nullptr;
 
 bool Peek(plat::Msg* out) {
-  if (g_script->messages.empty()) return false;
-  *out = g_script->messages.front();
-  g_script->messages.pop_front();
+  if (s_script->messages.empty()) return false;
+  *out = s_script->messages.front();
+  s_script->messages.pop_front();
   return true;
 }
 void Dispatch(const plat::Msg& msg) {
   if (msg.message == plat::kMsgClose) {
     // As the window's close handling: the worker is joined before the window goes.
-    g_script->events.push_back("close");
-    g_script->holdWorker = false;
+    s_script->events.push_back("close");
+    s_script->holdWorker = false;
     g_StageLoader.m_Thread.Stop();
-    g_script->events.push_back(g_StageLoader.m_Thread.HasThread() ? "still running" : "worker joined");
-    g_script->events.push_back("window destroyed");
+    s_script->events.push_back(g_StageLoader.m_Thread.HasThread() ? "still running" : "worker joined");
+    s_script->events.push_back("window destroyed");
   } else {
-    g_script->events.push_back("dispatch " + std::to_string(msg.message));
+    s_script->events.push_back("dispatch " + std::to_string(msg.message));
   }
 }
-void PostQuit(int code) { g_script->quits.push_back(code); }
-uint32_t Clock() { return g_script->now += g_script->step; }
+void PostQuit(int code) { s_script->quits.push_back(code); }
+uint32_t Clock() { return s_script->now += s_script->step; }
 void Idle() { std::this_thread::yield(); }
 void WorkerStarted() {
-  ++g_script->workersStarted;
-  while (g_script->holdWorker) std::this_thread::yield();
+  ++s_script->workersStarted;
+  while (s_script->holdWorker) std::this_thread::yield();
 }
-void DrawLoading() { g_script->events.push_back("draw loading"); }
-void Present() { g_script->events.push_back("present"); }
+void DrawLoading() { s_script->events.push_back("draw loading"); }
+void Present() { s_script->events.push_back("present"); }
 
 class Loader : public StageTest {
  protected:
   void SetUp() override {
     StageTest::SetUp();
-    g_script = &script_;
+    s_script = &script_;
     StageLoaderPump pump;
     pump.peek = Peek;
     pump.dispatch = Dispatch;
@@ -83,7 +83,7 @@ class Loader : public StageTest {
     g_StageLoader.m_Thread.Stop();
     SetStageLoaderPump(DefaultStageLoaderPump());
     SetStageLoaderScreen(DefaultStageLoaderScreen());
-    g_script = nullptr;
+    s_script = nullptr;
     StageTest::TearDown();
   }
   // rel is CP932 (our literals are); names on disk are UTF-8.

@@ -201,11 +201,11 @@ TEST_F(StageModel, AnIndexOutsideTheGridLogsAndUsesElementZero) {
   EXPECT_TRUE(CellAt(empty, 0) == Cell{});
 }
 
-std::vector<std::string> g_tried;
-int g_failFirst = 0;
+std::vector<std::string> s_tried;
+int s_failFirst = 0;
 bool FakeBuilder(const char* path) {
-  g_tried.push_back(path);
-  return static_cast<int>(g_tried.size()) > g_failFirst;
+  s_tried.push_back(path);
+  return static_cast<int>(s_tried.size()) > s_failFirst;
 }
 
 TEST_F(StageModel, BackgroundTriesBothPathsOfItsRowThenAsksToClose) {
@@ -221,12 +221,12 @@ TEST_F(StageModel, BackgroundTriesBothPathsOfItsRowThenAsksToClose) {
       {-1, 0, {"bmp\\背景＿草原.bmp"}, true},
   };
   for (const Case& c : cases) {
-    g_tried.clear();
-    g_failFirst = c.failFirst;
+    s_tried.clear();
+    s_failFirst = c.failFirst;
     StageHeader h = g_StageHeader;
     h.nBackground = c.background;
     EXPECT_EQ(LoadStageBackground(h), c.ok);
-    EXPECT_EQ(g_tried, c.tried);
+    EXPECT_EQ(s_tried, c.tried);
     EXPECT_EQ(h.nBackground, c.background);
     EXPECT_EQ(TakeCloseRequests(), c.ok ? 0 : 1);
   }

@@ -33,14 +33,14 @@ struct Lut555To565 {
   }
 };
 // Built before main: a function-local table paid its initialisation guard on every texel.
-const Lut555To565 g_to565;
+const Lut555To565 s_to565;
 
 // A texel as a target pixel, opaque: same formats copy (R2 undoes R1 exactly).
 template <Format D, Format S>
 inline typename Px<D>::T Convert(typename Px<S>::T p) {
   if constexpr (D == S) return p;
   else if constexpr (D == Format::X8R8G8B8 && S == Format::A8R8G8B8) return p & 0xFFFFFFu;
-  else if constexpr (D == Format::R5G6B5 && S == Format::A1R5G5B5) return g_to565.v[p & 0x7FFF];
+  else if constexpr (D == Format::R5G6B5 && S == Format::A1R5G5B5) return s_to565.v[p & 0x7FFF];
   else return Write<D>(Read<S>(p));
 }
 

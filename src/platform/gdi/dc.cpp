@@ -11,7 +11,7 @@
 namespace plat::gdi {
 namespace {
 
-TextHooks g_hooks;
+TextHooks s_hooks;
 
 // The block (sx, sy, w, h) of bmp, clipped to it, in the target's format. False when empty.
 bool BlockInFormat(const image::Bitmap& bmp, int sx, int sy, int w, int h, pix::Format fmt,
@@ -61,14 +61,14 @@ bool Dc::StretchBlt(int dx, int dy, int dw, int dh, const image::Bitmap& bmp, in
 }
 
 bool Dc::TextOut(int x, int y, const char* cp932, int count) {
-  return g_hooks.textOut ? g_hooks.textOut(*this, x, y, cp932, count) : false;
+  return s_hooks.textOut ? s_hooks.textOut(*this, x, y, cp932, count) : false;
 }
 
 bool Dc::GetTextExtent(const char* cp932, int count, int* width, int* height) {
-  return g_hooks.textExtent ? g_hooks.textExtent(*this, cp932, count, width, height) : false;
+  return s_hooks.textExtent ? s_hooks.textExtent(*this, cp932, count, width, height) : false;
 }
 
-void SetTextHooks(const TextHooks& hooks) { g_hooks = hooks; }
+void SetTextHooks(const TextHooks& hooks) { s_hooks = hooks; }
 
 int32_t ChangeDisplayFrequency(int, bool testOnly) {
   return fault::Hit(testOnly ? "display.change.test" : "display.change.apply") ? kDispChangeFailed : kDispChangeOk;

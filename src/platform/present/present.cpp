@@ -14,16 +14,16 @@ namespace {
 
 constexpr int kDefaultW = 640, kDefaultH = 480;
 
-std::vector<uint32_t> g_last;
-int g_w = 0, g_h = 0;
-pix::Buffer g_lastIndexed;  // the last 8-bit picture, for palette changes after its present
-bool g_fullScreen = false;
+std::vector<uint32_t> s_last;
+int s_w = 0, s_h = 0;
+pix::Buffer s_lastIndexed;  // the last 8-bit picture, for palette changes after its present
+bool s_fullScreen = false;
 
 void Show(bool counted) {
   if (IsHeadless()) {
-    headless::CaptureFrame(g_last.data(), g_w, g_h, counted);
+    headless::CaptureFrame(s_last.data(), s_w, s_h, counted);
   } else {
-    sdl::ShowFrame(g_last.data(), g_w, g_h);
+    sdl::ShowFrame(s_last.data(), s_w, s_h);
   }
 }
 
@@ -31,29 +31,29 @@ void Show(bool counted) {
 
 void PresentFrame(const pix::Buffer& picture, const pix::PaletteEntry* palette256) {
   if (picture.Empty()) return;
-  g_w = picture.Width();
-  g_h = picture.Height();
-  g_last.assign(size_t(g_w) * size_t(g_h), 0);
-  pix::ToArgbFrame(picture, palette256, g_last.data(), g_w * 4);
+  s_w = picture.Width();
+  s_h = picture.Height();
+  s_last.assign(size_t(s_w) * size_t(s_h), 0);
+  pix::ToArgbFrame(picture, palette256, s_last.data(), s_w * 4);
   if (picture.GetFormat() == pix::Format::Index8) {
-    if (g_lastIndexed.Width() != g_w || g_lastIndexed.Height() != g_h || g_lastIndexed.Empty())
-      g_lastIndexed.Allocate(g_w, g_h, pix::Format::Index8);
-    pix::Copy(g_lastIndexed, 0, 0, picture, picture.Bounds());
+    if (s_lastIndexed.Width() != s_w || s_lastIndexed.Height() != s_h || s_lastIndexed.Empty())
+      s_lastIndexed.Allocate(s_w, s_h, pix::Format::Index8);
+    pix::Copy(s_lastIndexed, 0, 0, picture, picture.Bounds());
   } else {
-    g_lastIndexed.Reset();
+    s_lastIndexed.Reset();
   }
   Show(true);
 }
 
 void RefreshPalette(const pix::PaletteEntry* palette256) {
-  if (g_lastIndexed.Empty() || !palette256) return;
-  pix::ToArgbFrame(g_lastIndexed, palette256, g_last.data(), g_w * 4);
+  if (s_lastIndexed.Empty() || !palette256) return;
+  pix::ToArgbFrame(s_lastIndexed, palette256, s_last.data(), s_w * 4);
   Show(false);
 }
 
-const std::vector<uint32_t>& LastFrame() { return g_last; }
-int LastWidth() { return g_w; }
-int LastHeight() { return g_h; }
+const std::vector<uint32_t>& LastFrame() { return s_last; }
+int LastWidth() { return s_w; }
+int LastHeight() { return s_h; }
 
 void WaitForVerticalBlank() {
   if (IsHeadless()) return;
@@ -66,10 +66,10 @@ void WaitForVerticalBlank() {
 }
 
 void SetFullScreen(bool on) {
-  g_fullScreen = on;
+  s_fullScreen = on;
   if (!IsHeadless()) sdl::SetFullScreen(on);
 }
-bool IsFullScreen() { return g_fullScreen; }
+bool IsFullScreen() { return s_fullScreen; }
 
 Rect PictureRect(int winW, int winH, int picW, int picH) {
   if (winW <= 0 || winH <= 0 || picW <= 0 || picH <= 0) return Rect{0, 0, 0, 0};
@@ -102,7 +102,7 @@ bool WindowToPicture(int winX, int winY, int winW, int winH, int picW, int picH,
 }
 
 bool WindowToPicture(int winX, int winY, int* picX, int* picY) {
-  const int pw = g_w ? g_w : kDefaultW, ph = g_h ? g_h : kDefaultH;
+  const int pw = s_w ? s_w : kDefaultW, ph = s_h ? s_h : kDefaultH;
   int ww = pw, wh = ph;
   if (!IsHeadless()) sdl::WindowSize(&ww, &wh);
   return WindowToPicture(winX, winY, ww, wh, pw, ph, picX, picY);

@@ -82,9 +82,9 @@ TEST(DcStretchBlt, NegativeExtentFlipsEachCellInPlace) {
   EXPECT_FALSE(dc.StretchBlt(0, 0, 4, 1, bmp, 6, 0, 4, 1));
 }
 
-bool g_called = false;
+bool s_called = false;
 bool FakeTextOut(Dc& dc, int x, int y, const char* s, int n) {
-  g_called = true;
+  s_called = true;
   dc.Pixels().Set(x, y, uint32_t(n) + uint8_t(s[0]));
   return true;
 }
@@ -97,7 +97,7 @@ TEST(DcText, GoesThroughTheRegisteredEngine) {
   EXPECT_FALSE(dc.TextOut(0, 0, "A", 1));
   SetTextHooks({&FakeTextOut, nullptr});
   EXPECT_TRUE(dc.TextOut(2, 3, "A", 1));
-  EXPECT_TRUE(g_called);
+  EXPECT_TRUE(s_called);
   EXPECT_EQ(px.Get(2, 3), uint32_t('A' + 1));
   int w = 0, h = 0;
   EXPECT_FALSE(dc.GetTextExtent("A", 1, &w, &h));

@@ -10,11 +10,11 @@
 namespace plat::headless {
 namespace {
 
-std::vector<uint64_t> g_hashes;
-std::deque<Frame> g_kept;  // the last presents, oldest first
-int g_keep = 8;
-Frame g_shown;           // the picture after a palette change
-bool g_refreshed = false;  // g_shown is newer than the last present
+std::vector<uint64_t> s_hashes;
+std::deque<Frame> s_kept;  // the last presents, oldest first
+int s_keep = 8;
+Frame s_shown;           // the picture after a palette change
+bool s_refreshed = false;  // s_shown is newer than the last present
 
 uint32_t Crc(uint32_t crc, const uint8_t* p, size_t n) {
   static uint32_t table[256];
@@ -50,54 +50,54 @@ void CaptureFrame(const uint32_t* argb, int w, int h, bool counted) {
   const size_t n = size_t(w) * size_t(h);
   if (!counted) {
     // A palette change: the picture shown changes, the presented frames stay as they were.
-    g_shown.width = w;
-    g_shown.height = h;
-    g_shown.argb.assign(argb, argb + n);
-    g_shown.hash = HashArgb(argb, n);
-    g_refreshed = true;
+    s_shown.width = w;
+    s_shown.height = h;
+    s_shown.argb.assign(argb, argb + n);
+    s_shown.hash = HashArgb(argb, n);
+    s_refreshed = true;
     return;
   }
   // Reuse the oldest kept frame's storage once the ring is full.
   Frame f;
-  if (int(g_kept.size()) >= g_keep) {
-    f = std::move(g_kept.front());
-    g_kept.pop_front();
+  if (int(s_kept.size()) >= s_keep) {
+    f = std::move(s_kept.front());
+    s_kept.pop_front();
   }
   f.width = w;
   f.height = h;
   f.argb.assign(argb, argb + n);
   f.hash = HashArgb(argb, n);
-  g_hashes.push_back(f.hash);
-  g_kept.push_back(std::move(f));
-  g_refreshed = false;
+  s_hashes.push_back(f.hash);
+  s_kept.push_back(std::move(f));
+  s_refreshed = false;
   OnPresent();
 }
 
-int PresentCount() { return int(g_hashes.size()); }
+int PresentCount() { return int(s_hashes.size()); }
 
-uint64_t FrameHash(int i) { return i >= 0 && i < int(g_hashes.size()) ? g_hashes[size_t(i)] : 0; }
+uint64_t FrameHash(int i) { return i >= 0 && i < int(s_hashes.size()) ? s_hashes[size_t(i)] : 0; }
 
 const Frame* KeptFrame(int i) {
-  const int first = int(g_hashes.size()) - int(g_kept.size());
-  if (i < first || i >= int(g_hashes.size())) return nullptr;
-  return &g_kept[size_t(i - first)];
+  const int first = int(s_hashes.size()) - int(s_kept.size());
+  if (i < first || i >= int(s_hashes.size())) return nullptr;
+  return &s_kept[size_t(i - first)];
 }
 
 const Frame* LastFrame() {
-  if (g_refreshed) return &g_shown;
-  return g_kept.empty() ? nullptr : &g_kept.back();
+  if (s_refreshed) return &s_shown;
+  return s_kept.empty() ? nullptr : &s_kept.back();
 }
 
 void SetKeepFrames(int n) {
-  g_keep = std::max(n, 1);
-  while (int(g_kept.size()) > g_keep) g_kept.pop_front();
+  s_keep = std::max(n, 1);
+  while (int(s_kept.size()) > s_keep) s_kept.pop_front();
 }
 
 void ClearFrames() {
-  g_hashes.clear();
-  g_kept.clear();
-  g_shown = Frame{};
-  g_refreshed = false;
+  s_hashes.clear();
+  s_kept.clear();
+  s_shown = Frame{};
+  s_refreshed = false;
 }
 
 uint64_t HashArgb(const uint32_t* argb, size_t count) {

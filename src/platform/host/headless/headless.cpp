@@ -19,7 +19,7 @@ struct State {
   std::function<void()> idle;
 };
 
-std::mutex g_mutex;
+std::mutex s_mutex;
 State& S() {
   static State s;
   return s;
@@ -31,32 +31,32 @@ void Reset() {
   internal::ResetClock();
   internal::ResetLocks();
   internal::ResetModals();
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   S() = State{};
 }
 
 void ScriptMessageBox(int answer) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   S().boxAnswers.push_back(answer);
 }
 
 std::vector<BoxRecord> TakeMessageBoxes() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   return std::exchange(S().boxes, {});
 }
 
 void ScriptFileDialog(bool ok, const std::string& pathCp932) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   S().fileAnswers.emplace_back(ok, pathCp932);
 }
 
 std::vector<FileDialogRecord> TakeFileDialogs() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   return std::exchange(S().fileDialogs, {});
 }
 
 void SetOtherInstanceRunning(bool running) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   S().otherInstance = running;
 }
 
@@ -67,19 +67,19 @@ void RequestClose() {
 }
 
 void SetIdleHandler(std::function<void()> handler) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   S().idle = std::move(handler);
 }
 
 namespace internal {
 
 std::function<void()> IdleHandler() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   return S().idle;
 }
 
 int AnswerMessageBox(Window* owner, const char* text, const char* caption, unsigned type) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   S().boxes.push_back(BoxRecord{text ? text : "", caption ? caption : "", type, owner,
                                 std::this_thread::get_id(), RequestingThread()});
   if (S().boxAnswers.empty()) return kIdOk;
@@ -89,7 +89,7 @@ int AnswerMessageBox(Window* owner, const char* text, const char* caption, unsig
 }
 
 bool AnswerFileDialog(const FileDialogRequest& req, std::string* pathCp932) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   S().fileDialogs.push_back(FileDialogRecord{req, std::this_thread::get_id()});
   if (S().fileAnswers.empty()) return false;
   auto [ok, path] = S().fileAnswers.front();
@@ -99,7 +99,7 @@ bool AnswerFileDialog(const FileDialogRequest& req, std::string* pathCp932) {
 }
 
 bool OtherInstanceRunning() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(s_mutex);
   return S().otherInstance;
 }
 

@@ -6,7 +6,7 @@
 namespace plat::audio_internal {
 namespace {
 
-SDL_AudioDeviceID g_device = 0;
+SDL_AudioDeviceID s_device = 0;
 
 void Callback(void*, Uint8* stream, int len) {
   Mix(reinterpret_cast<int16_t*>(stream), len / int(sizeof(int16_t)));
@@ -23,19 +23,19 @@ bool SdlOpenAudio() {
   want.samples = 512;
   want.callback = Callback;
   // SDL converts to whatever the device really takes.
-  g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (g_device == 0) {
+  s_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (s_device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  SDL_PauseAudioDevice(g_device, 0);
+  SDL_PauseAudioDevice(s_device, 0);
   return true;
 }
 
 void SdlCloseAudio() {
-  if (g_device == 0) return;
-  SDL_CloseAudioDevice(g_device);  // waits for the callback to return
-  g_device = 0;
+  if (s_device == 0) return;
+  SDL_CloseAudioDevice(s_device);  // waits for the callback to return
+  s_device = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -29,7 +29,7 @@ struct ImGuiState {
   bool rebuild = false;
   ImVector<ImWchar> ranges;
 };
-ImGuiState g_ig;
+ImGuiState s_ig;
 
 // The text engine's Japanese face (IPA P Gothic first), when it is TrueType: stb_truetype,
 // which ImGui rasterises with, reads TrueType outlines only.
@@ -44,37 +44,37 @@ std::string FindFont() {
 void BuildFont(SDL_Renderer* renderer) {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
-  if (!g_ig.fontFile.empty()) {
+  if (!s_ig.fontFile.empty()) {
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
     builder.AddText("　、。・ー～－＿￥");
-    for (ImWchar c : g_ig.extraChars) builder.AddChar(c);
-    g_ig.ranges.clear();
-    builder.BuildRanges(&g_ig.ranges);
-    io.Fonts->AddFontFromFileTTF(g_ig.fontFile.c_str(), kFontPx, nullptr, g_ig.ranges.Data);
+    for (ImWchar c : s_ig.extraChars) builder.AddChar(c);
+    s_ig.ranges.clear();
+    builder.BuildRanges(&s_ig.ranges);
+    io.Fonts->AddFontFromFileTTF(s_ig.fontFile.c_str(), kFontPx, nullptr, s_ig.ranges.Data);
   } else {
     io.Fonts->AddFontDefault();
   }
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  if (g_ig.fontTex) SDL_DestroyTexture(g_ig.fontTex);
-  g_ig.fontTex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (g_ig.fontTex) {
-    SDL_UpdateTexture(g_ig.fontTex, nullptr, pixels, w * 4);
-    SDL_SetTextureBlendMode(g_ig.fontTex, SDL_BLENDMODE_BLEND);
+  if (s_ig.fontTex) SDL_DestroyTexture(s_ig.fontTex);
+  s_ig.fontTex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (s_ig.fontTex) {
+    SDL_UpdateTexture(s_ig.fontTex, nullptr, pixels, w * 4);
+    SDL_SetTextureBlendMode(s_ig.fontTex, SDL_BLENDMODE_BLEND);
   }
-  io.Fonts->SetTexID(g_ig.fontTex);
-  g_ig.rebuild = false;
+  io.Fonts->SetTexID(s_ig.fontTex);
+  s_ig.rebuild = false;
 }
 
 bool EnsureImGui() {
   SDL_Window* window = SdlWindow();
   SDL_Renderer* renderer = SdlRenderer();
   if (!window || !renderer) return false;
-  if (g_ig.ctx) return true;
+  if (s_ig.ctx) return true;
   IMGUI_CHECKVERSION();
-  g_ig.ctx = ImGui::CreateContext();
+  s_ig.ctx = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
@@ -84,7 +84,7 @@ bool EnsureImGui() {
   style.FrameBorderSize = 1.0f;
   style.WindowTitleAlign = ImVec2(0.0f, 0.5f);
   ImGui_ImplSDL2_InitForSDLRenderer(window);
-  g_ig.fontFile = FindFont();
+  s_ig.fontFile = FindFont();
   BuildFont(renderer);
   return true;
 }
@@ -117,7 +117,7 @@ std::string EncodeUtf8(unsigned c) {
 // Notes characters the font lacks, so that the next frame has them.
 std::string Utf8(const char* cp932) {
   std::string s = Cp932ToUtf8(cp932 ? cp932 : "");
-  if (g_ig.fontFile.empty()) return s;
+  if (s_ig.fontFile.empty()) return s;
   ImFont* font = ImGui::GetFont();
   const auto* p = reinterpret_cast<const unsigned char*>(s.c_str());
   const auto* end = p + s.size();
@@ -127,8 +127,8 @@ std::string Utf8(const char* cp932) {
     if (n <= 0) break;
     p += n;
     if (c >= 0x80 && c <= 0xFFFF && font && !font->FindGlyphNoFallback(static_cast<ImWchar>(c)) &&
-        g_ig.extraChars.insert(static_cast<ImWchar>(c)).second)
-      g_ig.rebuild = true;
+        s_ig.extraChars.insert(static_cast<ImWchar>(c)).second)
+      s_ig.rebuild = true;
   }
   return s;
 }
@@ -429,7 +429,7 @@ int RunImGuiModal(const ModalDialogDesc& desc, const std::function<void(ModalUi&
       while (SDL_PollEvent(&ev)) HandleEvent(ev);
     }
     internal::DispatchWhileModal();  // the tune still loops, activation is still followed
-    if (g_ig.rebuild) BuildFont(renderer);
+    if (s_ig.rebuild) BuildFont(renderer);
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImGuiIO& io = ImGui::GetIO();
@@ -463,16 +463,16 @@ int RunImGuiModal(const ModalDialogDesc& desc, const std::function<void(ModalUi&
 }
 
 void ShutdownImGui() {
-  if (!g_ig.ctx) return;
+  if (!s_ig.ctx) return;
   ImGui_ImplSDL2_Shutdown();
-  ImGui::DestroyContext(g_ig.ctx);
-  if (g_ig.fontTex) SDL_DestroyTexture(g_ig.fontTex);
-  g_ig.ctx = nullptr;
-  g_ig.fontTex = nullptr;
-  g_ig.fontFile.clear();
-  g_ig.extraChars.clear();
-  g_ig.rebuild = false;
-  g_ig.ranges.clear();  // not assigned: ImVector's copy passes null to memcpy
+  ImGui::DestroyContext(s_ig.ctx);
+  if (s_ig.fontTex) SDL_DestroyTexture(s_ig.fontTex);
+  s_ig.ctx = nullptr;
+  s_ig.fontTex = nullptr;
+  s_ig.fontFile.clear();
+  s_ig.extraChars.clear();
+  s_ig.rebuild = false;
+  s_ig.ranges.clear();  // not assigned: ImVector's copy passes null to memcpy
 }
 
 }  // namespace plat::sdl

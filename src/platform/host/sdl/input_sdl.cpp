@@ -22,13 +22,13 @@ const VkTable& Table() {
   return t;
 }
 
-std::atomic<int> g_wheel{0};
+std::atomic<int> s_wheel{0};
 
 int WheelWatch(void*, SDL_Event* e) {
   if (e->type == SDL_MOUSEWHEEL) {
     int y = e->wheel.y;
     if (e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-    g_wheel += y;
+    s_wheel += y;
   }
   return 1;
 }
@@ -50,8 +50,8 @@ SDL_Scancode LayoutScancode(int vk) {
 struct Joy {
   SDL_Joystick* handle = nullptr;
 };
-Joy g_joys[kMaxJoysticks];
-int g_joyInit = 0;  // 0 not tried, 1 ready, -1 failed
+Joy s_joys[kMaxJoysticks];
+int s_joyInit = 0;  // 0 not tried, 1 ready, -1 failed
 
 }  // namespace
 
@@ -98,13 +98,13 @@ bool SdlReadMouse(MouseReading* out) {
 
 int SdlTakeWheel() {
   WatchWheel();
-  return g_wheel.exchange(0);
+  return s_wheel.exchange(0);
 }
 
 bool SdlPollJoystick(unsigned id, JoyReading* out) {
-  if (g_joyInit == 0) g_joyInit = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 ? 1 : -1;
-  if (g_joyInit < 0) return false;
-  Joy& j = g_joys[id];
+  if (s_joyInit == 0) s_joyInit = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 ? 1 : -1;
+  if (s_joyInit < 0) return false;
+  Joy& j = s_joys[id];
   // Joystick n is the n-th attached one; a different device at that place is opened afresh.
   if (int(id) >= SDL_NumJoysticks()) {
     if (j.handle) SDL_JoystickClose(j.handle);

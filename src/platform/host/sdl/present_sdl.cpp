@@ -8,42 +8,42 @@
 namespace plat::sdl {
 namespace {
 
-SDL_Texture* g_texture = nullptr;
-SDL_Renderer* g_owner = nullptr;  // the renderer g_texture belongs to
-Uint32 g_ownerWindow = 0;         // and its window's id (ids are never reused, addresses may be)
-int g_texW = 0, g_texH = 0;
+SDL_Texture* s_texture = nullptr;
+SDL_Renderer* s_owner = nullptr;  // the renderer s_texture belongs to
+Uint32 s_ownerWindow = 0;         // and its window's id (ids are never reused, addresses may be)
+int s_texW = 0, s_texH = 0;
 
 bool SameOwner(SDL_Renderer* r) {
   SDL_Window* w = SdlWindow();
-  return g_owner == r && w && SDL_GetWindowID(w) == g_ownerWindow;
+  return s_owner == r && w && SDL_GetWindowID(w) == s_ownerWindow;
 }
 
 // The texture for w x h on the current renderer (re-made when either changed).
 SDL_Texture* TextureFor(SDL_Renderer* r, int w, int h) {
   if (!SameOwner(r)) {
-    g_texture = nullptr;  // the old renderer took its textures with it
-    g_owner = r;
-    g_ownerWindow = SdlWindow() ? SDL_GetWindowID(SdlWindow()) : 0;
+    s_texture = nullptr;  // the old renderer took its textures with it
+    s_owner = r;
+    s_ownerWindow = SdlWindow() ? SDL_GetWindowID(SdlWindow()) : 0;
   }
-  if (g_texture && (g_texW != w || g_texH != h)) {
-    SDL_DestroyTexture(g_texture);
-    g_texture = nullptr;
+  if (s_texture && (s_texW != w || s_texH != h)) {
+    SDL_DestroyTexture(s_texture);
+    s_texture = nullptr;
   }
-  if (!g_texture) {
-    g_texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    g_texW = w;
-    g_texH = h;
+  if (!s_texture) {
+    s_texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    s_texW = w;
+    s_texH = h;
   }
-  return g_texture;
+  return s_texture;
 }
 
 void DrawPicture(SDL_Renderer* r) {
-  if (!g_texture || !SameOwner(r)) return;
+  if (!s_texture || !SameOwner(r)) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(r, &ow, &oh);
-  const Rect pr = present::PictureRect(ow, oh, g_texW, g_texH);
+  const Rect pr = present::PictureRect(ow, oh, s_texW, s_texH);
   const SDL_Rect dst{pr.left, pr.top, pr.right - pr.left, pr.bottom - pr.top};
-  SDL_RenderCopy(r, g_texture, nullptr, &dst);
+  SDL_RenderCopy(r, s_texture, nullptr, &dst);
 }
 
 void Backdrop() {

@@ -9,11 +9,11 @@
 namespace plat::sdl {
 namespace {
 
-Uint32 g_wakeEvent = 0;
-SDL_Window* g_window = nullptr;
-SDL_Renderer* g_renderer = nullptr;
-Window* g_wnd = nullptr;  // our window for g_window, null after DestroyWindow
-void (*g_backdrop)() = nullptr;
+Uint32 s_wakeEvent = 0;
+SDL_Window* s_window = nullptr;
+SDL_Renderer* s_renderer = nullptr;
+Window* s_wnd = nullptr;  // our window for s_window, null after DestroyWindow
+void (*s_backdrop)() = nullptr;
 
 intptr_t PackPoint(int x, int y) { return static_cast<intptr_t>((y & 0xFFFF) << 16 | (x & 0xFFFF)); }
 
@@ -22,85 +22,85 @@ intptr_t PackPoint(int x, int y) { return static_cast<intptr_t>((y & 0xFFFF) << 
 bool StartSdl() {
   // SDL's own SIGINT/SIGTERM handlers turn the signals into SDL_QUIT, which becomes a close request.
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-  g_wakeEvent = SDL_RegisterEvents(1);
+  s_wakeEvent = SDL_RegisterEvents(1);
   return true;
 }
 
 void StopSdl() {
   ShutdownImGui();
-  if (g_renderer) SDL_DestroyRenderer(g_renderer);
-  if (g_window) SDL_DestroyWindow(g_window);
-  g_renderer = nullptr;
-  g_window = nullptr;
-  g_wnd = nullptr;
+  if (s_renderer) SDL_DestroyRenderer(s_renderer);
+  if (s_window) SDL_DestroyWindow(s_window);
+  s_renderer = nullptr;
+  s_window = nullptr;
+  s_wnd = nullptr;
   SDL_Quit();
 }
 
-SDL_Window* SdlWindow() { return g_window; }
-SDL_Renderer* SdlRenderer() { return g_renderer; }
+SDL_Window* SdlWindow() { return s_window; }
+SDL_Renderer* SdlRenderer() { return s_renderer; }
 
-void SetBackdropPainter(void (*painter)()) { g_backdrop = painter; }
+void SetBackdropPainter(void (*painter)()) { s_backdrop = painter; }
 
 void PaintBackdrop() {
-  if (!g_renderer) return;
-  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-  SDL_RenderClear(g_renderer);
-  if (g_backdrop) g_backdrop();
+  if (!s_renderer) return;
+  SDL_SetRenderDrawColor(s_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(s_renderer);
+  if (s_backdrop) s_backdrop();
 }
 
 bool CreateHostWindow(Window* wnd) {
-  if (g_window) return false;
-  g_window = SDL_CreateWindow(wnd->titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  if (s_window) return false;
+  s_window = SDL_CreateWindow(wnd->titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               wnd->clientW, wnd->clientH, SDL_WINDOW_HIDDEN);
-  if (!g_window) return false;
-  g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
-  if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
-  if (!g_renderer) {
-    SDL_DestroyWindow(g_window);
-    g_window = nullptr;
+  if (!s_window) return false;
+  s_renderer = SDL_CreateRenderer(s_window, -1, SDL_RENDERER_ACCELERATED);
+  if (!s_renderer) s_renderer = SDL_CreateRenderer(s_window, -1, SDL_RENDERER_SOFTWARE);
+  if (!s_renderer) {
+    SDL_DestroyWindow(s_window);
+    s_window = nullptr;
     return false;
   }
-  wnd->sdl = g_window;
-  g_wnd = wnd;
+  wnd->sdl = s_window;
+  s_wnd = wnd;
   return true;
 }
 
 void ReleaseHostWindow(Window* wnd) {
-  if (wnd != g_wnd) return;
-  SDL_HideWindow(g_window);
-  g_wnd = nullptr;
+  if (wnd != s_wnd) return;
+  SDL_HideWindow(s_window);
+  s_wnd = nullptr;
 }
 
 void ShowHostWindow(Window* wnd, bool show) {
-  if (wnd != g_wnd) return;
+  if (wnd != s_wnd) return;
   if (show) {
-    SDL_ShowWindow(g_window);
-    SDL_RaiseWindow(g_window);
-    SDL_SetWindowInputFocus(g_window);  // without a window manager nothing else gives it focus
+    SDL_ShowWindow(s_window);
+    SDL_RaiseWindow(s_window);
+    SDL_SetWindowInputFocus(s_window);  // without a window manager nothing else gives it focus
   } else {
-    SDL_HideWindow(g_window);
+    SDL_HideWindow(s_window);
   }
 }
 
 void MinimizeHostWindow(Window* wnd) {
-  if (wnd == g_wnd) SDL_MinimizeWindow(g_window);
+  if (wnd == s_wnd) SDL_MinimizeWindow(s_window);
 }
 
 Rect HostClientRect(Window* wnd) {
-  if (wnd != g_wnd) return Rect{};
+  if (wnd != s_wnd) return Rect{};
   int x = 0, y = 0, w = 0, h = 0;
-  SDL_GetWindowPosition(g_window, &x, &y);
-  SDL_GetWindowSize(g_window, &w, &h);
+  SDL_GetWindowPosition(s_window, &x, &y);
+  SDL_GetWindowSize(s_window, &w, &h);
   return Rect{x, y, x + w, y + h};
 }
 
 void MoveHostWindow(Window* wnd, int x, int y) {
-  if (wnd == g_wnd) SDL_SetWindowPosition(g_window, x, y);
+  if (wnd == s_wnd) SDL_SetWindowPosition(s_window, x, y);
 }
 
 Rect HostDesktopRect() {
   SDL_Rect r{0, 0, 640, 480};
-  int display = g_window ? SDL_GetWindowDisplayIndex(g_window) : 0;
+  int display = s_window ? SDL_GetWindowDisplayIndex(s_window) : 0;
   if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &r) != 0) return Rect{0, 0, 640, 480};
   return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
 }
@@ -108,7 +108,7 @@ Rect HostDesktopRect() {
 void SetCursorShown(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
 void TranslateEvent(const SDL_Event& ev) {
-  Window* w = g_wnd;
+  Window* w = s_wnd;
   if (!w) return;
   switch (ev.type) {
     case SDL_QUIT:  // last window closed, SIGINT, SIGTERM
@@ -156,9 +156,9 @@ void WaitEvents(int timeoutMs) {
 }
 
 void Wake() {
-  if (!g_wakeEvent || g_wakeEvent == static_cast<Uint32>(-1)) return;
+  if (!s_wakeEvent || s_wakeEvent == static_cast<Uint32>(-1)) return;
   SDL_Event ev{};
-  ev.type = g_wakeEvent;
+  ev.type = s_wakeEvent;
   SDL_PushEvent(&ev);
 }
 
