@@ -6,6 +6,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 
 #include "platform/file.h"
 #include "stage/edit_data.h"
+#include "stage/param_schema.h"
 #include "stage/stage_file.h"
 #include "stage/stage_loader.h"
 
@@ -110,14 +112,6 @@ void BM_NewestFileNotFound(benchmark::State& state) {
 }
 BENCHMARK(BM_NewestFileNotFound)->Unit(benchmark::kMicrosecond);
 
-double SecondsToRead(const std::vector<uint8_t>& file, StageFileData* out) {
-  timespec a{}, b{};
-  clock_gettime(CLOCK_MONOTONIC, &a);
-  ParseStageFile(file.data(), file.size(), false, false, out);
-  clock_gettime(CLOCK_MONOTONIC, &b);
-  return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,19 +119,24 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  // 262,144 chara records without pages: every page takes its defaults.
-  std::vector<uint8_t> file = MakeBig(-1).Bytes();
-  StageFileData fast, general;
-  g_AbsentPageFastPath = true;
-  double tFast = SecondsToRead(file, &fast);
-  g_AbsentPageFastPath = false;
-  double tGeneral = SecondsToRead(file, &general);
-  g_AbsentPageFastPath = true;
-  auto bytesOf = [](const StageFileData& d) {
-    return SerializeStageFile(d.header, d.grid, d.pal.palette, d.pal.blockNames, d.pal.charaNames,
-                              d.pal.itemNames, nullptr);
+  // 262,144 chara records without pages: every page takes its defaults, by the reader's short cut and by
+  // the schema rule alone.
+  std::vector<CharaData> fast, general;
+  for (const Cell& c : MakeBig(-1).grid) {
+    fast.push_back(c.chara);
+    std::fill(std::begin(fast.back().action), std::end(fast.back().action), ActionData{});
+  }
+  general = fast;
+  auto secondsOf = [](std::vector<CharaData>& charas, auto defaults) {
+    timespec a{}, b{};
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    for (CharaData& c : charas) defaults(c.action, 0u, kParamLayerChara, &c, nullptr);
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
   };
-  bool same = fast.grid == general.grid && bytesOf(fast) == bytesOf(general);
+  double tFast = secondsOf(fast, DefaultPages);
+  double tGeneral = secondsOf(general, DefaultPagesBySchema);
+  bool same = fast == general;
   std::printf("stage_files_pages_fast_path: %.1f ms\n", tFast * 1000);
   std::printf("stage_files_pages_general_path: %.1f ms\n", tGeneral * 1000);
   std::printf("stage_files_pages_fast_path_ratio: %.1f x\n", tGeneral / tFast);

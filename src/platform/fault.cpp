@@ -1,14 +1,24 @@
 #include "platform/fault.h"
 
+#include <array>
 #include <atomic>
-#include <map>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
-#include <string>
 
 namespace plat::fault {
 namespace {
 
+constexpr bool SortedAndUnique() {
+  for (int i = 1; i < kNameCount; ++i) {
+    if (!(kNames[i - 1] < kNames[i])) return false;
+  }
+  return true;
+}
+static_assert(SortedAndUnique(), "kNames: keep the fault names sorted, each once");
+
 struct Entry {
+  bool armed = false;
   int skip = 0;
   int count = 0;  // < 0: forever
   int fired = 0;
@@ -18,49 +28,62 @@ struct Entry {
 
 std::atomic<bool> s_anyArmed{false};
 std::mutex s_mutex;
-std::map<std::string, Entry, std::less<>>& Table() {
-  static std::map<std::string, Entry, std::less<>> table;
-  return table;
+std::array<Entry, kNameCount> s_table;
+
+void UpdateAnyArmed() {
+  bool any = false;
+  for (const Entry& e : s_table) any = any || e.armed;
+  s_anyArmed.store(any, std::memory_order_relaxed);
 }
 
 }  // namespace
 
-void Arm(std::string_view name, int count, int skip) {
+Name Name::Find(std::string_view text) {
+  int index = IndexOf(text);
+  if (index < 0) {
+    std::fprintf(stderr, "fault: unknown fault name \"%.*s\" (not in plat::fault::kNames)\n",
+                 static_cast<int>(text.size()), text.data());
+    std::abort();
+  }
+  return Name(index, 0);
+}
+
+void Arm(Name name, int count, int skip) {
   std::lock_guard lock(s_mutex);
-  Entry& e = Table()[std::string(name)];
+  Entry& e = s_table[name.Index()];
+  e.armed = true;
   e.skip = skip;
   e.count = count;
   e.fired = 0;
   s_anyArmed.store(true, std::memory_order_relaxed);
 }
 
-void ArmValue(std::string_view name, std::int64_t value) {
+void ArmValue(Name name, std::int64_t value) {
   std::lock_guard lock(s_mutex);
-  Entry& e = Table()[std::string(name)];
+  Entry& e = s_table[name.Index()];
+  e.armed = true;
   e.hasValue = true;
   e.value = value;
   s_anyArmed.store(true, std::memory_order_relaxed);
 }
 
-void Disarm(std::string_view name) {
+void Disarm(Name name) {
   std::lock_guard lock(s_mutex);
-  auto it = Table().find(name);
-  if (it != Table().end()) Table().erase(it);
-  if (Table().empty()) s_anyArmed.store(false, std::memory_order_relaxed);
+  s_table[name.Index()] = Entry{};
+  UpdateAnyArmed();
 }
 
 void Reset() {
   std::lock_guard lock(s_mutex);
-  Table().clear();
+  s_table.fill(Entry{});
   s_anyArmed.store(false, std::memory_order_relaxed);
 }
 
-bool Hit(std::string_view name) {
+bool Hit(Name name) {
   if (!s_anyArmed.load(std::memory_order_relaxed)) return false;
   std::lock_guard lock(s_mutex);
-  auto it = Table().find(name);
-  if (it == Table().end()) return false;
-  Entry& e = it->second;
+  Entry& e = s_table[name.Index()];
+  if (!e.armed) return false;
   if (e.skip > 0) {
     --e.skip;
     return false;
@@ -71,19 +94,18 @@ bool Hit(std::string_view name) {
   return true;
 }
 
-bool Value(std::string_view name, std::int64_t* out) {
+bool Value(Name name, std::int64_t* out) {
   if (!s_anyArmed.load(std::memory_order_relaxed)) return false;
   std::lock_guard lock(s_mutex);
-  auto it = Table().find(name);
-  if (it == Table().end() || !it->second.hasValue) return false;
-  if (out) *out = it->second.value;
+  const Entry& e = s_table[name.Index()];
+  if (!e.hasValue) return false;
+  if (out) *out = e.value;
   return true;
 }
 
-int FiredCount(std::string_view name) {
+int FiredCount(Name name) {
   std::lock_guard lock(s_mutex);
-  auto it = Table().find(name);
-  return it == Table().end() ? 0 : it->second.fired;
+  return s_table[name.Index()].fired;
 }
 
 }  // namespace plat::fault

@@ -12,8 +12,6 @@
 #include "stage/records.h"
 #include "stage/stage_hooks.h"
 
-bool g_AbsentPageFastPath = true;
-
 bool PaletteSet::operator==(const PaletteSet& o) const {
   return palette == o.palette && std::memcmp(blockNames, o.blockNames, sizeof blockNames) == 0 &&
          std::memcmp(charaNames, o.charaNames, sizeof charaNames) == 0 &&
@@ -147,10 +145,13 @@ bool IsZeroPage(const ActionData& a) {
   return std::memcmp(&a, &kZero, sizeof a) == 0;
 }
 
+}  // namespace
+
 // Pages the file does not list, and listed pages that are empty (the writer never lists them),
 // take the schema defaults: on a zero page that is all zero but the key.
-void DefaultPages(ActionData (&pages)[kActionPages], unsigned present, int layer, const CharaData* chara,
-                  const ItemData* item) {
+template <bool kZeroPageShortCut>
+static void DefaultPagesWith(ActionData (&pages)[kActionPages], unsigned present, int layer, const CharaData* chara,
+                             const ItemData* item) {
   int8_t key = DefaultPageKey(layer, chara ? chara->cClass : 0);
   for (int s = 0; s < kActionPages; ++s) {
     ActionData& a = pages[s];
@@ -158,13 +159,25 @@ void DefaultPages(ActionData (&pages)[kActionPages], unsigned present, int layer
       if (!a.IsEmpty()) continue;
       a = ActionData{};
     }
-    if (g_AbsentPageFastPath && IsZeroPage(a)) {
+    if (kZeroPageShortCut && IsZeroPage(a)) {
       a.cKey = key;
     } else {
       SetAbsentPageDefaults(a, layer, chara, item, s + 1);
     }
   }
 }
+
+void DefaultPages(ActionData (&pages)[kActionPages], unsigned present, int layer, const CharaData* chara,
+                  const ItemData* item) {
+  DefaultPagesWith<true>(pages, present, layer, chara, item);
+}
+
+void DefaultPagesBySchema(ActionData (&pages)[kActionPages], unsigned present, int layer, const CharaData* chara,
+                          const ItemData* item) {
+  DefaultPagesWith<false>(pages, present, layer, chara, item);
+}
+
+namespace {
 
 // The listed pages, with a bit per slot read in *present.
 bool ReadPages(ByteReader& r, ActionData (&pages)[kActionPages], unsigned* present) {

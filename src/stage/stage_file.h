@@ -143,8 +143,13 @@ void NoteLoadFailure(ParseResult res, StageLoadResult* out);
 
 // The group byte of files older than version 96.
 int8_t RemapOldGroup(int8_t g);
-// When clear, absent pages always take the general schema rule (the benchmark's reference path).
-extern bool g_AbsentPageFastPath;
+// Pages the record does not list (bit s of `present` clear) and listed empty pages take the schema
+// defaults. DefaultPages takes a short cut for zero pages; DefaultPagesBySchema always runs the schema
+// rule and is the reference the short cut is checked and timed against.
+void DefaultPages(ActionData (&pages)[kActionPages], unsigned present, int layer, const CharaData* chara,
+                  const ItemData* item);
+void DefaultPagesBySchema(ActionData (&pages)[kActionPages], unsigned present, int layer, const CharaData* chara,
+                          const ItemData* item);
 
 // ---- files ----
 // 1 written; 0 after an error box (no close request, the old file kept).

@@ -65,16 +65,16 @@ TEST_F(WinMainTest, SecondStartRewritesTheReportThenShowsTheBoxAndStops) {
 
 TEST_F(WinMainTest, EarlyFailuresEndSilently) {
   struct Case {
-    const char* fault;
+    plat::fault::Name fault;
     const char* lastStep;
   };
   const Case cases[] = {{"file.open", "CreateReport"}, {"window.create", "CreateWindow"}};
   for (const Case& c : cases) {
     trace.clear();
     plat::fault::Arm(c.fault);
-    EXPECT_EQ(WinMain(), 0) << c.fault;
+    EXPECT_EQ(WinMain(), 0) << c.fault.Text();
     EXPECT_EQ(trace.back(), c.lastStep);
-    EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty()) << c.fault;
+    EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty()) << c.fault.Text();
     EXPECT_EQ(plat::MainWindow(), nullptr);
   }
 }

@@ -172,7 +172,7 @@ TEST_F(RealSubsystemsTest, StartupFailuresThroughTheRealSubsystems) {
       std::string names = c.fault;
       for (size_t at = 0, bar; at != std::string::npos; at = bar == std::string::npos ? bar : bar + 1) {
         bar = names.find('|', at);
-        plat::fault::Arm(names.substr(at, bar == std::string::npos ? std::string::npos : bar - at), -1);
+        plat::fault::Arm(plat::fault::Name::Find(names.substr(at, bar == std::string::npos ? std::string::npos : bar - at)), -1);
       }
     }
     trace.clear();

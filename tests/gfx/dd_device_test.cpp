@@ -91,7 +91,7 @@ TEST_F(DeviceStart, Direct3DRefusesOtherDepthsWithoutAMessage) {
 }
 
 struct StepFault {
-  const char* fault;
+  plat::fault::Name fault;
   int d3d, windowed;
   const char* line;     // report line, or null
   const char* logLine;  // debug-log line, or null
@@ -121,13 +121,13 @@ TEST_F(DeviceStart, EverySetUpStepFailsWithItsLine) {
       {"d3d.create_vertex_buffer", 1, 0, "Back CreateVertexBuffer Err 8876017c", nullptr},
   };
   for (const StepFault& c : cases) {
-    SCOPED_TRACE(std::string(c.fault) + (c.windowed ? " windowed" : " full screen"));
+    SCOPED_TRACE(std::string(c.fault.Text()) + (c.windowed ? " windowed" : " full screen"));
     ASSERT_TRUE(CreateReport("Report.txt"));
     SetLogFile(1, "debug.txt");
     g_LogStarted = 0;
     plat::fault::Reset();
     plat::fault::Arm(c.fault);
-    if (std::string(c.fault) == "d3d.create_device.sw") plat::fault::Arm("d3d.create_device.hw");
+    if (c.fault.Text() == "d3d.create_device.sw") plat::fault::Arm("d3d.create_device.hw");
     // 8 bits full screen attaches the palette; windowed runs at the desktop's depth.
     const int bpp = c.d3d ? 32 : c.windowed ? 32 : 8;
     EXPECT_FALSE(DDInit(c.d3d, window, 640, 480, bpp, 0, c.windowed, 1, 60, 0, g_SurfaceTable, g_BitmapList,
@@ -138,7 +138,7 @@ TEST_F(DeviceStart, EverySetUpStepFailsWithItsLine) {
     if (c.logLine) {
       EXPECT_NE(DebugText().find(std::string(c.logLine) + "\n"), std::string::npos) << DebugText();
     }
-    if (std::string(c.fault) == "d3d.create_device.sw") {
+    if (c.fault.Text() == "d3d.create_device.sw") {
       EXPECT_NE(DebugText().find("CreateDevice Err\n"), std::string::npos);
     }
     EXPECT_EQ(g_bDDReady, 0);

@@ -171,7 +171,7 @@ TEST_F(PresentTest, DialogModeAroundABox) {
     while (DDCursorCount() < 0) DDShowCursor(true);  // as at program start
     ASSERT_TRUE(Start(c.mode));
     const int before = DDCursorCount();
-    if (c.fault) plat::fault::Arm(c.fault);
+    if (c.fault) plat::fault::Arm(plat::fault::Name::Find(c.fault));
     EXPECT_EQ(DDSetDialogMode(1), c.on);
     if (c.on) {
       EXPECT_GE(DDCursorCount(), 0);

@@ -97,7 +97,7 @@ TEST(FileLayer, AtomicWriteLeavesTheOldFileOnEveryFailure) {
   TempDir dir;
   dir.Write("save.dat", "old");
   for (const char* f : {"file.open", "file.write", "file.sync", "file.rename"}) {
-    plat::fault::Arm(f);
+    plat::fault::Arm(plat::fault::Name::Find(f));
     EXPECT_FALSE(plat::WriteFileAtomic("save.dat", "new!", 4)) << f;
     EXPECT_EQ(dir.Read("save.dat"), "old") << f;
     plat::fault::Reset();

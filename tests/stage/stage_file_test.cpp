@@ -135,44 +135,45 @@ TEST_F(StageFile, AbsentPagesTakeTheDefaultKeyOfTheirColumn) {
     int8_t key;
   } cases[] = {{CHARA_HERO, kParamLayerChara, 0}, {CHARA_OTHER, kParamLayerChara, -1},
                {CHARA_NONE, kParamLayerChara, 0}, {0, kParamLayerItem, 0}};
-  for (bool fast : {true, false}) {
-    g_AbsentPageFastPath = fast;
-    for (const Case& c : cases) {
-      ByteWriter w;
-      ActionData listed;
-      listed.cKind = 0;
-      listed.cKey = 0;  // listed but empty: read as if absent
-      listed.cSpeed = 9;
-      if (c.layer == kParamLayerChara) {
-        CharaData ch;
-        ch.cClass = c.cls;
-        WriteCharaHead(w, ch);
-      } else {
-        WriteItemHead(w, ItemData{}, 0);
-        w.I32(0);
-      }
-      w.I32(1);
-      w.I32(4);
-      WritePage(w, listed);
-      ByteReader r(w.Data());
-      ActionData pages[kActionPages];
-      if (c.layer == kParamLayerChara) {
-        CharaData ch;
-        ASSERT_TRUE(ReadCharaRecord(r, ch, 411));
-        std::copy(std::begin(ch.action), std::end(ch.action), pages);
-      } else {
-        ItemData it;
-        ASSERT_EQ(ReadItemRecord(r, it), ParseResult::kOk);
-        std::copy(std::begin(it.action), std::end(it.action), pages);
-      }
-      for (const ActionData& a : pages) {
-        ActionData want;
-        want.cKey = c.key;
-        EXPECT_TRUE(a == want) << "class " << int(c.cls) << " layer " << c.layer << " fast " << fast;
-      }
+  for (const Case& c : cases) {
+    ByteWriter w;
+    ActionData listed;
+    listed.cKind = 0;
+    listed.cKey = 0;  // listed but empty: read as if absent
+    listed.cSpeed = 9;
+    CharaData ch;
+    ch.cClass = c.cls;
+    ItemData it;
+    if (c.layer == kParamLayerChara) {
+      WriteCharaHead(w, ch);
+    } else {
+      WriteItemHead(w, it, 0);
+      w.I32(0);
+    }
+    w.I32(1);
+    w.I32(4);
+    WritePage(w, listed);
+    ByteReader r(w.Data());
+    ActionData pages[kActionPages];
+    if (c.layer == kParamLayerChara) {
+      ASSERT_TRUE(ReadCharaRecord(r, ch, 411));
+      std::copy(std::begin(ch.action), std::end(ch.action), pages);
+    } else {
+      ASSERT_EQ(ReadItemRecord(r, it), ParseResult::kOk);
+      std::copy(std::begin(it.action), std::end(it.action), pages);
+    }
+    // The reader's short cut for zero pages gives what the schema rule gives.
+    ActionData bySchema[kActionPages];
+    bySchema[4] = listed;
+    DefaultPagesBySchema(bySchema, 1u << 4, c.layer, c.layer == kParamLayerChara ? &ch : nullptr,
+                         c.layer == kParamLayerItem ? &it : nullptr);
+    for (int s = 0; s < kActionPages; ++s) {
+      ActionData want;
+      want.cKey = c.key;
+      EXPECT_TRUE(pages[s] == want) << "class " << int(c.cls) << " layer " << c.layer << " page " << s;
+      EXPECT_TRUE(bySchema[s] == want) << "class " << int(c.cls) << " layer " << c.layer << " page " << s;
     }
   }
-  g_AbsentPageFastPath = true;
 }
 
 TEST_F(StageFile, GroupsOfOldVersionsAreRemapped) {

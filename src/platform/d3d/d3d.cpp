@@ -11,7 +11,7 @@
 namespace plat::d3d {
 namespace {
 
-int64_t ConfigValue(const char* name, int64_t def) {
+int64_t ConfigValue(fault::Name name, int64_t def) {
   int64_t v = 0;
   return fault::Value(name, &v) ? v : def;
 }
@@ -144,7 +144,7 @@ int32_t MemoryBuffer::Lock(uint32_t offset, uint32_t size, void** out) {
   *out = nullptr;
   if (offset > bytes_.size()) return kErrInvalidCall;
   if (size == 0) size = uint32_t(bytes_.size()) - offset;
-  if (size > bytes_.size() - offset || fault::Hit(index_ ? "d3d.ib.lock" : "d3d.vb.lock")) return kErrInvalidCall;
+  if (size > bytes_.size() - offset || (index_ ? fault::Hit("d3d.ib.lock") : fault::Hit("d3d.vb.lock"))) return kErrInvalidCall;
   *out = bytes_.data() + offset;
   return kOk;
 }
@@ -500,7 +500,7 @@ int32_t Direct3D::GetDeviceCaps(Caps* out) const {
 int32_t Direct3D::CreateDevice(Window*, VertexProcessing vp, PresentParams* pp, Device** out) {
   if (!out || !pp) return kErrInvalidCall;
   *out = nullptr;
-  if (fault::Hit(vp == VertexProcessing::Hardware ? "d3d.create_device.hw" : "d3d.create_device.sw"))
+  if ((vp == VertexProcessing::Hardware ? fault::Hit("d3d.create_device.hw") : fault::Hit("d3d.create_device.sw")))
     return kErrNotAvailable;
   PresentParams p = *pp;
   if (p.backBufferWidth == 0 || p.backBufferHeight == 0) {

@@ -13,7 +13,7 @@ namespace {
 constexpr int kScreenW = 640, kScreenH = 480;
 constexpr uint8_t kGarbage = 0xA5;  // what a restored surface holds
 
-int64_t ConfigValue(const char* name, int64_t def) {
+int64_t ConfigValue(fault::Name name, int64_t def) {
   int64_t v = 0;
   return fault::Value(name, &v) ? v : def;
 }

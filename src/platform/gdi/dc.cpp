@@ -71,7 +71,7 @@ bool Dc::GetTextExtent(const char* cp932, int count, int* width, int* height) {
 void SetTextHooks(const TextHooks& hooks) { s_hooks = hooks; }
 
 int32_t ChangeDisplayFrequency(int, bool testOnly) {
-  return fault::Hit(testOnly ? "display.change.test" : "display.change.apply") ? kDispChangeFailed : kDispChangeOk;
+  return (testOnly ? fault::Hit("display.change.test") : fault::Hit("display.change.apply")) ? kDispChangeFailed : kDispChangeOk;
 }
 
 int DesktopBpp() {

@@ -72,7 +72,7 @@ TEST_F(FullScreen, DisplayModesGiveTheirFormats) {
 
 TEST(DdSetup, EveryStepCanFail) {
   struct Case {
-    const char* fault;
+    fault::Name fault;
     int step;  // which call must fail
   } cases[] = {
       {"dd.create", 0},          {"dd.set_coop", 1},      {"dd.set_display_mode", 2},
@@ -103,13 +103,13 @@ TEST(DdSetup, EveryStepCanFail) {
     };
     for (int i = 0; i < 10; ++i)
       if (results[i] != kOk && failed < 0) failed = i;
-    EXPECT_EQ(failed, c.step) << c.fault;
+    EXPECT_EQ(failed, c.step) << c.fault.Text();
     SafeRelease(clip);
     SafeRelease(pal);
     SafeRelease(back);
     SafeRelease(prim);
     if (dev) {
-      EXPECT_EQ(dev->Release(), 0u) << c.fault;
+      EXPECT_EQ(dev->Release(), 0u) << c.fault.Text();
     }
   }
 }
