@@ -1,11 +1,9 @@
 #include "app/scene_manager.h"
 
 #include "app/scenes.h"
+#include "frontend/title_scene.h"
 #include "platform/clock.h"
 
-int32_t g_CurrentScene = 0;
-int32_t g_NextScene = 0;
-int32_t g_PrevScene = 0;
 int32_t g_BltPresent = 0;
 GameScene* g_GameScene = nullptr;
 

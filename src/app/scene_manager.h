@@ -11,14 +11,10 @@
 #include "app/app_shell.h"
 #include "base/diagnostics.h"
 #include "base/frame_timing.h"
+#include "base/scene_globals.h"
 #include "base/settings.h"
 #include "platform/message.h"
 
-enum : int32_t { SCENE_TITLE = 0, SCENE_SELECT = 1, SCENE_GAME = 2, SCENE_EDIT = 3 };
-
-extern int32_t g_CurrentScene;
-extern int32_t g_NextScene;
-extern int32_t g_PrevScene;
 extern int32_t g_BltPresent;       // DirectDraw full screen: 1 copy, 0 flip
 
 inline constexpr uint32_t kMsgRestoreDevice = plat::kMsgUser + 100;
@@ -52,8 +48,8 @@ class SceneManagerOf {
   void* m_lpSpare = nullptr;  // no scene number fills it
   GameT* m_lpGame = nullptr;
   EditT* m_lpEdit = nullptr;
-  int32_t m_nUserMenuRow = 0;
-  int32_t m_nStageListRow = 0;
+  int32_t& m_nUserMenuRow = g_SceneRows.m_nUserMenuRow;  // kept below the scenes that write them
+  int32_t& m_nStageListRow = g_SceneRows.m_nStageListRow;
 
  private:
   template <class T>

@@ -26,7 +26,9 @@ class ShellTest : public ::testing::Test {
     SetDefaultSettings(&g_Settings);
     SetDefaultBootConfig(&g_BootConfig);
     SetDefaultConstruction(&g_Construction);
-    g_CurrentScene = g_NextScene = g_PrevScene = 0;
+    // The shell's frames run no scene: the scenes have tests of their own.
+    g_CurrentScene = -1;
+    g_NextScene = g_PrevScene = 0;
     g_hWnd = g_hWndLive = nullptr;
     g_AppActive = g_Windowed = g_ScreenBpp = g_BltPresent = 0;
     g_TargetFps = 60;
