@@ -1,5 +1,6 @@
 #include "platform/image/bmp_read.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/fault.h"
@@ -9,6 +10,9 @@ namespace plat::image {
 namespace {
 
 constexpr size_t kMaxFileBytes = size_t(256) << 20;
+// A picture from a file is at most 2^25 pixels (8192 x 4096); a bigger one takes gigabytes once
+// the back ends have made their textures and copies of it.
+constexpr int64_t kMaxFilePixels = int64_t(1) << 25;
 
 uint32_t U16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t U32(const uint8_t* p) { return U16(p) | U16(p + 2) << 16; }
@@ -33,6 +37,56 @@ struct Field {
   }
   uint32_t Get(uint32_t p) const { return max ? ((p >> shift) & max) * 255u / max : 0u; }
 };
+
+// Run-length pixels (BI_RLE8 at 8 bits, BI_RLE4 at 4), rows stored bottom-up; `indices` holds
+// width x height zeroes, row 0 at the top, and keeps 0 where the codes never reach. Codes may
+// cover a row's pad to four bytes, as some writers code the pad too; those pixels are dropped.
+BmpError DecodeRle(const uint8_t* p, const uint8_t* end, int bitCount, size_t width, size_t height,
+                   uint8_t* indices) {
+  const size_t padded = (width * size_t(bitCount) + 31) / 32 * 32 / size_t(bitCount);
+  size_t x = 0, y = 0;  // y counts stored rows, from the bottom
+  auto put = [&](size_t n, auto pixel) {
+    if (y >= height || n > padded - x) return false;
+    uint8_t* row = indices + (height - 1 - y) * width;
+    for (size_t i = 0; i < n && x + i < width; ++i) row[x + i] = pixel(i);
+    x += n;
+    return true;
+  };
+  while (end - p >= 2) {
+    const size_t n = p[0];
+    const uint8_t code = p[1];
+    p += 2;
+    if (n > 0) {  // a run of one byte: one index, or two alternating nibbles
+      const auto pixel = [&](size_t i) -> uint8_t {
+        return bitCount == 8 ? code : (i & 1) ? code & 15 : code >> 4;
+      };
+      if (!put(n, pixel)) return BmpError::Damaged;
+    } else if (code == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (code == 1) {  // end of bitmap
+      return BmpError::None;
+    } else if (code == 2) {  // move right and up
+      if (end - p < 2) return BmpError::Truncated;
+      const size_t dx = p[0], dy = p[1];
+      p += 2;
+      if (dx > padded - x || dy > height - y) return BmpError::Damaged;
+      x += dx;
+      y += dy;
+    } else {  // absolute: `code` pixels as stored, padded to an even byte count
+      const size_t bytes = bitCount == 8 ? code : (size_t(code) + 1) / 2;
+      if (size_t(end - p) < bytes) return BmpError::Truncated;
+      const uint8_t* src = p;
+      const auto pixel = [&](size_t i) -> uint8_t {
+        return bitCount == 8 ? src[i] : (i & 1) ? src[i >> 1] & 15 : src[i >> 1] >> 4;
+      };
+      if (!put(code, pixel)) return BmpError::Damaged;
+      p += std::min(bytes + (bytes & 1), size_t(end - p));
+    }
+  }
+  // Codes that end without their end-of-bitmap are whole only when every row was ended.
+  return y >= height ? BmpError::None : BmpError::Truncated;
+}
 
 }  // namespace
 
@@ -78,7 +132,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap* out, BmpError* err) {
   const bool topDown = height < 0;
   if (topDown) height = -height;
   if (width <= 0 || height <= 0) return Fail(err, BmpError::Unsupported);
-  if (width > pix::kMaxSide || height > pix::kMaxSide || width * height > pix::kMaxPixels)
+  if (width > pix::kMaxSide || height > pix::kMaxSide || width * height > kMaxFilePixels)
     return Fail(err, BmpError::TooLarge);
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
     return Fail(err, BmpError::Unsupported);
@@ -97,8 +151,11 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap* out, BmpError* err) {
     masks[0] = U32(m);
     masks[1] = U32(m + 4);
     masks[2] = U32(m + 8);
+  } else if (compression == 1 || compression == 2) {
+    // Run-length codes exist for one depth each and only for pictures stored bottom-up.
+    if (bitCount != (compression == 1 ? 8u : 4u) || topDown) return Fail(err, BmpError::Unsupported);
   } else if (compression != 0) {
-    return Fail(err, BmpError::Unsupported);  // run-length and embedded formats
+    return Fail(err, BmpError::Unsupported);  // embedded formats
   } else if (bitCount == 16) {
     masks[0] = 0x7C00;
     masks[1] = 0x03E0;
@@ -110,8 +167,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap* out, BmpError* err) {
   }
 
   if (offBits < tableStart || offBits > size) return Fail(err, BmpError::Truncated);
+  const bool rle = compression == 1 || compression == 2;
   const uint64_t stride = ((uint64_t(width) * bitCount + 31) / 32) * 4;
-  if (stride * uint64_t(height) > size - offBits) return Fail(err, BmpError::Truncated);
+  if (!rle && stride * uint64_t(height) > size - offBits) return Fail(err, BmpError::Truncated);
 
   Bitmap bmp;
   bmp.width = int(width);
@@ -137,7 +195,11 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap* out, BmpError* err) {
     bmp.indices.resize(w * size_t(height));
   else
     bmp.rgb.resize(w * size_t(height));
-  for (int64_t y = 0; y < height; ++y) {
+  if (rle) {
+    const BmpError e = DecodeRle(data + offBits, data + size, int(bitCount), w, size_t(height), bmp.indices.data());
+    if (e != BmpError::None) return Fail(err, e);
+  }
+  for (int64_t y = 0; y < height && !rle; ++y) {
     const uint8_t* row = data + offBits + size_t(topDown ? y : height - 1 - y) * stride;
     const size_t base = size_t(y) * w;
     switch (bitCount) {

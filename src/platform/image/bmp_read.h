@@ -1,6 +1,7 @@
-// Windows BMP reader: 1/4/8-bit indexed, 16-bit (5-5-5 or bit fields), 24-bit, 32-bit (BI_RGB or
-// bit fields), bottom-up or top-down, colour tables of any length up to the depth's. Files are
-// untrusted: every size is checked against the bytes present and absurd sizes are refused.
+// Windows BMP reader: 1/4/8-bit indexed (8 and 4 also run-length coded), 16-bit (5-5-5 or bit
+// fields), 24-bit, 32-bit (BI_RGB or bit fields), bottom-up or top-down, colour tables of any
+// length up to the depth's. Files are untrusted: every size is checked against the bytes present,
+// and pictures over 2^25 pixels are refused.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,8 @@ struct Bitmap {
   std::vector<pix::PaletteEntry> Palette256() const;
 };
 
-enum class BmpError { None, Io, NotBmp, Truncated, Unsupported, TooLarge };
+// Damaged: run-length codes that draw or move past the picture.
+enum class BmpError { None, Io, NotBmp, Truncated, Unsupported, TooLarge, Damaged };
 
 // Decodes a whole file image. False (out unchanged) on any error.
 bool DecodeBmp(const uint8_t* data, size_t size, Bitmap* out, BmpError* err = nullptr);

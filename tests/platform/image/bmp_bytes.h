@@ -15,6 +15,7 @@ struct BmpDesc {
   std::vector<uint32_t> table;  // 0x00RRGGBB entries
   std::vector<uint32_t> masks;  // bit fields (written after the header)
   std::vector<std::vector<uint8_t>> rows;
+  std::vector<uint8_t> codes;  // run-length pixel data, written as it is after the rows
 };
 
 inline void Put16(std::vector<uint8_t>& v, uint32_t x) {
@@ -49,6 +50,7 @@ inline std::vector<uint8_t> MakeBmp(const BmpDesc& s) {
     row.resize(stride, 0);
     v.insert(v.end(), row.begin(), row.end());
   }
+  v.insert(v.end(), s.codes.begin(), s.codes.end());
   return v;
 }
 

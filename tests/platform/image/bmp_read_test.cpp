@@ -141,9 +141,13 @@ TEST(BmpRead, RefusesMalformedHeaders) {
       {"magic", [] { auto f = MakeBmp(BmpDesc{}); f[0] = 'X'; return f; }(), BmpError::NotBmp},
       {"zero width", with([](BmpDesc& s) { s.width = 0; s.rows.clear(); }), BmpError::Unsupported},
       {"depth 2", with([](BmpDesc& s) { s.bitCount = 2; }), BmpError::Unsupported},
-      {"run-length", with([](BmpDesc& s) { s.bitCount = 8; s.compression = 1; }), BmpError::Unsupported},
+      {"run-length at 24", with([](BmpDesc& s) { s.compression = 1; }), BmpError::Unsupported},
+      {"RLE4 at 8", with([](BmpDesc& s) { s.bitCount = 8; s.compression = 2; }), BmpError::Unsupported},
+      {"RLE8 top-down", with([](BmpDesc& s) { s.bitCount = 8; s.compression = 1; s.height = -2; }), BmpError::Unsupported},
       {"fields at 24", with([](BmpDesc& s) { s.compression = 3; s.masks = {1, 2, 4}; }), BmpError::Unsupported},
       {"huge", with([](BmpDesc& s) { s.width = 1 << 20; s.height = 1 << 20; s.rows.clear(); }), BmpError::TooLarge},
+      // Over 2^25 pixels: as 1-bit only 4 MB on disk, but gigabytes once on the screen.
+      {"8192 x 4097", with([](BmpDesc& s) { s.width = 8192; s.height = 4097; s.bitCount = 1; s.rows.clear(); }), BmpError::TooLarge},
       {"rows missing", with([](BmpDesc& s) { s.height = 40; }), BmpError::Truncated},
   };
   for (const Case& c : cases) {
