@@ -6,7 +6,7 @@
 
 #include "platform/audio_internal.h"
 #include "platform/fault.h"
-#include "platform/host.h"
+#include "platform/host/host_api.h"
 
 namespace plat {
 namespace {
@@ -27,7 +27,7 @@ struct Buffer {
 
 struct Mixer {
   int refs = 0;
-  bool headless = false;
+  const host::AudioApi* device = nullptr;  // while open
   Buffer buffers[kMaxBuffers];
   std::vector<headless::AudioOp> log;
 };
@@ -44,7 +44,7 @@ Buffer* Find(SoundBuffer id) {
 }
 
 void Log(headless::AudioOp::Kind k, SoundBuffer id, int value) {
-  if (M().headless) M().log.push_back({k, id, value});
+  if (M().device && M().device->keepsLog) M().log.push_back({k, id, value});
 }
 
 SoundBuffer Store(std::shared_ptr<const Samples> data) {
@@ -137,8 +137,9 @@ bool OpenAudio() {
     return true;
   }
   if (fault::Hit("audio.open")) return false;
-  m.headless = IsHeadless();
-  if (!m.headless && !audio_internal::SdlOpenAudio()) return false;
+  const host::AudioApi& device = host::Current().audio;
+  if (!device.open()) return false;
+  m.device = &device;
   m.refs = 1;
   return true;
 }
@@ -146,7 +147,7 @@ bool OpenAudio() {
 void CloseAudio() {
   Mixer& m = M();
   if (m.refs == 0 || --m.refs > 0) return;
-  if (!m.headless) audio_internal::SdlCloseAudio();
+  m.device->close();
   std::lock_guard<std::mutex> lock(audio_internal::Mutex());
   audio_internal::DropMusicSynth();
   for (Buffer& b : m.buffers) b = Buffer{};

@@ -1,5 +1,5 @@
 // The sound device: one output (22,050 Hz, mono, 16-bit) shared by the effects and the music,
-// and the static sound buffers our mixer plays on it. SDL host: an SDL audio device; headless
+// and the static sound buffers our mixer plays on it. Real host: the window system's audio device; headless
 // host: a null device that logs what the program asked for and renders blocks when a test pulls.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Shared between the mixer, the music devices and the SDL back end.
+// Shared between the mixer, the music devices and the host's sound device.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,5 @@ void Mix(int16_t* out, int frames);
 void MixMusic(float* acc, int frames);
 // The device is going away: drop the synthesiser (mutex held).
 void DropMusicSynth();
-
-// SDL host back end.
-bool SdlOpenAudio();
-void SdlCloseAudio();
 
 }  // namespace plat::audio_internal

@@ -1,69 +1,10 @@
 #include "platform/clock.h"
 
-#include <SDL.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
-
-#include "platform/host.h"
-#include "platform/host/headless/headless.h"
-#include "platform/host/headless/headless_internal.h"
+#include "platform/host/host_api.h"
 
 namespace plat {
-namespace {
 
-// Virtual time in ms plus the part of a millisecond owed by presents, in 1/fps ms units.
-std::atomic<uint32_t> s_virtualMs{0};
-std::atomic<uint32_t> s_presentRemainder{0};
-std::atomic<unsigned> s_presentFps{60};
-std::atomic<unsigned> s_realSleepUs{50};
+uint32_t TimeMs() { return host::Current().clock.timeMs(); }
+void SleepMs(uint32_t ms) { host::Current().clock.sleepMs(ms); }
 
-}  // namespace
-
-uint32_t TimeMs() {
-  if (IsHeadless()) return s_virtualMs.load();
-  return SDL_GetTicks();
-}
-
-void SleepMs(uint32_t ms) {
-  if (IsHeadless()) {
-    s_virtualMs.fetch_add(ms);
-    std::this_thread::sleep_for(std::chrono::microseconds(s_realSleepUs.load()));
-    return;
-  }
-  SDL_Delay(ms);
-}
-
-namespace headless {
-
-void SetTimeMs(uint32_t ms) {
-  s_virtualMs.store(ms);
-  s_presentRemainder.store(0);
-}
-
-void AdvanceMs(uint32_t ms) { s_virtualMs.fetch_add(ms); }
-
-void OnPresent() {
-  // Presents come from the main thread only, so the two counters need no common lock.
-  unsigned fps = s_presentFps.load();
-  uint32_t rem = s_presentRemainder.load() + 1000;
-  s_virtualMs.fetch_add(rem / fps);
-  s_presentRemainder.store(rem % fps);
-}
-
-void SetPresentRate(unsigned fps) {
-  s_presentFps.store(fps ? fps : 60);
-  s_presentRemainder.store(0);
-}
-
-void SetRealSleepMicros(unsigned us) { s_realSleepUs.store(us); }
-
-void internal::ResetClock() {
-  SetTimeMs(0);
-  SetPresentRate(60);
-  s_realSleepUs.store(50);
-}
-
-}  // namespace headless
 }  // namespace plat

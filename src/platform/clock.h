@@ -1,5 +1,5 @@
-// Millisecond clock and sleep. Real on the SDL host; virtual on the headless host
-// (it advances by one frame per present and by n ms per SleepMs(n), so pacing never waits).
+// Millisecond clock and sleep. Real on a real host; virtual on the headless host (it advances
+// by one frame per present and by n ms per SleepMs(n), so pacing never waits).
 #pragma once
 
 #include <cstdint>

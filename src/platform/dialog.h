@@ -1,4 +1,4 @@
-// Modal dialogs drawn in the game window over the last presented frame (SDL host, Dear ImGui),
+// Modal dialogs drawn in the game window over the last presented frame (real host, Dear ImGui),
 // or answered from a script (headless host). Texts are CP932.
 #pragma once
 

@@ -1,5 +1,6 @@
-// The host the platform layer stands on: SDL2 (a real window, sound and input) or headless
-// (tests and benchmarks: no window, virtual clock, scripted input and dialog answers).
+// The host the platform layer stands on: a real window, sound and input, or headless (tests and
+// benchmarks: no window, virtual clock, scripted input and dialog answers). Chosen once here;
+// the services call it through host/host_api.h.
 #pragma once
 
 namespace plat {
@@ -9,6 +10,5 @@ enum class HostKind { Sdl, Headless };
 bool InitHost(HostKind kind);
 void ShutdownHost();
 HostKind CurrentHost();
-bool IsHeadless();
 
 }  // namespace plat

@@ -1,92 +1,21 @@
 #include "platform/input.h"
 
-#include "platform/host.h"
-#include "platform/input_internal.h"
+#include "platform/host/host_api.h"
 
 namespace plat {
-namespace {
-
-struct Script {
-  bool keys[kVkCount] = {};
-  MouseReading mouse;
-  int wheel = 0;
-  struct Joy {
-    bool attached = false;
-    JoyReading reading;
-    int polls = 0;
-  } joys[kMaxJoysticks];
-};
-
-Script& Sc() {
-  static Script s;
-  return s;
-}
-
-}  // namespace
 
 bool KeyHeld(int vk) {
   if (vk <= 0 || vk >= kVkCount) return false;
-  if (IsHeadless()) {
-    Script& s = Sc();
-    if (vk == kVkLButton) return s.mouse.left;
-    if (vk == kVkRButton) return s.mouse.right;
-    if (vk == kVkShift) return s.keys[kVkShift] || s.keys[kVkLShift] || s.keys[kVkRShift];
-    if (vk == kVkControl) return s.keys[kVkControl] || s.keys[kVkLControl] || s.keys[kVkRControl];
-    return s.keys[vk];
-  }
-  return input_internal::SdlKeyHeld(vk);
+  return host::Current().input.keyHeld(vk);
 }
 
-bool ReadMouse(MouseReading* out) {
-  if (IsHeadless()) {
-    *out = Sc().mouse;
-    return true;
-  }
-  return input_internal::SdlReadMouse(out);
-}
+bool ReadMouse(MouseReading* out) { return host::Current().input.readMouse(out); }
 
-int TakeMouseWheel() {
-  if (IsHeadless()) {
-    int w = Sc().wheel;
-    Sc().wheel = 0;
-    return w;
-  }
-  return input_internal::SdlTakeWheel();
-}
+int TakeMouseWheel() { return host::Current().input.takeWheel(); }
 
 bool PollJoystick(unsigned id, JoyReading* out) {
   if (id >= kMaxJoysticks) return false;
-  if (IsHeadless()) {
-    Script::Joy& j = Sc().joys[id];
-    ++j.polls;
-    if (!j.attached) return false;
-    *out = j.reading;
-    return true;
-  }
-  return input_internal::SdlPollJoystick(id, out);
+  return host::Current().input.pollJoystick(id, out);
 }
 
-namespace headless {
-
-void ResetInput() { Sc() = Script{}; }
-void SetKey(int vk, bool held) {
-  if (vk > 0 && vk < kVkCount) Sc().keys[vk] = held;
-}
-void SetMouse(int x, int y, bool left, bool right) {
-  MouseReading& m = Sc().mouse;
-  m.x = x;
-  m.y = y;
-  m.left = left;
-  m.right = right;
-}
-void AddMouseWheel(int steps) { Sc().wheel += steps; }
-void SetJoystick(unsigned id, bool attached, uint32_t x, uint32_t y, uint32_t buttons) {
-  if (id >= kMaxJoysticks) return;
-  Script::Joy& j = Sc().joys[id];
-  j.attached = attached;
-  j.reading = {x, y, buttons};
-}
-int JoystickPollCount(unsigned id) { return id < kMaxJoysticks ? Sc().joys[id].polls : 0; }
-
-}  // namespace headless
 }  // namespace plat

@@ -1,5 +1,5 @@
-// Keyboard, mouse and joysticks as the program reads them each frame. SDL host: the state SDL
-// keeps from the event pump; headless host: whatever the test's script says.
+// Keyboard, mouse and joysticks as the program reads them each frame. Real host: the state the
+// window system keeps from its events; headless host: whatever the test's script says.
 #pragma once
 
 #include <cstdint>

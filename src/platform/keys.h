@@ -1,5 +1,4 @@
-// Virtual-key numbers the program uses (the values its key assignment files store),
-// and the host's key codes mapped onto them.
+// Virtual-key numbers the program uses (the values its key assignment files store).
 #pragma once
 
 #include <cstdint>
@@ -21,10 +20,5 @@ enum : uint16_t {
   kVkOem2 = 0xBF, kVkOem3 = 0xC0, kVkOem4 = 0xDB, kVkOem5 = 0xDC, kVkOem6 = 0xDD, kVkOem7 = 0xDE,
   kVkCount = 256,
 };
-
-// Virtual key for an SDL scancode (letters and digits by position, as on a US layout); 0 when none.
-uint16_t VkFromScancode(int sdlScancode);
-// The SDL scancodes that make up a virtual key (Shift and Control: both sides). Returns the count (<= 2).
-int ScancodesFromVk(uint16_t vk, int out[2]);
 
 }  // namespace plat

@@ -7,21 +7,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
-#include <set>
 
 #include "platform/fault.h"
-#include "platform/host.h"
-#include "platform/host/headless/headless_internal.h"
+#include "platform/host/host_api.h"
 
 namespace plat {
 namespace {
-
-std::mutex s_mutex;
-std::set<std::string>& HeldNames() {
-  static std::set<std::string> names;
-  return names;
-}
 
 bool IsPrivateDir(const std::string& dir) {
   struct stat st;
@@ -55,22 +46,12 @@ LockResult AcquireLockFile(const std::string& hostPath) {
   return LockResult::Acquired;  // fd kept open on purpose: the lock lives until exit
 }
 
-LockResult AcquireInstanceLock(const char* name) {
-  if (IsHeadless()) {
-    if (headless::internal::OtherInstanceRunning()) return LockResult::OtherInstance;
-    std::lock_guard lock(s_mutex);
-    return HeldNames().insert(name).second ? LockResult::Acquired : LockResult::OtherInstance;
-  }
+LockResult AcquireInstanceLock(const char* name) { return host::Current().system.instanceLock(name); }
+
+LockResult AcquireInstanceLockFile(const char* name) {
   std::string path = InstanceLockPath(name);
   if (path.empty()) return LockResult::Failed;
   return AcquireLockFile(path);
 }
-
-namespace headless::internal {
-void ResetLocks() {
-  std::lock_guard lock(s_mutex);
-  HeldNames().clear();
-}
-}  // namespace headless::internal
 
 }  // namespace plat

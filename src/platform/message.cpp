@@ -1,15 +1,12 @@
 #include "platform/message.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <vector>
 
 #include "platform/fault.h"
-#include "platform/host.h"
-#include "platform/host/headless/headless_internal.h"
-#include "platform/music.h"
+#include "platform/host/host_api.h"
 #include "platform/host/window_internal.h"
 #include "platform/text.h"
 
@@ -26,7 +23,7 @@ struct Request {
 };
 
 std::mutex s_mutex;
-std::condition_variable s_cv;  // a message or a request arrived; a request was served
+std::condition_variable s_cv;  // a request was served
 std::deque<Msg> s_queue;
 std::deque<Request*> s_requests;
 Window* s_main = nullptr;
@@ -35,9 +32,11 @@ thread_local std::thread::id t_requester;
 
 bool LiveLocked(Window* wnd) { return wnd && wnd == s_main; }
 
+const host::WindowApi& Host() { return host::Current().window; }
+
+// The main thread posts only while it is not waiting.
 void WakeMain() {
-  s_cv.notify_all();
-  if (!IsHeadless() && !IsMainThread()) sdl::Wake();
+  if (!IsMainThread()) Host().wake();
 }
 
 }  // namespace
@@ -92,11 +91,7 @@ Window* CreateMainWindow(const char* titleCp932, int clientW, int clientH, Windo
   wnd->clientW = clientW;
   wnd->clientH = clientH;
   wnd->proc = proc;
-  if (IsHeadless()) {
-    Rect desk = GetDesktopRect();
-    wnd->x = (desk.right - clientW) / 2;
-    wnd->y = (desk.bottom - clientH) / 2;
-  } else if (!sdl::CreateHostWindow(wnd)) {
+  if (!Host().create(wnd)) {
     delete wnd;
     return nullptr;
   }
@@ -111,7 +106,7 @@ void DestroyWindow(Window* wnd) {
     if (!LiveLocked(wnd)) return;
   }
   SendMessage(wnd, kMsgDestroy, 0, 0);
-  if (!IsHeadless()) sdl::ReleaseHostWindow(wnd);
+  Host().release(wnd);
   {
     std::lock_guard lock(s_mutex);
     s_main = nullptr;
@@ -127,7 +122,7 @@ void ShowWindow(Window* wnd, bool show) {
     if (!LiveLocked(wnd)) return;
     wnd->shown = show;
   }
-  if (!IsHeadless()) sdl::ShowHostWindow(wnd, show);
+  Host().show(wnd, show);
   internal::SetActive(wnd, show);
 }
 
@@ -136,7 +131,7 @@ void MinimizeWindow(Window* wnd) {
     std::lock_guard lock(s_mutex);
     if (!LiveLocked(wnd)) return;
   }
-  if (!IsHeadless()) sdl::MinimizeHostWindow(wnd);
+  Host().minimize(wnd);
   internal::SetActive(wnd, false);
 }
 
@@ -147,11 +142,7 @@ void MoveWindow(Window* wnd, int x, int y) {
     wnd->x = x;
     wnd->y = y;
   }
-  if (!IsHeadless()) {
-    sdl::MoveHostWindow(wnd, x, y);  // the host reports the move itself
-    return;
-  }
-  internal::PostFromHost(wnd, kMsgMove, 0, static_cast<intptr_t>((y & 0xFFFF) << 16 | (x & 0xFFFF)));
+  Host().move(wnd, x, y);
 }
 
 Rect GetClientRectOnScreen(Window* wnd) {
@@ -159,14 +150,10 @@ Rect GetClientRectOnScreen(Window* wnd) {
     std::lock_guard lock(s_mutex);
     if (!LiveLocked(wnd)) return Rect{};
   }
-  if (!IsHeadless()) return sdl::HostClientRect(wnd);
-  return Rect{wnd->x, wnd->y, wnd->x + wnd->clientW, wnd->y + wnd->clientH};
+  return Host().clientRect(wnd);
 }
 
-Rect GetDesktopRect() {
-  if (!IsHeadless()) return sdl::HostDesktopRect();
-  return Rect{0, 0, 1024, 768};
-}
+Rect GetDesktopRect() { return Host().desktopRect(); }
 
 bool IsWindowActive(Window* wnd) {
   std::lock_guard lock(s_mutex);
@@ -183,9 +170,7 @@ Window* GetActiveWindow() {
   return s_main && s_main->active ? s_main : nullptr;
 }
 
-void ShowCursor(bool show) {
-  if (!IsHeadless()) sdl::SetCursorShown(show);
-}
+void ShowCursor(bool show) { Host().showCursor(show); }
 
 bool PostMessage(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   {
@@ -213,8 +198,7 @@ void PostQuitMessage(int exitCode) {
 
 bool PeekMessage(Msg* out, bool remove) {
   ServeMainThreadRequests();
-  if (!IsHeadless()) sdl::PumpEvents();
-  else PollMusic();  // the headless sequencer runs on the virtual clock: its end notices come from here
+  Host().pump();
   std::lock_guard lock(s_mutex);
   if (s_queue.empty()) return false;
   if (out) *out = s_queue.front();
@@ -222,29 +206,19 @@ bool PeekMessage(Msg* out, bool remove) {
   return true;
 }
 
+namespace {
+bool MessageWaiting() {
+  std::lock_guard lock(s_mutex);
+  return !s_queue.empty();
+}
+}  // namespace
+
 void WaitMessage() {
   for (;;) {
     ServeMainThreadRequests();
-    if (!IsHeadless()) {
-      sdl::PumpEvents();
-      {
-        std::lock_guard lock(s_mutex);
-        if (!s_queue.empty()) return;
-      }
-      sdl::WaitEvents(10);
-      continue;
-    }
-    std::function<void()> idle = headless::internal::IdleHandler();
-    {
-      std::unique_lock lock(s_mutex);
-      if (!s_queue.empty()) return;
-      if (!idle) {
-        s_cv.wait_for(lock, std::chrono::milliseconds(10),
-                      [] { return !s_queue.empty() || !s_requests.empty(); });
-        continue;
-      }
-    }
-    idle();
+    Host().pump();
+    if (MessageWaiting()) return;
+    Host().idle();
   }
 }
 

@@ -37,7 +37,7 @@ struct Msg {
 // Null on failure (fault "window.create"). There is one main window at a time.
 Window* CreateMainWindow(const char* titleCp932, int clientW, int clientH, WindowProc proc);
 // Sends kMsgDestroy to the window's procedure, then frees it; messages still queued for it are
-// dropped. (SDL host: the SDL window and renderer stay, hidden, until ShutdownHost, so that
+// dropped. (Real host: the host window and its renderer stay, hidden, until ShutdownHost, so that
 // textures can still be released after the window is gone.)
 void DestroyWindow(Window* wnd);
 // Showing a window that is not active activates it (kMsgActivateApp with 1 is posted).

@@ -3,7 +3,7 @@
 // dialog from the caller's own state; widgets return what the user did in that frame. All texts
 // are CP932. Main thread only.
 //
-// SDL host: drawn with Dear ImGui over the last presented frame (see sdl::SetBackdropPainter),
+// Real host: drawn with Dear ImGui over the last presented frame (host/sdl/sdl_host.h),
 // centred, the cursor shown; window events keep arriving meanwhile (close requests queue up,
 // activation is tracked), keys and mouse belong to the dialog.
 // Headless host: the body runs against a script of user actions (headless::ScriptModal), one
@@ -71,7 +71,7 @@ struct ModalDialogDesc {
 
 int RunModalDialog(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body);
 
-// The in-window file browser behind plat::FileDialog on the SDL host, on any host's modal
+// The in-window file browser behind plat::FileDialog on the real host, on any host's modal
 // dialogs (so it can run against a headless script). Returns a CP932 program path.
 bool RunFileBrowser(const struct FileDialogRequest& req, std::string* pathCp932);
 

@@ -12,7 +12,8 @@
 #include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/file.h"
-#include "platform/host.h"
+#include "platform/host/host_api.h"
+#include "platform/host/sdl/soundfont_variable.h"
 #include "platform/synth.h"
 
 namespace plat {
@@ -71,8 +72,14 @@ bool Readable(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
+const host::AudioApi& SoundDevice() { return host::Current().audio; }
+
+// The devices follow the sound device's pulls (a real-time device, or a test's RenderAudio);
+// otherwise the clock.
+bool FollowsRender() { return SoundDevice().realTime || S().renderDriven; }
+
 void Log(const char* what, MusicId id, const std::string& tail = "") {
-  if (IsHeadless()) S().log.push_back(std::string(what) + " " + std::to_string(id) + tail);
+  if (SoundDevice().keepsLog) S().log.push_back(std::string(what) + " " + std::to_string(id) + tail);
 }
 
 Device* Find(MusicId id) {
@@ -147,9 +154,9 @@ void Halt(Device* d, Device::State to, bool soft = false) {
   if (S().active == d) S().active = nullptr;
 }
 
-// Headless: the devices follow the virtual clock. Mutex held.
+// Without pulls the devices follow the (virtual) clock. Mutex held.
 void PollLocked() {
-  if (!IsHeadless() || S().renderDriven) return;
+  if (FollowsRender()) return;
   uint32_t now = TimeMs();
   uint64_t left = uint64_t(uint32_t(now - S().lastPollMs)) * 1000;
   S().lastPollMs = now;
@@ -181,7 +188,7 @@ namespace audio_internal {
 
 void MixMusic(float* acc, int frames) {
   Music& m = S();
-  if (IsHeadless() && !m.renderDriven) return;
+  if (!FollowsRender()) return;
   int done = 0;
   for (int guard = 0; done < frames && guard < 100000; ++guard) {
     int n = frames - done;
@@ -219,7 +226,7 @@ std::string FindSoundFont() {
     defaults = S().defaults;
   }
   if (Readable(setting)) return setting;
-  if (const char* env = std::getenv("SDL_SOUNDFONTS")) {
+  if (const char* env = std::getenv(kSoundFontsVariable)) {
     std::string list = env;
     size_t start = 0;
     while (start <= list.size()) {
@@ -239,7 +246,8 @@ MusicId OpenMusic(const char* programPath, std::string* problem) {
   if (fault::Hit("music.open")) return 0;
   std::string font = FindSoundFont();
   if (font.empty()) {
-    if (problem) *problem = "MIDI: no General MIDI soundfont found (SDL_SOUNDFONTS or /usr/share/sounds/sf2)";
+    if (problem)
+      *problem = std::string("MIDI: no General MIDI soundfont found (") + kSoundFontsVariable + " or /usr/share/sounds/sf2)";
     return 0;
   }
   std::vector<uint8_t> bytes;
@@ -250,7 +258,7 @@ MusicId OpenMusic(const char* programPath, std::string* problem) {
   bool needSynth;
   {
     std::lock_guard<std::mutex> lock(audio_internal::Mutex());
-    needSynth = !IsHeadless() && !S().synth;
+    needSynth = SoundDevice().realTime && !S().synth;
   }
   if (needSynth) {
     fresh = Synth::Create(font, kMixRate);

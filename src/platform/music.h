@@ -24,7 +24,7 @@ enum : uintptr_t {
 using MusicId = uint32_t;  // non-zero, never reused within a run
 
 // The soundfont is the setting when it names a readable file, else the first readable entry of
-// $SDL_SOUNDFONTS (':' or ';' separated), else the first of the usual Debian places.
+// the soundfont list variable (kSoundFontsVariable), else the first of the usual Debian places.
 void SetSoundFontSetting(const std::string& hostPath);
 std::string FindSoundFont();  // empty when none
 const std::vector<std::string>& UsualSoundFontPlaces();
@@ -40,7 +40,8 @@ bool PauseMusic(MusicId id);
 bool CloseMusicDevice(MusicId id);  // id 0 or unknown: false, harmless
 bool MusicIsPlaying(MusicId id);
 int64_t MusicPositionMs(MusicId id);  // -1 for an unknown id
-// Headless host: advances the devices to the virtual clock (posting due notices). SDL: nothing.
+// Headless host: advances the devices to the virtual clock (posting due notices). A real-time
+// sound device: nothing (the devices follow it).
 void PollMusic();
 
 namespace headless {
@@ -50,9 +51,9 @@ const std::vector<std::string>& MusicLog();
 void ClearMusicLog();
 // Without a synthesiser (the headless host) the events go to this sink (null: nowhere).
 void SetMusicSink(MidiSink* sink);
-// Makes the devices follow RenderAudio, frame by frame as on the SDL host, instead of the clock.
+// Makes the devices follow RenderAudio, frame by frame as a real device does, instead of the clock.
 void SetMusicDrivenByRender(bool byRender);
-// Replaces the usual places searched after the setting and $SDL_SOUNDFONTS.
+// Replaces the usual places searched after the setting and the soundfont list variable.
 void SetSoundFontDefaults(const std::vector<std::string>& hostPaths);
 }  // namespace headless
 

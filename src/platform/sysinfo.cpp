@@ -16,7 +16,7 @@
 
 #include "platform/fault.h"
 #include "platform/file.h"
-#include "platform/host.h"
+#include "platform/host/host_api.h"
 
 namespace plat {
 namespace {
@@ -107,7 +107,7 @@ SystemInfo QuerySystemInfo(bool measureCpuClock) {
   utsname u;
   if (uname(&u) == 0) info.osName = std::string(u.sysname) + " " + u.release;
   ReadCpuid(&info);
-  if (measureCpuClock && !IsHeadless()) info.cpuMhz = MeasureCpuMhz();
+  if (measureCpuClock && host::Current().system.measuresCpuClock) info.cpuMhz = MeasureCpuMhz();
   MemInfo m = ReadMemInfo();
   info.totalPhys = m.total;
   info.availPhys = m.avail;
@@ -131,16 +131,8 @@ uint64_t AvailablePhysicalMemory() {
   return ReadMemInfo().avail;
 }
 
-// SDL host side (host/sdl/display_sdl.cpp); headless: a 32-bit desktop at 60 Hz.
-DisplayInfo QueryDisplayInfoSdl();
-
 DisplayInfo QueryDisplayInfo() {
-  DisplayInfo info;
-  if (IsHeadless()) {
-    info.refreshHz = 60;
-  } else {
-    info = QueryDisplayInfoSdl();
-  }
+  DisplayInfo info = host::Current().system.displayInfo();
   int64_t value = 0;
   if (fault::Value("display.bpp", &value)) info.bitsPerPixel = static_cast<int>(value);
   if (fault::Value("display.hz", &value)) info.refreshHz = static_cast<int>(value);

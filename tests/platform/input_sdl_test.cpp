@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/input_internal.h"
+#include "platform/host/sdl/input_sdl.h"
 
 namespace {
 

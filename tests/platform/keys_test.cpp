@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
+#include "platform/host/sdl/keys_sdl.h"
 
 TEST(VirtualKeys, EveryMappedScancodeMapsBack) {
   // Shift and Control stand for both sides; every other key round-trips through its scancodes.

@@ -5,8 +5,6 @@
 
 #include "platform/message.h"
 
-struct SDL_Window;
-
 namespace plat {
 
 struct Window {
@@ -16,7 +14,6 @@ struct Window {
   WindowProc proc = nullptr;
   bool shown = false;
   bool active = false;
-  SDL_Window* sdl = nullptr;
 };
 
 namespace internal {
@@ -28,20 +25,5 @@ void SetActive(Window* wnd, bool active);
 // moves, paints, music notices) and leaves the rest (close requests, keys ...) queued in order.
 void DispatchWhileModal();
 }  // namespace internal
-
-namespace sdl {
-bool CreateHostWindow(Window* wnd);
-void ReleaseHostWindow(Window* wnd);  // hides it; the SDL window lives until StopSdl
-void ShowHostWindow(Window* wnd, bool show);
-void MinimizeHostWindow(Window* wnd);
-Rect HostClientRect(Window* wnd);
-void MoveHostWindow(Window* wnd, int x, int y);
-Rect HostDesktopRect();
-void PumpEvents();
-// Waits up to timeoutMs for a host event or a wake-up, translating what arrives.
-void WaitEvents(int timeoutMs);
-void Wake();  // any thread
-void SetCursorShown(bool shown);
-}  // namespace sdl
 
 }  // namespace plat

@@ -1,12 +1,8 @@
 #include "platform/present/present.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
-#include "platform/host.h"
-#include "platform/host/headless/frames.h"
-#include "platform/host/sdl/present_sdl.h"
+#include "platform/host/host_api.h"
 #include "platform/pixel/ops.h"
 
 namespace plat::present {
@@ -19,13 +15,7 @@ int s_w = 0, s_h = 0;
 pix::Buffer s_lastIndexed;  // the last 8-bit picture, for palette changes after its present
 bool s_fullScreen = false;
 
-void Show(bool counted) {
-  if (IsHeadless()) {
-    headless::CaptureFrame(s_last.data(), s_w, s_h, counted);
-  } else {
-    sdl::ShowFrame(s_last.data(), s_w, s_h);
-  }
-}
+void Show(bool counted) { host::Current().present.show(s_last.data(), s_w, s_h, counted); }
 
 }  // namespace
 
@@ -55,19 +45,11 @@ const std::vector<uint32_t>& LastFrame() { return s_last; }
 int LastWidth() { return s_w; }
 int LastHeight() { return s_h; }
 
-void WaitForVerticalBlank() {
-  if (IsHeadless()) return;
-  using Clock = std::chrono::steady_clock;
-  // Blanks fall on a fixed 60 Hz grid from the first wait on.
-  static const Clock::time_point origin = Clock::now();
-  const auto period = std::chrono::nanoseconds(1000000000 / 60);
-  const auto next = origin + ((Clock::now() - origin) / period + 1) * period;
-  std::this_thread::sleep_until(next);
-}
+void WaitForVerticalBlank() { host::Current().present.waitVerticalBlank(); }
 
 void SetFullScreen(bool on) {
   s_fullScreen = on;
-  if (!IsHeadless()) sdl::SetFullScreen(on);
+  host::Current().present.setFullScreen(on);
 }
 bool IsFullScreen() { return s_fullScreen; }
 
@@ -104,7 +86,7 @@ bool WindowToPicture(int winX, int winY, int winW, int winH, int picW, int picH,
 bool WindowToPicture(int winX, int winY, int* picX, int* picY) {
   const int pw = s_w ? s_w : kDefaultW, ph = s_h ? s_h : kDefaultH;
   int ww = pw, wh = ph;
-  if (!IsHeadless()) sdl::WindowSize(&ww, &wh);
+  host::Current().present.windowSize(&ww, &wh);
   return WindowToPicture(winX, winY, ww, wh, pw, ph, picX, picY);
 }
 

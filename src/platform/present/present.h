@@ -1,4 +1,4 @@
-// The presenter: shows a finished picture in the window (SDL host) or keeps it (headless host).
+// The presenter: shows a finished picture in the window (real host) or keeps it (headless host).
 // Index8 pictures go through the palette given (the hardware palette at present time, R8),
 // 16-bit fields are expanded by R1, 32-bit pictures are shown as they are.
 #pragma once
@@ -22,7 +22,7 @@ const std::vector<uint32_t>& LastFrame();
 int LastWidth();
 int LastHeight();
 
-// Waits for the start of the next vertical blank of a 60 Hz display (SDL host; the headless
+// Waits for the start of the next vertical blank of a 60 Hz display (real host; the headless
 // host does not wait: its clock advances by one frame per present instead).
 void WaitForVerticalBlank();
 

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/host/headless/headless_internal.h"
@@ -16,6 +17,7 @@ struct State {
   std::deque<std::pair<bool, std::string>> fileAnswers;
   std::vector<FileDialogRecord> fileDialogs;
   bool otherInstance = false;
+  std::set<std::string> heldLocks;  // in-process: names taken by AcquireInstanceLock
   std::function<void()> idle;
 };
 
@@ -29,7 +31,6 @@ State& S() {
 
 void Reset() {
   internal::ResetClock();
-  internal::ResetLocks();
   internal::ResetModals();
   std::lock_guard lock(s_mutex);
   S() = State{};
@@ -98,9 +99,10 @@ bool AnswerFileDialog(const FileDialogRequest& req, std::string* pathCp932) {
   return ok;
 }
 
-bool OtherInstanceRunning() {
+LockResult AcquireInstanceLock(const char* name) {
   std::lock_guard lock(s_mutex);
-  return S().otherInstance;
+  if (S().otherInstance) return LockResult::OtherInstance;
+  return S().heldLocks.insert(name).second ? LockResult::Acquired : LockResult::OtherInstance;
 }
 
 }  // namespace internal

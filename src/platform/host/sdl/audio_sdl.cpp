@@ -2,19 +2,20 @@
 
 #include "platform/audio.h"
 #include "platform/audio_internal.h"
+#include "platform/host/sdl/sdl_host.h"
 
-namespace plat::audio_internal {
+namespace plat::sdl {
 namespace {
 
 SDL_AudioDeviceID s_device = 0;
 
 void Callback(void*, Uint8* stream, int len) {
-  Mix(reinterpret_cast<int16_t*>(stream), len / int(sizeof(int16_t)));
+  audio_internal::Mix(reinterpret_cast<int16_t*>(stream), len / int(sizeof(int16_t)));
 }
 
 }  // namespace
 
-bool SdlOpenAudio() {
+bool OpenAudioDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{}, have{};
   want.freq = kMixRate;
@@ -32,11 +33,11 @@ bool SdlOpenAudio() {
   return true;
 }
 
-void SdlCloseAudio() {
+void CloseAudioDevice() {
   if (s_device == 0) return;
   SDL_CloseAudioDevice(s_device);  // waits for the callback to return
   s_device = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-}  // namespace plat::audio_internal
+}  // namespace plat::sdl

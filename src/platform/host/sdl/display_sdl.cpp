@@ -1,10 +1,11 @@
 #include <SDL.h>
 
+#include "platform/host/sdl/sdl_host.h"
 #include "platform/sysinfo.h"
 
-namespace plat {
+namespace plat::sdl {
 
-DisplayInfo QueryDisplayInfoSdl() {
+DisplayInfo QueryDisplay() {
   DisplayInfo info;
   SDL_DisplayMode mode;
   if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -15,4 +16,4 @@ DisplayInfo QueryDisplayInfoSdl() {
   return info;
 }
 
-}  // namespace plat
+}  // namespace plat::sdl

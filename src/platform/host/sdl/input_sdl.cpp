@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-#include "platform/input_internal.h"
+#include "platform/host/sdl/input_sdl.h"
+#include "platform/host/sdl/keys_sdl.h"
 #include "platform/present/present.h"
 
 namespace plat::input_internal {

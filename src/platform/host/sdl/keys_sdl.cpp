@@ -1,6 +1,6 @@
 #include <SDL.h>
 
-#include "platform/keys.h"
+#include "platform/host/sdl/keys_sdl.h"
 
 namespace plat {
 namespace {

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/host/sdl/sdl_host.h"
 #include "platform/present/present.h"
 
@@ -63,6 +66,15 @@ void ShowFrame(const uint32_t* argb, int w, int h) {
   SDL_RenderClear(r);
   DrawPicture(r);
   SDL_RenderPresent(r);
+}
+
+void WaitForVerticalBlank() {
+  using Clock = std::chrono::steady_clock;
+  // Blanks fall on a fixed 60 Hz grid from the first wait on.
+  static const Clock::time_point origin = Clock::now();
+  const auto period = std::chrono::nanoseconds(1000000000 / 60);
+  const auto next = origin + ((Clock::now() - origin) / period + 1) * period;
+  std::this_thread::sleep_until(next);
 }
 
 void SetFullScreen(bool on) {

@@ -10,6 +10,8 @@ namespace plat::sdl {
 void ShowFrame(const uint32_t* argb, int w, int h);
 // Full screen at the desktop's resolution (letterboxed), or back to the window.
 void SetFullScreen(bool on);
+// Waits for the start of the next vertical blank of a 60 Hz display.
+void WaitForVerticalBlank();
 // The window's size in the coordinates mouse events use (640 x 480 without a window).
 void WindowSize(int* w, int* h);
 

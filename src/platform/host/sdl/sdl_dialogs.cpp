@@ -1,10 +1,9 @@
-#include "platform/host/sdl/sdl_dialogs.h"
+#include "platform/host/sdl/sdl_host.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 
-#include "platform/host/sdl/sdl_host.h"
 #include "platform/modal.h"
 #include "platform/text.h"
 

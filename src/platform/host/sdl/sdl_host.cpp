@@ -2,9 +2,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/host/host_api.h"
 #include "platform/host/sdl/imgui_modal.h"
-#include "platform/keys.h"
+#include "platform/host/sdl/input_sdl.h"
+#include "platform/host/sdl/keys_sdl.h"
+#include "platform/host/sdl/present_sdl.h"
 #include "platform/host/window_internal.h"
+#include "platform/lock.h"
+#include "platform/sysinfo.h"
 
 namespace plat::sdl {
 namespace {
@@ -60,7 +68,6 @@ bool CreateHostWindow(Window* wnd) {
     s_window = nullptr;
     return false;
   }
-  wnd->sdl = s_window;
   s_wnd = wnd;
   return true;
 }
@@ -150,9 +157,9 @@ void PumpEvents() {
   while (SDL_PollEvent(&ev)) TranslateEvent(ev);
 }
 
-void WaitEvents(int timeoutMs) {
+void WaitEvents(uint32_t timeoutMs) {
   SDL_Event ev;
-  if (SDL_WaitEventTimeout(&ev, timeoutMs)) TranslateEvent(ev);
+  if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX)))) TranslateEvent(ev);
 }
 
 void Wake() {
@@ -160,6 +167,30 @@ void Wake() {
   SDL_Event ev{};
   ev.type = s_wakeEvent;
   SDL_PushEvent(&ev);
+}
+
+namespace {
+
+void Idle() { WaitEvents(10); }
+void ShowPicture(const uint32_t* argb, int w, int h, bool) { ShowFrame(argb, w, h); }
+uint32_t Ticks() { return SDL_GetTicks(); }
+void Delay(uint32_t ms) { SDL_Delay(ms); }
+
+}  // namespace
+
+const host::Host& Table() {
+  static const host::Host table{
+      {CreateHostWindow, ReleaseHostWindow, ShowHostWindow, MinimizeHostWindow, MoveHostWindow, HostClientRect,
+       HostDesktopRect, SetCursorShown, PumpEvents, Idle, WaitEvents, Wake},
+      {input_internal::SdlKeyHeld, input_internal::SdlReadMouse, input_internal::SdlTakeWheel,
+       input_internal::SdlPollJoystick},
+      {OpenAudioDevice, CloseAudioDevice, /*realTime=*/true, /*keepsLog=*/false},
+      {ShowPicture, WaitForVerticalBlank, SetFullScreen, WindowSize},
+      {ShowMessageBox, ShowFileDialog, RunImGuiModal},
+      {Ticks, Delay},
+      {QueryDisplay, /*measuresCpuClock=*/true, AcquireInstanceLockFile},
+  };
+  return table;
 }
 
 }  // namespace plat::sdl

@@ -2,15 +2,29 @@
 // Only the main thread calls these.
 #pragma once
 
+#include <string>
+
+#include "platform/dialog.h"
+#include "platform/types.h"
+
 struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
+
+namespace plat {
+struct DisplayInfo;
+}
+namespace plat::host {
+struct Host;
+}
 
 namespace plat::sdl {
 
 // SDL_Init(VIDEO | EVENTS) and the signal handlers; audio and joysticks init their own subsystems.
 bool StartSdl();
 void StopSdl();
+// The SDL host's table (host/host_api.h).
+const host::Host& Table();
 
 // The game window and its renderer; null before CreateMainWindow and after DestroyWindow.
 SDL_Window* SdlWindow();
@@ -22,7 +36,31 @@ void SetBackdropPainter(void (*painter)());
 void PaintBackdrop();
 
 // Turns one SDL event into our messages (used by PeekMessage and the modal loops).
-// Returns true when the event was a close request or another non-input event it handled.
 void TranslateEvent(const SDL_Event& ev);
+
+// Window and messages.
+bool CreateHostWindow(Window* wnd);
+void ReleaseHostWindow(Window* wnd);  // hides it; the SDL window lives until StopSdl
+void ShowHostWindow(Window* wnd, bool show);
+void MinimizeHostWindow(Window* wnd);
+Rect HostClientRect(Window* wnd);
+void MoveHostWindow(Window* wnd, int x, int y);
+Rect HostDesktopRect();
+void PumpEvents();
+// Waits up to timeoutMs for a host event or a wake-up, translating what arrives.
+void WaitEvents(uint32_t timeoutMs);
+void Wake();  // any thread
+void SetCursorShown(bool shown);
+
+// The sound device: pulls the mix from its own thread.
+bool OpenAudioDevice();
+void CloseAudioDevice();
+
+// The desktop's colour depth and refresh rate.
+DisplayInfo QueryDisplay();
+
+// Message boxes and file dialogs (host/sdl/sdl_dialogs.cpp).
+int ShowMessageBox(Window* owner, const char* textCp932, const char* captionCp932, unsigned type);
+bool ShowFileDialog(const FileDialogRequest& req, std::string* pathCp932);
 
 }  // namespace plat::sdl

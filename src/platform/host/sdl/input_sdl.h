@@ -1,4 +1,4 @@
-// The SDL host's side of the input readers.
+// The SDL host's input readers.
 #pragma once
 
 #include "platform/input.h"
