@@ -1,11 +1,24 @@
 // A synthetic game frame drawn through the graphics library in each of the seven display modes:
 // an opaque tiled background, two layers of 21 x 16 keyed 32 x 32 tiles, 100 keyed sprites (20 of
-// them stretched twice), and a keyed full-screen overlay. The same blits through SDL_BlitSurface
-// (colour-keyed ARGB8888, and with RLE) and a plain memcpy of the frame are measured in the same
-// run. Prints frames per second and the ratios as "name: value unit" lines.
+// them stretched twice), and a keyed full-screen overlay.
+//
+// Figures ("name: value unit", frames per second: higher is faster):
+// - GameFrame_<mode>: the whole frame, finished by the end of scene (no present).
+// - PresentedFrame_<windowed mode>: the same plus the present: the presenter's conversion to the
+//   window's pixels and the upload to the window (what a player gets, without the frame pacing).
+// - ComparedFrame_DD32 / _D3D32 and SdlFrame_keyed / _rle: the frame without the 20 stretched
+//   sprites (SDL stretches with its own sampling and, on RLE surfaces, un-encodes the sheet for every
+//   stretched blit, so they are left out of the comparison) through the library and through
+//   SDL_BlitSurface on ARGB8888 surfaces with SDL_BLENDMODE_NONE and the colour key, plain and with
+//   SDL_RLEACCEL. The pixels of all four are compared once before timing; the run stops when they
+//   differ.
+// - Limit: memcpy of as many bytes as the game frame writes at 32 bits (every destination pixel of
+//   every blit, clipped to the screen), in screen-size copies: the frame at memory speed.
+// Ratios against SDL and the limit are printed for the 32-bit modes only, where the work is alike.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,10 +32,13 @@
 #include "gfx/dd_palette.h"
 #include "gfx/dd_present.h"
 #include "gfx/dd_surface.h"
+#include "platform/d3d/d3d.h"
 #include "platform/fault.h"
 #include "platform/file.h"
+#include "platform/host.h"
 #include "platform/image/bmp_write.h"
 #include "platform/message.h"
+#include "platform/present/present.h"
 
 namespace {
 
@@ -34,6 +50,7 @@ constexpr Mode kModes[] = {
     {"DD8", 0, 0, 8},   {"DD16", 0, 0, 16},  {"DD32", 0, 0, 32},    {"DD16Win", 0, 1, 16},
     {"D3D16", 1, 0, 16}, {"D3D32", 1, 0, 32}, {"D3D16Win", 1, 1, 16},
 };
+constexpr Mode kDD32 = kModes[2], kD3D32 = kModes[5];
 
 constexpr int kW = 640, kH = 480;
 
@@ -44,143 +61,262 @@ std::vector<plat::bmp::Rgb> Palette() {
   return p;
 }
 
-template <class F>
-void WritePicture(const std::string& dir, const char* name, int w, int h, F pixel) {
-  std::vector<uint8_t> px(size_t(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = uint8_t(pixel(x, y));
-  plat::bmp::SaveFile(dir + "/bmp/" + name, plat::bmp::Encode8(w, h, px.data(), Palette()));
-}
-
+// The pictures, as palette indices.
+enum Picture { kBack, kTiles, kSprites, kOverlay, kPictureCount };
+struct PictureDesc {
+  const char* file;
+  int w, h;
+  bool keyed;
+  int (*pixel)(int x, int y);
+};
 // Keyed pictures have about a third of their pixels transparent.
 int Keyed(int x, int y) { return (x * 7 + y * 3) % 3 == 0 ? 0 : 1 + (x + y * 5) % 250; }
+constexpr PictureDesc kPictures[kPictureCount] = {
+    {"Back", 64, 48, false, [](int x, int y) { return 1 + (x + y) % 250; }},
+    {"Tiles", 128, 128, true, Keyed},
+    {"Sprites", 128, 64, true, Keyed},
+    {"Overlay", kW, kH, true, [](int x, int y) { return (x / 8 + y / 8) % 2 ? 0 : 17; }},
+};
 
 std::string MakeGameDir() {
   std::string dir = (std::filesystem::temp_directory_path() / "ostrelle-bench-gfx").string();
   std::filesystem::create_directories(dir + "/bmp");
-  WritePicture(dir, "Palette.bmp", 16, 24, [](int x, int y) { return y >= 8 ? (y - 8) * 16 + x : 0; });
-  WritePicture(dir, "Back.bmp", 64, 48, [](int x, int y) { return 1 + (x + y) % 250; });
-  WritePicture(dir, "Tiles.bmp", 128, 128, Keyed);
-  WritePicture(dir, "Sprites.bmp", 128, 64, Keyed);
-  WritePicture(dir, "Overlay.bmp", kW, kH, [](int x, int y) { return (x / 8 + y / 8) % 2 ? 0 : 17; });
+  auto write = [&](const std::string& name, int w, int h, auto pixel) {
+    std::vector<uint8_t> px(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = uint8_t(pixel(x, y));
+    plat::bmp::SaveFile(dir + "/bmp/" + name, plat::bmp::Encode8(w, h, px.data(), Palette()));
+  };
+  write("Palette.bmp", 16, 24, [](int x, int y) { return y >= 8 ? (y - 8) * 16 + x : 0; });
+  for (const PictureDesc& p : kPictures) write(std::string(p.file) + ".bmp", p.w, p.h, p.pixel);
   return dir;
+}
+
+// One blit of the frame; blits with the same nonzero batch number are drawn inside one quad batch.
+struct Blit {
+  Picture src;
+  int sx, sy, sw, sh, dx, dy, dw, dh;
+  int keyed, batch;
+};
+
+// The frame as the game draws it; `stretched` false leaves out the 20 stretched sprites.
+std::vector<Blit> FrameBlits(int frame, bool stretched) {
+  std::vector<Blit> b;
+  for (int y = 0; y < kH; y += 48)
+    for (int x = 0; x < kW; x += 64) b.push_back({kBack, 0, 0, 64, 48, x, y, 64, 48, 0, 0});
+  for (int layer = 0; layer < 2; ++layer)
+    for (int ty = 0; ty < 16; ++ty)
+      for (int tx = 0; tx < 21; ++tx)
+        b.push_back({kTiles, ((tx + ty) % 4) * 32, layer * 32, 32, 32, tx * 32 - (frame + layer * 7) % 32, ty * 32,
+                     32, 32, 1, 1 + layer});
+  for (int i = 0; i < 100; ++i) {
+    const int x = (i * 37 + frame) % 600, y = (i * 53) % 440, sx = (i % 4) * 32;
+    if (i >= 20) b.push_back({kSprites, sx, 32, 32, 32, x, y, 32, 32, 1, 3});
+    else if (stretched) b.push_back({kSprites, sx, 0, 32, 32, x, y, 64, 64, 1, 3});
+  }
+  b.push_back({kOverlay, 0, 0, kW, kH, 0, 0, kW, kH, 1, 0});
+  return b;
+}
+
+// Destination pixels the frame's blits cover, clipped to the screen.
+int64_t FramePixels(const std::vector<Blit>& blits) {
+  int64_t n = 0;
+  for (const Blit& b : blits) {
+    const int w = std::min(b.dx + b.dw, kW) - std::max(b.dx, 0), h = std::min(b.dy + b.dh, kH) - std::max(b.dy, 0);
+    if (w > 0 && h > 0) n += int64_t(w) * h;
+  }
+  return n;
 }
 
 intptr_t Proc(plat::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
 
-struct Scene {
-  SurfaceDesc back, tiles, sprites, overlay;
+// The library started in one mode with the frame's pictures loaded.
+class Library {
+ public:
+  explicit Library(const Mode& m) {
+    // Windowed modes run at the desktop's depth.
+    if (m.windowed) plat::fault::ArmValue("gdi.desktop_bpp", m.bpp);
+    else plat::fault::Disarm("gdi.desktop_bpp");
+    wnd_ = plat::CreateMainWindow("Game", kW, kH, &Proc);
+    ok_ = DDInit(m.d3d, wnd_, kW, kH, m.bpp, 0, m.windowed, 1, 60, 0, g_SurfaceTable, g_BitmapList, kBitmapCount);
+    if (ok_ && m.d3d) LinkSurfaceAliases();
+    ok_ = ok_ && DDLoadPaletteFromFile(g_PalBase, "bmp\\Palette.bmp", 0) && DDSetTransmit("bmp\\Palette.bmp");
+    for (int i = 0; i < kPictureCount && ok_; ++i)
+      ok_ = DDCreateSurfaceFromFile(&sd_[i], (std::string("bmp\\") + kPictures[i].file + ".bmp").c_str(),
+                                    kPictures[i].keyed, g_Bpp, 0, DTMEMORYTYPE_VIDEO_RT, 0, nullptr, 0, 0, 0) == 0;
+  }
+  ~Library() {
+    for (SurfaceDesc& sd : sd_) DDReleaseSurface(&sd);
+    DDRelease();
+    plat::DestroyWindow(wnd_);
+  }
+  bool Ok() const { return ok_; }
+
+  void Draw(const std::vector<Blit>& blits) {
+    int open = 0;
+    for (const Blit& b : blits) {
+      if (b.batch != open) {
+        if (open) DDEndSprite();
+        if (b.batch) DDBeginSprite(0);
+        open = b.batch;
+      }
+      if (b.dw == b.sw && b.dh == b.sh) DDBlt(&g_BackBuffer, b.dx, b.dy, b.dw, b.dh, &sd_[b.src], b.sx, b.sy, b.keyed);
+      else DDBltEx(&g_BackBuffer, b.dx, b.dy, b.dw, b.dh, &sd_[b.src], b.sx, b.sy, b.sw, b.sh, b.keyed);
+    }
+    if (open) DDEndSprite();
+  }
+  // Ends the frame and shows it (no pacing, no vertical-blank wait).
+  static void Present() {
+    if (lpDTCon) {
+      DDEndScene();
+      lpDevice->Present();
+    } else {
+      DDPresentDD(0, 1000);
+    }
+  }
+
+ private:
+  plat::Window* wnd_ = nullptr;
+  bool ok_ = false;
+  SurfaceDesc sd_[kPictureCount];
 };
 
-bool Load(Scene* s) {
-  auto load = [](SurfaceDesc* sd, const char* file, int key) {
-    return DDCreateSurfaceFromFile(sd, file, key, g_Bpp, 0, DTMEMORYTYPE_VIDEO_RT, 0, nullptr, 0, 0, 0) == 0;
-  };
-  return load(&s->back, "bmp\\Back.bmp", 0) && load(&s->tiles, "bmp\\Tiles.bmp", 1) &&
-         load(&s->sprites, "bmp\\Sprites.bmp", 1) && load(&s->overlay, "bmp\\Overlay.bmp", 1);
-}
-
-// One frame as the game draws it.
-void DrawFrame(Scene& s, int frame) {
-  for (int y = 0; y < kH; y += 48)
-    for (int x = 0; x < kW; x += 64) DDBlt(&g_BackBuffer, x, y, 64, 48, &s.back, 0, 0, 0);
-  for (int layer = 0; layer < 2; ++layer) {
-    DDBeginSprite(0);
-    for (int ty = 0; ty < 16; ++ty)
-      for (int tx = 0; tx < 21; ++tx)
-        DDBlt(&g_BackBuffer, tx * 32 - (frame + layer * 7) % 32, ty * 32, 32, 32, &s.tiles, ((tx + ty) % 4) * 32,
-              layer * 32, 1);
-    DDEndSprite();
-  }
-  DDBeginSprite(0);
-  for (int i = 0; i < 100; ++i) {
-    const int x = (i * 37 + frame) % 600, y = (i * 53) % 440, sx = (i % 4) * 32;
-    if (i < 20) DDBltEx(&g_BackBuffer, x, y, 64, 64, &s.sprites, sx, 0, 32, 32, 1);
-    else DDBlt(&g_BackBuffer, x, y, 32, 32, &s.sprites, sx, 32, 1);
-  }
-  DDEndSprite();
-  DDBlt(&g_BackBuffer, 0, 0, kW, kH, &s.overlay, 0, 0, 1);
-}
-
-void BM_GameFrame(benchmark::State& state, Mode m) {
-  // Windowed modes run at the desktop's depth.
-  if (m.windowed) plat::fault::ArmValue("gdi.desktop_bpp", m.bpp);
-  else plat::fault::Disarm("gdi.desktop_bpp");
-  plat::Window* wnd = plat::CreateMainWindow("Game", kW, kH, &Proc);
-  const bool ok = DDInit(m.d3d, wnd, kW, kH, m.bpp, 0, m.windowed, 1, 60, 0, g_SurfaceTable, g_BitmapList, kBitmapCount);
-  Scene s;
-  if (ok && m.d3d) LinkSurfaceAliases();
-  if (!ok || !DDLoadPaletteFromFile(g_PalBase, "bmp\\Palette.bmp", 0) ||
-      !DDSetTransmit("bmp\\Palette.bmp") || !Load(&s)) {
-    state.SkipWithError("start-up failed");
-  } else {
-    int frame = 0;
-    for (auto _ : state) {
-      DrawFrame(s, frame++);
-      // The frame is finished by the device's end of scene (not its present).
-      DDEndScene();
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  }
-  for (SurfaceDesc* sd : {&s.back, &s.tiles, &s.sprites, &s.overlay}) DDReleaseSurface(sd);
-  DDRelease();
-  plat::DestroyWindow(wnd);
-}
-
-// The same blits through SDL on ARGB8888 surfaces, keyed by colour (optionally RLE-accelerated).
-void BM_SdlFrame(benchmark::State& state, bool rle) {
-  auto make = [](int w, int h, auto pixel) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+// The SDL side: ARGB8888 surfaces that copy (no blending) and leave out the colour key.
+class SdlFrame {
+ public:
+  explicit SdlFrame(bool rle) {
+    screen_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     const auto pal = Palette();
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const plat::bmp::Rgb c = pal[pixel(x, y)];
-        static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] = 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
+    for (int i = 0; i < kPictureCount; ++i) {
+      const PictureDesc& p = kPictures[i];
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888);
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+          const plat::bmp::Rgb c = pal[size_t(p.pixel(x, y))];
+          static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] = 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
+        }
+      // ARGB8888 surfaces are made with SDL_BLENDMODE_BLEND, which blends every pixel.
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+      if (p.keyed) {
+        SDL_SetColorKey(s, SDL_TRUE, 0xFFFF00FFu);
+        if (rle) SDL_SetSurfaceRLE(s, 1);
       }
-    return s;
-  };
-  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Surface* back = make(64, 48, [](int x, int y) { return 1 + (x + y) % 250; });
-  SDL_Surface* tiles = make(128, 128, Keyed);
-  SDL_Surface* sprites = make(128, 64, Keyed);
-  SDL_Surface* overlay = make(kW, kH, [](int x, int y) { return (x / 8 + y / 8) % 2 ? 0 : 17; });
-  for (SDL_Surface* k : {tiles, sprites, overlay}) {
-    SDL_SetColorKey(k, SDL_TRUE, 0xFFFF00FFu);
-    if (rle) SDL_SetSurfaceRLE(k, 1);
-  }
-  auto blit = [&](SDL_Surface* src, int sx, int sy, int w, int h, int dx, int dy, int dw, int dh) {
-    SDL_Rect from{sx, sy, w, h}, to{dx, dy, dw, dh};
-    if (dw == w) SDL_BlitSurface(src, &from, screen, &to);
-    else SDL_BlitScaled(src, &from, screen, &to);
-  };
-  int frame = 0;
-  for (auto _ : state) {
-    for (int y = 0; y < kH; y += 48)
-      for (int x = 0; x < kW; x += 64) blit(back, 0, 0, 64, 48, x, y, 64, 48);
-    for (int layer = 0; layer < 2; ++layer)
-      for (int ty = 0; ty < 16; ++ty)
-        for (int tx = 0; tx < 21; ++tx)
-          blit(tiles, ((tx + ty) % 4) * 32, layer * 32, 32, 32, tx * 32 - (frame + layer * 7) % 32, ty * 32, 32, 32);
-    for (int i = 0; i < 100; ++i) {
-      const int x = (i * 37 + frame) % 600, y = (i * 53) % 440, sx = (i % 4) * 32;
-      if (i < 20) blit(sprites, sx, 0, 32, 32, x, y, 64, 64);
-      else blit(sprites, sx, 32, 32, 32, x, y, 32, 32);
+      pic_[i] = s;
     }
-    blit(overlay, 0, 0, kW, kH, 0, 0, kW, kH);
-    ++frame;
-    benchmark::DoNotOptimize(screen->pixels);
   }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  for (SDL_Surface* s : {screen, back, tiles, sprites, overlay}) SDL_FreeSurface(s);
+  ~SdlFrame() {
+    SDL_FreeSurface(screen_);
+    for (SDL_Surface* s : pic_) SDL_FreeSurface(s);
+  }
+  void Draw(const std::vector<Blit>& blits) {
+    for (const Blit& b : blits) {
+      SDL_Rect from{b.sx, b.sy, b.sw, b.sh}, to{b.dx, b.dy, b.dw, b.dh};
+      SDL_BlitSurface(pic_[b.src], &from, screen_, &to);
+    }
+  }
+  SDL_Surface* Screen() const { return screen_; }
+
+ private:
+  SDL_Surface* screen_;
+  SDL_Surface* pic_[kPictureCount];
+};
+
+// FNV-1a over the RGB bits of ARGB rows.
+uint64_t HashRgb(const uint32_t* px, int w, int h, int pitchPixels) {
+  uint64_t hash = 14695981039346656037ull;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      hash ^= px[size_t(y) * size_t(pitchPixels) + size_t(x)] & 0xFFFFFFu;
+      hash *= 1099511628211ull;
+    }
+  return hash;
 }
 
-void BM_Memcpy(benchmark::State& state) {
-  std::vector<uint32_t> a(kW * kH, 1), b(kW * kH);
+// The compared frame through the library in one mode, hashed from the presented picture (0 when
+// the library did not start).
+uint64_t LibraryHash(const Mode& m) {
+  Library lib(m);
+  if (!lib.Ok()) return 0;
+  lib.Draw(FrameBlits(0, false));
+  Library::Present();
+  const std::vector<uint32_t>& shown = plat::present::LastFrame();
+  if (plat::present::LastWidth() != kW || plat::present::LastHeight() != kH) return 0;
+  return HashRgb(shown.data(), kW, kH, kW);
+}
+
+uint64_t SdlHash(bool rle) {
+  SdlFrame sdl(rle);
+  sdl.Draw(FrameBlits(0, false));
+  SDL_Surface* s = sdl.Screen();
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  const uint64_t h = HashRgb(static_cast<const uint32_t*>(s->pixels), kW, kH, s->pitch / 4);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return h;
+}
+
+// The library's and SDL's compared frames must give the same pixels, or the ratios mean nothing.
+bool SamePixels() {
+  const uint64_t dd = LibraryHash(kDD32), d3d = LibraryHash(kD3D32), keyed = SdlHash(false), rle = SdlHash(true);
+  if (dd != 0 && dd == d3d && dd == keyed && dd == rle) {
+    std::printf("gfx_frame_pixel_check: same pixels (DD32, D3D32, SDL keyed, SDL RLE)\n");
+    return true;
+  }
+  std::printf("gfx_frame_pixel_check: DIFFERENT pixels (DD32 %016llx, D3D32 %016llx, SDL keyed %016llx, "
+              "SDL RLE %016llx); no figures\n",
+              (unsigned long long)dd, (unsigned long long)d3d, (unsigned long long)keyed, (unsigned long long)rle);
+  return false;
+}
+
+void SetFps(benchmark::State& state) {
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_LibraryFrame(benchmark::State& state, Mode m, bool stretched, bool present) {
+  // The present figure goes through the window host: conversion, upload and the renderer's present.
+  if (present && !plat::InitHost(plat::HostKind::Sdl)) {
+    state.SkipWithError("no window host");
+    return;
+  }
+  {
+    Library lib(m);
+    if (!lib.Ok()) {
+      state.SkipWithError("start-up failed");
+    } else {
+      std::vector<std::vector<Blit>> frames;
+      for (int f = 0; f < 32; ++f) frames.push_back(FrameBlits(f, stretched));
+      size_t frame = 0;
+      for (auto _ : state) {
+        lib.Draw(frames[frame++ % frames.size()]);
+        // Without the present the frame is finished by the device's end of scene.
+        if (present) Library::Present();
+        else DDEndScene();
+      }
+      SetFps(state);
+    }
+  }
+  if (present) plat::InitHost(plat::HostKind::Headless);
+}
+
+void BM_SdlFrame(benchmark::State& state, bool rle) {
+  SdlFrame sdl(rle);
+  std::vector<std::vector<Blit>> frames;
+  for (int f = 0; f < 32; ++f) frames.push_back(FrameBlits(f, false));
+  size_t frame = 0;
   for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), a.size() * 4);
+    sdl.Draw(frames[frame++ % frames.size()]);
+    benchmark::DoNotOptimize(sdl.Screen()->pixels);
+  }
+  SetFps(state);
+}
+
+void BM_Limit(benchmark::State& state) {
+  const size_t screen = size_t(kW) * kH * 4, total = size_t(FramePixels(FrameBlits(0, true))) * 4;
+  std::vector<uint8_t> a(screen, 1), b(screen);
+  for (auto _ : state) {
+    for (size_t done = 0; done < total; done += screen) std::memcpy(b.data(), a.data(), std::min(screen, total - done));
     benchmark::DoNotOptimize(b.data());
   }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  SetFps(state);
 }
 
 class FpsReporter : public benchmark::ConsoleReporter {
@@ -199,13 +335,18 @@ class FpsReporter : public benchmark::ConsoleReporter {
   }
   bool ReportContext(const Context&) override { return true; }
   void Finalize() override {
-    const double sdl = fps_["SdlFrame_keyed"], sdlRle = fps_["SdlFrame_rle"];
-    for (const Mode& m : kModes) {
-      const std::string n = std::string("GameFrame_") + m.name;
-      if (!fps_.count(n)) continue;
-      if (sdl > 0) std::printf("gfx_frame_%s_vs_sdl_keyed: %.2f x\n", m.name, fps_[n] / sdl);
-      if (sdlRle > 0) std::printf("gfx_frame_%s_vs_sdl_rle: %.2f x\n", m.name, fps_[n] / sdlRle);
-      if (fps_["Memcpy"] > 0) std::printf("gfx_frame_%s_vs_memcpy: %.4f x\n", m.name, fps_[n] / fps_["Memcpy"]);
+    std::printf("gfx_frame_written: %.2f MB/frame\n", double(FramePixels(FrameBlits(0, true))) * 4 / 1e6);
+    const double keyed = fps_["SdlFrame_keyed"], rle = fps_["SdlFrame_rle"], limit = fps_["Limit"];
+    for (const Mode& m : {kDD32, kD3D32}) {
+      const double compared = fps_[std::string("ComparedFrame_") + m.name];
+      const double game = fps_[std::string("GameFrame_") + m.name];
+      if (compared > 0 && keyed > 0)
+        std::printf("gfx_frame_%s_vs_sdl_keyed: %.2f x (higher is faster)\n", m.name, compared / keyed);
+      if (compared > 0 && rle > 0)
+        std::printf("gfx_frame_%s_vs_sdl_rle: %.2f x (higher is faster)\n", m.name, compared / rle);
+      if (game > 0 && limit > 0)
+        std::printf("gfx_frame_%s_limit_ratio: %.2f x (limit fps / game frame fps; lower is better)\n", m.name,
+                    limit / game);
     }
   }
 
@@ -218,15 +359,30 @@ class FpsReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   const std::string dir = MakeGameDir();
   plat::SetBaseDir(dir);
-  for (const Mode& m : kModes) benchmark::RegisterBenchmark((std::string("BM_GameFrame/") + m.name).c_str(), BM_GameFrame, m)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_SdlFrame/keyed", BM_SdlFrame, false)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_SdlFrame/rle", BM_SdlFrame, true)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
-  FpsReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  int rc = 1;
+  if (SamePixels()) {
+    for (const Mode& m : kModes)
+      benchmark::RegisterBenchmark((std::string("BM_GameFrame/") + m.name).c_str(), BM_LibraryFrame, m, true, false)
+          ->Unit(benchmark::kMicrosecond);
+    for (const Mode& m : kModes)
+      if (m.windowed)
+        benchmark::RegisterBenchmark((std::string("BM_PresentedFrame/") + m.name).c_str(), BM_LibraryFrame, m, true,
+                                     true)
+            ->Unit(benchmark::kMicrosecond);
+    for (const Mode& m : {kDD32, kD3D32})
+      benchmark::RegisterBenchmark((std::string("BM_ComparedFrame/") + m.name).c_str(), BM_LibraryFrame, m, false,
+                                   false)
+          ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SdlFrame/keyed", BM_SdlFrame, false)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SdlFrame/rle", BM_SdlFrame, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Limit", BM_Limit)->Unit(benchmark::kMicrosecond);
+    FpsReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    rc = 0;
+  }
   benchmark::Shutdown();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
-  return 0;
+  return rc;
 }
