@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/pixel/rows.h"
+
 namespace plat::d3d::raster {
 namespace {
 
@@ -50,52 +52,164 @@ inline uint32_t Modulate(uint32_t a, uint32_t b) {
          Mod8((a >> 8) & 255, (b >> 8) & 255) << 8 | Mod8(a & 255, b & 255);
 }
 
-// Texture stage 0 on ARGB values; the op selection is fixed per quad.
-struct Combiner {
-  StageOps ops;
-  uint32_t diffuse, tfactor;
-  uint32_t Arg(uint32_t arg, uint32_t tex) const {
-    switch (arg & 0xF) {
-      case kTaTexture: return tex;
-      case kTaTFactor: return tfactor;
-      default: return diffuse;  // DIFFUSE, and CURRENT at stage 0
-    }
-  }
-  static uint32_t Op(uint32_t op, uint32_t a1, uint32_t a2, uint32_t fallback) {
-    switch (op) {
-      case kTopSelectArg1: return a1;
-      case kTopSelectArg2: return a2;
-      case kTopModulate: return Modulate(a1, a2);
-      default: return fallback;
-    }
-  }
-  uint32_t operator()(uint32_t tex) const {
+// One half (colour or alpha) of texture stage 0 for one quad: the vertex colour and the texture
+// factor are the same for every texel, so each half is a constant, the texel, the texel
+// modulated by a constant, or the texel modulated by itself.
+enum class Term : uint8_t { Constant, Texel, TexelTimesConstant, TexelSquared };
+struct Half {
+  Term term = Term::Texel;
+  uint32_t k = 0;
+};
+
+template <Term T>
+inline uint32_t Apply(uint32_t tex, uint32_t k) {
+  if constexpr (T == Term::Constant) return k;
+  else if constexpr (T == Term::Texel) return tex;
+  else if constexpr (T == Term::TexelTimesConstant) return Modulate(tex, k);
+  else return Modulate(tex, tex);
+}
+
+// Stage 0 over a row of ARGB texels, in place: a function per pair of terms.
+using CombineRow = void (*)(uint32_t* row, int n, uint32_t kColour, uint32_t kAlpha);
+template <Term C, Term A>
+void Combine(uint32_t* row, int n, uint32_t kColour, uint32_t kAlpha) {
+  for (int i = 0; i < n; ++i)
+    row[i] = (Apply<A>(row[i], kAlpha) & 0xFF000000u) | (Apply<C>(row[i], kColour) & 0xFFFFFFu);
+}
+template <Term C>
+constexpr CombineRow kCombineFor[4] = {Combine<C, Term::Constant>, Combine<C, Term::Texel>,
+                                       Combine<C, Term::TexelTimesConstant>, Combine<C, Term::TexelSquared>};
+constexpr const CombineRow* kCombine[4] = {kCombineFor<Term::Constant>, kCombineFor<Term::Texel>,
+                                           kCombineFor<Term::TexelTimesConstant>, kCombineFor<Term::TexelSquared>};
+
+// Texture stage 0 of one quad, its operations chosen once.
+struct Stage {
+  Half colour, alpha;
+  bool plain = false;  // the texel as it is
+  CombineRow combine = nullptr;
+
+  Stage(const StageOps& o, uint32_t diffuse, uint32_t tfactor) {
     // A disabled colour op disables the stage: the diffuse colour and alpha pass. A disabled
     // alpha op with colour on takes the vertex alpha.
-    if (ops.colorOp == kTopDisable) return diffuse;
-    const uint32_t rgb = Op(ops.colorOp, Arg(ops.colorArg1, tex), Arg(ops.colorArg2, tex), diffuse) & 0xFFFFFFu;
-    const uint32_t a = Op(ops.alphaOp, Arg(ops.alphaArg1, tex), Arg(ops.alphaArg2, tex), diffuse) & 0xFF000000u;
-    return a | rgb;
+    if (o.colorOp == kTopDisable) {
+      colour = alpha = Half{Term::Constant, diffuse};
+    } else {
+      colour = Make(o.colorOp, o.colorArg1, o.colorArg2, diffuse, tfactor);
+      alpha = Make(o.alphaOp, o.alphaArg1, o.alphaArg2, diffuse, tfactor);
+    }
+    // Modulating by 255 keeps the value: (v * 255 + 127) / 255 == v.
+    const bool colourAsIs = colour.term == Term::Texel ||
+                            (colour.term == Term::TexelTimesConstant && (colour.k & 0xFFFFFFu) == 0xFFFFFFu);
+    const bool alphaAsIs =
+        alpha.term == Term::Texel || (alpha.term == Term::TexelTimesConstant && (alpha.k >> 24) == 255);
+    plain = colourAsIs && alphaAsIs;
+    combine = kCombine[int(colour.term)][int(alpha.term)];
+  }
+  // The stage for one texel (quads without a texture read opaque black).
+  uint32_t operator()(uint32_t tex) const {
+    uint32_t c = tex;
+    combine(&c, 1, colour.k, alpha.k);
+    return c;
+  }
+
+ private:
+  static Half Make(uint32_t op, uint32_t a1, uint32_t a2, uint32_t diffuse, uint32_t tfactor) {
+    auto value = [&](uint32_t arg) { return (arg & 0xF) == kTaTFactor ? tfactor : diffuse; };  // DIFFUSE, CURRENT
+    const bool t1 = (a1 & 0xF) == kTaTexture, t2 = (a2 & 0xF) == kTaTexture;
+    switch (op) {
+      case kTopSelectArg1: return t1 ? Half{Term::Texel, 0} : Half{Term::Constant, value(a1)};
+      case kTopSelectArg2: return t2 ? Half{Term::Texel, 0} : Half{Term::Constant, value(a2)};
+      case kTopModulate:
+        if (t1 && t2) return Half{Term::TexelSquared, 0};
+        if (t1 || t2) return Half{Term::TexelTimesConstant, value(t1 ? a2 : a1)};
+        return Half{Term::Constant, Modulate(value(a1), value(a2))};
+      default: return Half{Term::Constant, diffuse};
+    }
   }
 };
 
-// Texel index for each covered pixel along one axis (wrapped or clamped), in texel space.
-void Samples(std::vector<int>& t, int p0, int p1, double lo, double hi, double s0, double s1, int size, bool wrap) {
-  t.resize(size_t(p1 - p0));
+// Texel index for each covered pixel p0 .. p1 - 1 along one axis (wrapped or clamped), in texel
+// space, and whether they follow one another without a wrap.
+struct Axis {
+  std::vector<int> t;
+  bool run = false;
+};
+
+// Rows kept between quads, one per use.
+enum ScratchUse { kRawSamples, kGathered, kArgb };
+template <class T, ScratchUse U>
+std::vector<T>& Scratch() {
+  thread_local std::vector<T> v;
+  return v;
+}
+
+inline int64_t WrapIndex(int64_t i, int size) {
+  i %= size;
+  return i < 0 ? i + size : i;
+}
+
+void Samples(Axis& a, int p0, int p1, double lo, double hi, double s0, double s1, int size, bool wrap) {
+  const int n = p1 - p0;
+  a.t.resize(size_t(n));
+  int* t = a.t.data();
   // Unscaled: s = s0 + (p - lo) exactly, so the texels follow one another from the first.
-  const bool unscaled = s1 - s0 == hi - lo;
-  const int64_t first = unscaled ? int64_t(std::floor(s0 + (double(p0) - lo))) : 0;
-  for (int p = p0; p < p1; ++p) {
-    int64_t i = unscaled ? first + (p - p0) : int64_t(std::floor(s0 + ((double(p) - lo) * (s1 - s0)) / (hi - lo)));
-    if (size > 0) {
-      if (wrap) {
-        i %= size;
-        if (i < 0) i += size;
-      } else {
-        i = std::clamp<int64_t>(i, 0, size - 1);
+  if (s1 - s0 == hi - lo) {
+    const int64_t first = int64_t(std::floor(s0 + (double(p0) - lo)));
+    if (size <= 0) {
+      for (int k = 0; k < n; ++k) t[k] = int(first + k);
+      a.run = true;
+    } else if (wrap) {
+      int64_t i = WrapIndex(first, size);
+      a.run = i + n <= size;
+      for (int k = 0; k < n; ++k) {
+        t[k] = int(i);
+        if (++i == size) i = 0;
       }
+    } else {
+      a.run = first >= 0 && first + n <= size;
+      for (int k = 0; k < n; ++k) t[k] = int(std::clamp<int64_t>(first + k, 0, size - 1));
     }
-    t[size_t(p - p0)] = int(i);
+    return;
+  }
+  a.run = false;
+  // On the pixel grid (edges on half pixels, whole texel ends) the sample of pixel p is
+  // s0 + floor((2m + 1) * (s1 - s0) / (2 * (hi - lo))) with m = p - (lo + 0.5), which the
+  // floating-point formula gives exactly while the numbers stay this small; it is stepped with
+  // integers. Other quads take the formula itself.
+  constexpr double kGrid = 1 << 22;
+  const bool grid = lo - std::floor(lo) == 0.5 && hi - std::floor(hi) == 0.5 && s0 == std::floor(s0) &&
+                    s1 == std::floor(s1) && std::fabs(lo) < kGrid && std::fabs(hi) < kGrid &&
+                    std::fabs(s0) < kGrid && std::fabs(s1) < kGrid;
+  std::vector<int64_t>& raw = Scratch<int64_t, kRawSamples>();
+  raw.resize(size_t(n));
+  if (grid) {
+    const int64_t base = int64_t(s0), first = int64_t(p0) - int64_t(lo + 0.5);
+    pix::rows::SampleSteps off(first, int64_t(s1 - s0), int64_t(hi - lo));
+    for (int k = 0; k < n; ++k, off.Next()) raw[size_t(k)] = base + off.Value();
+  } else {
+    for (int k = 0; k < n; ++k)
+      raw[size_t(k)] = int64_t(std::floor(s0 + ((double(p0 + k) - lo) * (s1 - s0)) / (hi - lo)));
+  }
+  if (size <= 0) {
+    for (int k = 0; k < n; ++k) t[k] = int(raw[size_t(k)]);
+  } else if (!wrap) {
+    for (int k = 0; k < n; ++k) t[k] = int(std::clamp<int64_t>(raw[size_t(k)], 0, size - 1));
+  } else {
+    // Neighbouring samples lie less than a texture apart, so the wrap follows them by one
+    // addition (a full division only for jumps of a texture or more).
+    int64_t w = WrapIndex(raw[0], size);
+    t[0] = int(w);
+    for (int k = 1; k < n; ++k) {
+      const int64_t d = raw[size_t(k)] - raw[size_t(k) - 1];
+      if (d > -size && d < size) {
+        w += d;
+        w += w < 0 ? size : 0;
+        w -= w >= size ? size : 0;
+      } else {
+        w = WrapIndex(raw[size_t(k)], size);
+      }
+      t[k] = int(w);
+    }
   }
 }
 
@@ -106,69 +220,68 @@ double Snap(double s) {
 
 struct Span {
   Rect px;  // covered pixels
-  std::vector<int>& cols;
-  std::vector<int>& rows;
+  const Axis& cols;
+  const Axis& rows;
 };
 
+// Texels as they are onto the target, alpha blended (the common keyed copy): transparent texels
+// are left out, opaque ones converted directly, partly transparent ones (rare) blended after.
 template <Format D, Format S>
-void Textured(const QuadJob& job, const Span& sp, const Combiner& comb, bool plain) {
+void DirectRow(typename Px<D>::T* __restrict dst, const typename Px<S>::T* __restrict src, int n) {
+  if constexpr (S == Format::A8R8G8B8 && (D == Format::X8R8G8B8 || D == Format::A8R8G8B8)) {
+    if (!pix::rows::fast::CopyOpaque32(dst, src, n, D == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu)) return;
+    for (int i = 0; i < n; ++i)
+      if ((src[i] >> 24) - 1u < 254u) dst[i] = Write<D>(pix::BlendArgb(src[i], Read<D>(dst[i])));
+  } else if constexpr (S == Format::A1R5G5B5 && D == Format::A1R5G5B5) {
+    pix::rows::fast::CopyAlphaBit16(dst, src, n);
+  } else if constexpr (S == Format::A1R5G5B5) {
+    for (int i = 0; i < n; ++i) dst[i] = (src[i] & 0x8000) ? Convert<D, S>(src[i]) : dst[i];
+  } else if constexpr (S == Format::A8R8G8B8) {
+    for (int i = 0; i < n; ++i) dst[i] = (src[i] >> 24) == 255 ? Convert<D, S>(src[i]) : dst[i];
+    for (int i = 0; i < n; ++i)
+      if ((src[i] >> 24) - 1u < 254u) dst[i] = Write<D>(pix::BlendArgb(src[i], Read<D>(dst[i])));
+  } else if constexpr (S == Format::X8R8G8B8 && D == Format::X8R8G8B8) {
+    pix::rows::fast::CopyMasked32(dst, src, n, 0xFFFFFFu, 0);
+  } else {
+    // Formats without alpha read as opaque.
+    for (int i = 0; i < n; ++i) dst[i] = Write<D>(Read<S>(src[i]));
+  }
+}
+
+template <Format D, Format S>
+void Textured(const QuadJob& job, const Span& sp, const Stage& stage) {
   using DT = typename Px<D>::T;
   using ST = typename Px<S>::T;
   const pix::Buffer& tex = *job.texture;
-  if (plain && job.blend && (S == Format::A1R5G5B5 || S == Format::A8R8G8B8)) {
-    // The common keyed copy: transparent texels are left out, opaque ones converted directly.
-    bool contiguous = true;
-    for (size_t i = 1; i < sp.cols.size() && contiguous; ++i) contiguous = sp.cols[i] == sp.cols[0] + int(i);
-    for (int y = sp.px.top; y < sp.px.bottom; ++y) {
-      const ST* in = reinterpret_cast<const ST*>(tex.Row(sp.rows[size_t(y - sp.px.top)]));
-      DT* out = reinterpret_cast<DT*>(job.target->Row(y));
-      const int* col = sp.cols.data() - sp.px.left;
-      // Unscaled and unwrapped: the texels of the row lie side by side.
-      const int n = sp.px.right - sp.px.left, c0 = sp.cols[0];
-      if (contiguous) {
-        const ST* __restrict src = in + c0;
-        DT* __restrict dst = out + sp.px.left;
-        // Selects rather than branches: keyed pictures alternate opaque and transparent texels
-        // too irregularly for a branch to be predicted. Partly transparent texels (rare) are
-        // blended in a second pass.
-        if constexpr (S == Format::A1R5G5B5) {
-          for (int i = 0; i < n; ++i) dst[i] = (src[i] & 0x8000) ? Convert<D, S>(src[i]) : dst[i];
-        } else {
-          for (int i = 0; i < n; ++i) dst[i] = (uint32_t(src[i]) >> 24) == 255 ? Convert<D, S>(src[i]) : dst[i];
-          uint32_t partial = 0;
-          for (int i = 0; i < n; ++i) partial |= uint32_t((uint32_t(src[i]) >> 24) - 1u < 254u);
-          if (partial) {
-            for (int i = 0; i < n; ++i)
-              if ((uint32_t(src[i]) >> 24) - 1u < 254u) dst[i] = Write<D>(pix::BlendArgb(src[i], Read<D>(dst[i])));
-          }
-        }
-        continue;
-      }
-      for (int x = sp.px.left; x < sp.px.right; ++x) {
-        const ST t = in[col[x]];
-        if constexpr (S == Format::A1R5G5B5) {
-          if (t & 0x8000) out[x] = Convert<D, S>(t);
-        } else {
-          const uint32_t a = uint32_t(t) >> 24;
-          if (a == 255) out[x] = Convert<D, S>(t);
-          else if (a != 0) out[x] = Write<D>(pix::BlendArgb(t, Read<D>(out[x])));
-        }
-      }
-    }
-    return;
-  }
+  const int n = sp.px.right - sp.px.left;
+  std::vector<ST>& gathered = Scratch<ST, kGathered>();
+  std::vector<uint32_t>& argb = Scratch<uint32_t, kArgb>();
+  if (!sp.cols.run) gathered.resize(size_t(n));
+  const bool direct = stage.plain && job.blend;
+  if (!direct) argb.resize(size_t(n));
   for (int y = sp.px.top; y < sp.px.bottom; ++y) {
-    const ST* in = reinterpret_cast<const ST*>(tex.Row(sp.rows[size_t(y - sp.px.top)]));
-    DT* out = reinterpret_cast<DT*>(job.target->Row(y));
-    for (int x = sp.px.left; x < sp.px.right; ++x) {
-      const uint32_t t = Read<S>(in[sp.cols[size_t(x - sp.px.left)]]);
-      const uint32_t c = plain ? t : comb(t);
+    const ST* in = reinterpret_cast<const ST*>(tex.Row(sp.rows.t[size_t(y - sp.px.top)]));
+    DT* out = reinterpret_cast<DT*>(job.target->Row(y)) + sp.px.left;
+    // The row's texels side by side: in place when unscaled and unwrapped, else gathered.
+    const ST* texels = in + sp.cols.t[0];
+    if (!sp.cols.run) {
+      for (int i = 0; i < n; ++i) gathered[size_t(i)] = in[sp.cols.t[size_t(i)]];
+      texels = gathered.data();
+    }
+    if (direct) {
+      DirectRow<D, S>(out, texels, n);
+      continue;
+    }
+    uint32_t* c = argb.data();
+    for (int i = 0; i < n; ++i) c[i] = Read<S>(texels[i]);
+    if (!stage.plain) stage.combine(c, n, stage.colour.k, stage.alpha.k);
+    for (int i = 0; i < n; ++i) {
       if (job.blend) {
-        const uint32_t a = c >> 24;
+        const uint32_t a = c[i] >> 24;
         if (a == 0) continue;
-        out[x] = Write<D>(a == 255 ? c : pix::BlendArgb(c, Read<D>(out[x])));
+        out[i] = Write<D>(a == 255 ? c[i] : pix::BlendArgb(c[i], Read<D>(out[i])));
       } else {
-        out[x] = Write<D>(c);
+        out[i] = Write<D>(c[i]);
       }
     }
   }
@@ -180,27 +293,29 @@ void Untextured(const QuadJob& job, const Rect& px, uint32_t c) {
   const uint32_t a = c >> 24;
   if (job.blend && a == 0) return;
   const DT solid = Write<D>(c);
+  const int n = px.right - px.left;
   for (int y = px.top; y < px.bottom; ++y) {
-    DT* out = reinterpret_cast<DT*>(job.target->Row(y));
+    DT* out = reinterpret_cast<DT*>(job.target->Row(y)) + px.left;
     if (!job.blend || a == 255) {
-      std::fill(out + px.left, out + px.right, solid);
+      if constexpr (sizeof(DT) == 2) pix::rows::fast::Fill16(out, n, solid);
+      else pix::rows::fast::Fill32(out, n, solid);
     } else {
-      for (int x = px.left; x < px.right; ++x) out[x] = Write<D>(pix::BlendArgb(c, Read<D>(out[x])));
+      for (int x = 0; x < n; ++x) out[x] = Write<D>(pix::BlendArgb(c, Read<D>(out[x])));
     }
   }
 }
 
 template <Format D>
-void DrawTo(const QuadJob& job, const Span& sp, const Combiner& comb, bool usesTexture, bool plain) {
+void DrawTo(const QuadJob& job, const Span& sp, const Stage& stage, bool usesTexture) {
   if (!usesTexture) {
-    Untextured<D>(job, sp.px, comb(0xFF000000u));
+    Untextured<D>(job, sp.px, stage(0xFF000000u));
     return;
   }
   switch (job.texture->GetFormat()) {
-    case Format::A8R8G8B8: Textured<D, Format::A8R8G8B8>(job, sp, comb, plain); break;
-    case Format::X8R8G8B8: Textured<D, Format::X8R8G8B8>(job, sp, comb, plain); break;
-    case Format::A1R5G5B5: Textured<D, Format::A1R5G5B5>(job, sp, comb, plain); break;
-    case Format::R5G6B5: Textured<D, Format::R5G6B5>(job, sp, comb, plain); break;
+    case Format::A8R8G8B8: Textured<D, Format::A8R8G8B8>(job, sp, stage); break;
+    case Format::X8R8G8B8: Textured<D, Format::X8R8G8B8>(job, sp, stage); break;
+    case Format::A1R5G5B5: Textured<D, Format::A1R5G5B5>(job, sp, stage); break;
+    case Format::R5G6B5: Textured<D, Format::R5G6B5>(job, sp, stage); break;
     default: break;
   }
 }
@@ -233,32 +348,23 @@ bool DrawQuad(const QuadJob& job, const Vertex v[4]) {
   }
   const Rect clip = pix::Intersect(job.viewport, job.target->Bounds());
   auto edge = [](double e) { return int(std::clamp(std::ceil(e), -1.0e9, 1.0e9)); };
-  // Sample tables are kept between quads (the device is used from the main thread only).
-  static std::vector<int> cols, rows;
+  // Sample tables are kept between quads.
+  thread_local Axis cols, rows;
   Span sp{pix::Intersect(Rect{edge(xl), edge(yt), edge(xr), edge(yb)}, clip), cols, rows};
   if (pix::IsEmpty(sp.px)) return true;
 
-  const Combiner comb{job.ops, v[0].diffuse, job.tfactor};
+  const Stage stage(job.ops, v[0].diffuse, job.tfactor);
   const bool usesTexture = job.texture && !job.texture->Empty() && UsesTexture(job.ops);
   if (usesTexture) {
     const int tw = job.texture->Width(), th = job.texture->Height();
     Samples(cols, sp.px.left, sp.px.right, xl, xr, Snap(u0 * tw), Snap(u1 * tw), tw, job.wrapU);
     Samples(rows, sp.px.top, sp.px.bottom, yt, yb, Snap(v0 * th), Snap(v1 * th), th, job.wrapV);
   }
-  // The common textured quad: texture colour and alpha as they are (white diffuse).
-  const StageOps& o = job.ops;
-  const bool plain = v[0].diffuse == 0xFFFFFFFFu && o.colorOp == kTopModulate &&
-                     ((o.colorArg1 == kTaTexture && (o.colorArg2 == kTaDiffuse || o.colorArg2 == kTaCurrent)) ||
-                      (o.colorArg2 == kTaTexture && (o.colorArg1 == kTaDiffuse || o.colorArg1 == kTaCurrent))) &&
-                     o.alphaOp == kTopSelectArg1 && o.alphaArg1 == kTaTexture;
-  const bool plainOrSelect =
-      plain || (o.colorOp == kTopSelectArg1 && o.colorArg1 == kTaTexture && o.alphaOp == kTopSelectArg1 &&
-                o.alphaArg1 == kTaTexture);
   switch (job.target->GetFormat()) {
-    case Format::A8R8G8B8: DrawTo<Format::A8R8G8B8>(job, sp, comb, usesTexture, plainOrSelect); break;
-    case Format::X8R8G8B8: DrawTo<Format::X8R8G8B8>(job, sp, comb, usesTexture, plainOrSelect); break;
-    case Format::A1R5G5B5: DrawTo<Format::A1R5G5B5>(job, sp, comb, usesTexture, plainOrSelect); break;
-    case Format::R5G6B5: DrawTo<Format::R5G6B5>(job, sp, comb, usesTexture, plainOrSelect); break;
+    case Format::A8R8G8B8: DrawTo<Format::A8R8G8B8>(job, sp, stage, usesTexture); break;
+    case Format::X8R8G8B8: DrawTo<Format::X8R8G8B8>(job, sp, stage, usesTexture); break;
+    case Format::A1R5G5B5: DrawTo<Format::A1R5G5B5>(job, sp, stage, usesTexture); break;
+    case Format::R5G6B5: DrawTo<Format::R5G6B5>(job, sp, stage, usesTexture); break;
     default: return false;
   }
   return true;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/pixel/rows.h"
+
 namespace plat::pix {
 namespace {
 
@@ -19,15 +21,21 @@ template <class T>
 const T* RowAs(const Buffer& b, int y) { return reinterpret_cast<const T*>(b.Row(y)); }
 
 // ---- fill ----
-template <class T>
-void FillT(Buffer& dst, const Rect& r, uint32_t raw) {
-  const T v = T(raw);
-  for (int y = r.top; y < r.bottom; ++y) std::fill(RowAs<T>(dst, y) + r.left, RowAs<T>(dst, y) + r.right, v);
+void FillRows(Buffer& dst, const Rect& r, uint32_t raw) {
+  const int n = r.right - r.left;
+  for (int y = r.top; y < r.bottom; ++y) {
+    switch (BytesPerPixel(dst.GetFormat())) {
+      case 1: std::memset(dst.Row(y) + r.left, int(raw & 0xFF), size_t(n)); break;
+      case 2: rows::fast::Fill16(RowAs<uint16_t>(dst, y) + r.left, n, uint16_t(raw)); break;
+      default: rows::fast::Fill32(RowAs<uint32_t>(dst, y) + r.left, n, raw); break;
+    }
+  }
 }
 
-// ---- unscaled copy ----
+// ---- unscaled keyed copy ----
+// Within one buffer the pixels go one by one in reading order, as overlapping copies expect.
 template <class T, uint32_t Mask>
-void CopyKeyedT(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& s, uint32_t key) {
+void CopyKeyedInPlace(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& s, uint32_t key) {
   const int w = s.right - s.left;
   const uint32_t k = key & Mask;
   for (int y = s.top; y < s.bottom; ++y) {
@@ -40,17 +48,49 @@ void CopyKeyedT(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& s, u
   }
 }
 
+template <class T, class Row>
+void CopyKeyedRows(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& s, uint32_t key, Row row) {
+  const int w = s.right - s.left;
+  for (int y = s.top; y < s.bottom; ++y) row(RowAs<T>(dst, dy + (y - s.top)) + dx, RowAs<T>(src, y) + s.left, w, key);
+}
+
+// Source index of destination sample j0, j0 + 1, ... of n samples over s0..s0+len (R3), -1
+// outside [0, limit), into t (kept by the caller so that stretching allocates nothing).
+void SampleTable(std::vector<int>& t, int j0, int j1, int n, int s0, int len, bool mirror, int limit) {
+  t.resize(size_t(j1 - j0));
+  rows::SampleSteps off(j0, len, n);
+  for (int j = j0; j < j1; ++j, off.Next()) {
+    const int s = int(mirror ? s0 + len - 1 - off.Value() : s0 + off.Value());
+    t[size_t(j - j0)] = (s >= 0 && s < limit) ? s : -1;
+  }
+}
+
 template <class T, uint32_t Mask>
-void StretchT(Buffer& dst, const Rect& clip, const Rect& to, const Buffer& src, const std::vector<int>& cols,
-              const std::vector<int>& rows, bool keyed, uint32_t key) {
-  const uint32_t k = key & Mask;
-  for (int y = clip.top; y < clip.bottom; ++y) {
-    const int sy = rows[size_t(y - to.top)];
-    if (sy < 0) continue;
-    const T* in = RowAs<T>(src, sy);
-    T* out = RowAs<T>(dst, y);
-    for (int x = clip.left; x < clip.right; ++x) {
-      const int sx = cols[size_t(x - to.left)];
+void StretchT(Buffer& dst, const Rect& clip, const Rect& to, const Buffer& src, const Rect& from, bool mirrorX,
+              bool mirrorY, bool keyed, uint32_t key) {
+  thread_local std::vector<int> cols;
+  SampleTable(cols, clip.left - to.left, clip.right - to.left, to.right - to.left, from.left, from.right - from.left,
+              mirrorX, src.Width());
+  const bool inside = std::find(cols.begin(), cols.end(), -1) == cols.end();
+  const int sh = from.bottom - from.top, n = clip.right - clip.left;
+  const T k = T(key & Mask), all = T(keyed ? Mask : 0), none = T(keyed ? k : 1);
+  rows::SampleSteps off(clip.top - to.top, sh, to.bottom - to.top);
+  for (int y = clip.top; y < clip.bottom; ++y, off.Next()) {
+    const int64_t sy = mirrorY ? from.top + sh - 1 - off.Value() : from.top + off.Value();
+    if (sy < 0 || sy >= src.Height()) continue;
+    const T* in = RowAs<T>(src, int(sy));
+    T* out = RowAs<T>(dst, y) + clip.left;
+    if (inside) {
+      // Unkeyed copies compare nothing: all is 0 and none 1, so every sample is written.
+      for (int x = 0; x < n; ++x) {
+        const T p = in[cols[size_t(x)]];
+        const T m = T(-T((p & all) != none));
+        out[x] = T((p & m) | (out[x] & T(~m)));
+      }
+      continue;
+    }
+    for (int x = 0; x < n; ++x) {
+      const int sx = cols[size_t(x)];
       if (sx < 0) continue;
       const T p = in[sx];
       if (!keyed || (uint32_t(p) & Mask) != k) out[x] = p;
@@ -166,28 +206,13 @@ void ToArgb16(const Buffer& src, const Lut16& lut, uint32_t* out, int outPitch) 
   }
 }
 
-// Source index of each of n destination samples over s0..s0+len (R3), -1 outside [0, limit).
-std::vector<int> SampleTable(int n, int s0, int len, bool mirror, int limit) {
-  std::vector<int> t(size_t(std::max(n, 0)));
-  for (int j = 0; j < n; ++j) {
-    const int off = int((int64_t(2 * j + 1) * len) / (int64_t(2) * n));
-    const int s = mirror ? s0 + len - 1 - off : s0 + off;
-    t[size_t(j)] = (s >= 0 && s < limit) ? s : -1;
-  }
-  return t;
-}
-
 }  // namespace
 
 void Fill(Buffer& dst, const Rect& r, uint32_t raw) {
   if (dst.Empty()) return;
   const Rect c = Intersect(r, dst.Bounds());
   if (IsEmpty(c)) return;
-  switch (BytesPerPixel(dst.GetFormat())) {
-    case 1: FillT<uint8_t>(dst, c, raw); break;
-    case 2: FillT<uint16_t>(dst, c, raw); break;
-    default: FillT<uint32_t>(dst, c, raw); break;
-  }
+  FillRows(dst, c, raw);
 }
 
 // Clips a copy of `from` placed at (dx, dy) against both buffers; false when nothing is left.
@@ -218,11 +243,18 @@ void Copy(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& from, Copy
     }
     return;
   }
-  switch (dst.GetFormat()) {
-    case Format::Index8: CopyKeyedT<uint8_t, 0xFFu>(dst, dx, dy, src, s, key.value); break;
-    case Format::R5G6B5:
-    case Format::A1R5G5B5: CopyKeyedT<uint16_t, 0xFFFFu>(dst, dx, dy, src, s, key.value); break;
-    default: CopyKeyedT<uint32_t, 0xFFFFFFu>(dst, dx, dy, src, s, key.value); break;
+  if (dst.SharesStorageWith(src)) {
+    switch (bpp) {
+      case 1: CopyKeyedInPlace<uint8_t, 0xFFu>(dst, dx, dy, src, s, key.value); break;
+      case 2: CopyKeyedInPlace<uint16_t, 0xFFFFu>(dst, dx, dy, src, s, key.value); break;
+      default: CopyKeyedInPlace<uint32_t, 0xFFFFFFu>(dst, dx, dy, src, s, key.value); break;
+    }
+    return;
+  }
+  switch (bpp) {
+    case 1: CopyKeyedRows<uint8_t>(dst, dx, dy, src, s, key.value, rows::fast::CopyKeyed8); break;
+    case 2: CopyKeyedRows<uint16_t>(dst, dx, dy, src, s, key.value, rows::fast::CopyKeyed16); break;
+    default: CopyKeyedRows<uint32_t>(dst, dx, dy, src, s, key.value, rows::fast::CopyKeyed32); break;
   }
 }
 
@@ -234,15 +266,10 @@ void Stretch(Buffer& dst, const Rect& to, const Buffer& src, const Rect& from, C
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   const Rect clip = Intersect(to, dst.Bounds());
   if (IsEmpty(clip)) return;
-  const std::vector<int> cols = SampleTable(dw, from.left, sw, mirrorX, src.Width());
-  const std::vector<int> rows = SampleTable(dh, from.top, sh, mirrorY, src.Height());
-  switch (dst.GetFormat()) {
-    case Format::Index8: StretchT<uint8_t, 0xFFu>(dst, clip, to, src, cols, rows, key.enabled, key.value); break;
-    case Format::R5G6B5:
-    case Format::A1R5G5B5:
-      StretchT<uint16_t, 0xFFFFu>(dst, clip, to, src, cols, rows, key.enabled, key.value);
-      break;
-    default: StretchT<uint32_t, 0xFFFFFFu>(dst, clip, to, src, cols, rows, key.enabled, key.value); break;
+  switch (BytesPerPixel(dst.GetFormat())) {
+    case 1: StretchT<uint8_t, 0xFFu>(dst, clip, to, src, from, mirrorX, mirrorY, key.enabled, key.value); break;
+    case 2: StretchT<uint16_t, 0xFFFFu>(dst, clip, to, src, from, mirrorX, mirrorY, key.enabled, key.value); break;
+    default: StretchT<uint32_t, 0xFFFFFFu>(dst, clip, to, src, from, mirrorX, mirrorY, key.enabled, key.value); break;
   }
 }
 

@@ -1,0 +1,70 @@
+// Row loops of the pixel core, in two forms with identical results: a portable scalar form
+// (branch-free selects) and an SSE2 form, several pixels per instruction. The build takes the
+// SSE2 form wherever the compiler targets SSE2 (every x86-64 build) unless
+// OSTRELLE_PORTABLE_PIXELS is defined; `rows::fast` names the form in use. Both forms are always
+// built where SSE2 exists, so tests can hold them against each other.
+//
+// No loop here allows its source and destination rows to overlap.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(OSTRELLE_PORTABLE_PIXELS)
+#define OSTRELLE_PIXEL_SSE2 1
+#endif
+
+namespace plat::pix::rows {
+
+#define OSTRELLE_PIXEL_ROWS                                                                              \
+  /* dst[i] = src[i] where src[i] is not the key (8 and 16 bits: the whole value; 32 bits: the RGB     \
+     bits, R5). */                                                                                     \
+  void CopyKeyed8(uint8_t* dst, const uint8_t* src, int n, uint32_t key);                              \
+  void CopyKeyed16(uint16_t* dst, const uint16_t* src, int n, uint32_t key);                           \
+  void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32_t key);                           \
+  void Fill16(uint16_t* dst, int n, uint16_t v);                                                       \
+  void Fill32(uint32_t* dst, int n, uint32_t v);                                                       \
+  /* Texels with an alpha byte: alpha 255 writes src & keep, alpha 0 leaves dst. True when some texel  \
+     has another alpha (those are left for the caller to blend). */                                    \
+  bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep);                         \
+  /* A1R5G5B5 texels onto the same format: the alpha bit set writes the texel. */                      \
+  void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n);                                      \
+  /* dst[i] = (src[i] & keep) | set. */                                                                \
+  void CopyMasked32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t set);
+
+namespace portable {
+OSTRELLE_PIXEL_ROWS
+}
+#if defined(__SSE2__)
+namespace sse2 {
+OSTRELLE_PIXEL_ROWS
+}
+#endif
+#undef OSTRELLE_PIXEL_ROWS
+
+// floor((2j + 1) * num / (2 * den)) for j = j0, j0 + 1, ... (den > 0): the sample offsets of a
+// stretch (R3), stepped with integers.
+class SampleSteps {
+ public:
+  SampleSteps(int64_t j0, int64_t num, int64_t den)
+      : den2_(2 * den), q_(FloorDiv((2 * j0 + 1) * num, den2_)), r_((2 * j0 + 1) * num - q_ * den2_),
+        dq_(FloorDiv(2 * num, den2_)), dr_(2 * num - dq_ * den2_) {}
+  int64_t Value() const { return q_; }
+  void Next() {
+    r_ += dr_;
+    const bool carry = r_ >= den2_;
+    q_ += dq_ + carry;
+    r_ -= carry ? den2_ : 0;
+  }
+
+ private:
+  static int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+  int64_t den2_, q_, r_, dq_, dr_;
+};
+
+#if defined(OSTRELLE_PIXEL_SSE2)
+namespace fast = sse2;
+#else
+namespace fast = portable;
+#endif
+
+}  // namespace plat::pix::rows

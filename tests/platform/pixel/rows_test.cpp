@@ -1,0 +1,101 @@
+#include "platform/pixel/rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace plat::pix::rows {
+namespace {
+
+#if defined(__SSE2__)
+
+// Rows of pseudo-random pixels in which about every third pixel is one of the keys, plus a guard
+// pixel after the row that no loop may touch.
+template <class T>
+std::vector<T> Row(int n, uint32_t seed, const std::vector<uint32_t>& keys) {
+  std::vector<T> v(size_t(n) + 1);
+  uint32_t x = seed * 2654435761u + 1;
+  for (T& p : v) {
+    x = x * 1664525u + 1013904223u;
+    p = (x >> 28) % 3 == 0 ? T(keys[(x >> 8) % keys.size()]) : T(x >> 4);
+  }
+  return v;
+}
+
+template <class T, class Portable, class Simd>
+void Compare(const char* what, Portable portable, Simd simd, const std::vector<uint32_t>& keys) {
+  for (int n = 1; n <= 67; ++n) {
+    for (uint32_t key : keys) {
+      const std::vector<T> src = Row<T>(n, uint32_t(n) * 7 + key, keys);
+      std::vector<T> a = Row<T>(n, uint32_t(n) * 13 + 5, keys), b = a;
+      const bool ra = portable(a.data(), src.data(), n, key), rb = simd(b.data(), src.data(), n, key);
+      ASSERT_EQ(a, b) << what << " width " << n << " key " << key;
+      ASSERT_EQ(ra, rb) << what << " width " << n << " key " << key;
+    }
+  }
+}
+
+// Wraps a loop without a result so that every loop compares alike.
+template <class F>
+auto NoResult(F f) {
+  return [f](auto* d, auto* s, int n, uint32_t key) {
+    f(d, s, n, key);
+    return false;
+  };
+}
+
+TEST(PixelRows, PortableAndSse2LoopsAgreeForEveryWidthAndTail) {
+  Compare<uint8_t>("keyed 8", NoResult(portable::CopyKeyed8), NoResult(sse2::CopyKeyed8), {0, 7, 255});
+  Compare<uint16_t>("keyed 16", NoResult(portable::CopyKeyed16), NoResult(sse2::CopyKeyed16), {0, 0xF81F, 0x7C1F});
+  // 32-bit keys compare the colour bits only: a key with a top byte matches pixels without one.
+  Compare<uint32_t>("keyed 32", NoResult(portable::CopyKeyed32), NoResult(sse2::CopyKeyed32),
+                    {0xFF00FF, 0xFFFF00FFu, 0x80FF00FFu, 0});
+  Compare<uint16_t>("alpha bit 16", NoResult([](uint16_t* d, const uint16_t* s, int n, uint32_t) {
+                      portable::CopyAlphaBit16(d, s, n);
+                    }),
+                    NoResult([](uint16_t* d, const uint16_t* s, int n, uint32_t) { sse2::CopyAlphaBit16(d, s, n); }),
+                    {0, 0x8000, 0x7FFF});
+  // Texel alphas 0, 255 and partial ones; kept bits for X8R8G8B8 and A8R8G8B8 targets.
+  for (uint32_t keep : {0xFFFFFFu, 0xFFFFFFFFu}) {
+    Compare<uint32_t>(
+        "opaque 32",
+        [keep](uint32_t* d, const uint32_t* s, int n, uint32_t) { return portable::CopyOpaque32(d, s, n, keep); },
+        [keep](uint32_t* d, const uint32_t* s, int n, uint32_t) { return sse2::CopyOpaque32(d, s, n, keep); },
+        {0x00FF00FFu, 0xFF123456u, 0xFFFFFFFFu, 0x80FFFFFFu, 0x01000000u});
+  }
+  Compare<uint32_t>(
+      "masked 32", NoResult([](uint32_t* d, const uint32_t* s, int n, uint32_t k) {
+        portable::CopyMasked32(d, s, n, k, 0xFF000000u);
+      }),
+      NoResult([](uint32_t* d, const uint32_t* s, int n, uint32_t k) { sse2::CopyMasked32(d, s, n, k, 0xFF000000u); }),
+      {0xFFFFFFu, 0xFFFFFFFFu});
+  Compare<uint16_t>(
+      "fill 16", NoResult([](uint16_t* d, const uint16_t*, int n, uint32_t v) { portable::Fill16(d, n, uint16_t(v)); }),
+      NoResult([](uint16_t* d, const uint16_t*, int n, uint32_t v) { sse2::Fill16(d, n, uint16_t(v)); }), {0, 0xF81F});
+  Compare<uint32_t>(
+      "fill 32", NoResult([](uint32_t* d, const uint32_t*, int n, uint32_t v) { portable::Fill32(d, n, v); }),
+      NoResult([](uint32_t* d, const uint32_t*, int n, uint32_t v) { sse2::Fill32(d, n, v); }), {0, 0xFF00FF00u});
+}
+
+#endif
+
+// The stepped offsets equal floor((2j + 1) * num / (2 * den)) from any start, shrinking,
+// growing and mirrored (negative num).
+TEST(PixelRows, SampleStepsFollowTheFloorFormula) {
+  for (int64_t num : {int64_t(1), int64_t(32), int64_t(-32), int64_t(7), int64_t(-640), int64_t(1000)}) {
+    for (int64_t den : {int64_t(1), int64_t(3), int64_t(64), int64_t(640)}) {
+      for (int64_t j0 : {int64_t(0), int64_t(5)}) {
+        SampleSteps s(j0, num, den);
+        for (int64_t j = j0; j < j0 + 200; ++j, s.Next()) {
+          const int64_t a = (2 * j + 1) * num, b = 2 * den;
+          const int64_t floor = a / b - ((a % b != 0) && (a < 0));
+          ASSERT_EQ(s.Value(), floor) << num << "/" << den << " j " << j;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plat::pix::rows
