@@ -1,15 +1,25 @@
-// Cost of the sound device's work per second of audio, as a ratio to real time: the effects
-// mixer with many voices, and the General MIDI synthesiser playing a busy song.
+// Speed of the sound device's work, as seconds of audio made per second of processor time
+// ("x real time": higher is faster): the effects mixer with many voices, the General MIDI
+// synthesiser playing a busy song, and the whole sound path - the heaviest shipped tune (of the
+// game's midi folder, next to this program's folder in the build: the one the synthesiser takes
+// longest over) through
+// the sequencer and the synthesiser with 8 effect voices mixed in, as the device callback does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/music.h"
+#include "platform/smf.h"
 #include "platform/synth.h"
 
 namespace {
@@ -60,6 +70,11 @@ std::shared_ptr<plat::MidiSong> BusySong() {
   return song;
 }
 
+void SetRealTime(benchmark::State& state) {
+  // Each iteration makes one second of audio.
+  state.counters["rt"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_EffectsMixer(benchmark::State& state) {
   const int voices = int(state.range(0));
   plat::OpenAudio();
@@ -74,44 +89,147 @@ void BM_EffectsMixer(benchmark::State& state) {
     for (int done = 0; done < plat::kMixRate; done += kBlock) plat::headless::RenderAudio(out.data(), kBlock);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["rt"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetRealTime(state);
   for (plat::SoundBuffer b : buffers) plat::ReleaseSoundBuffer(b);
   plat::CloseAudio();
 }
 BENCHMARK(BM_EffectsMixer)->Arg(4)->Arg(31)->Unit(benchmark::kMillisecond);
 
-void BM_Synthesiser(benchmark::State& state) {
+std::unique_ptr<plat::Synth> OpenSynth(benchmark::State& state) {
   std::string font = plat::FindSoundFont();
   std::unique_ptr<plat::Synth> synth = font.empty() ? nullptr : plat::Synth::Create(font, plat::kMixRate);
-  if (!synth) {
-    state.SkipWithError("no soundfont");
-    return;
+  if (!synth) state.SkipWithError("no soundfont");
+  return synth;
+}
+
+// The music half of the device callback: the song through the sequencer and the synthesiser,
+// split at the events, looping at its end.
+class MusicRender {
+ public:
+  MusicRender(plat::Synth* synth, std::shared_ptr<const plat::MidiSong> song) : synth_(synth), clock_(plat::kMixRate) {
+    seq_.SetSong(std::move(song));
   }
-  plat::Sequencer seq;
-  seq.SetSong(BusySong());
-  plat::FrameClock clock(plat::kMixRate);
-  std::vector<float> acc(kBlock);
-  for (auto _ : state) {
-    // One second, split at the events exactly as the device callback does.
-    for (int done = 0; done < plat::kMixRate;) {
-      seq.FireDue(synth.get());
-      if (seq.AtEnd()) {
-        synth->AllNotesOff();
-        seq.Seek(0);
+  void AddTo(float* acc, int frames) {
+    for (int done = 0; done < frames;) {
+      seq_.FireDue(synth_);
+      if (seq_.AtEnd()) {
+        synth_->AllNotesOff();
+        seq_.Seek(0);
         continue;
       }
-      int n = int(std::min<uint64_t>({uint64_t(kBlock), uint64_t(plat::kMixRate - done), clock.FramesFor(seq.UntilNext())}));
-      synth->AddTo(acc.data(), n);
-      seq.Move(clock.Advance(uint64_t(n)));
+      const int n = int(std::min<uint64_t>(uint64_t(frames - done), clock_.FramesFor(seq_.UntilNext())));
+      synth_->AddTo(acc + done, n);
+      seq_.Move(clock_.Advance(uint64_t(n)));
       done += n;
     }
+  }
+
+ private:
+  plat::Synth* synth_;
+  plat::Sequencer seq_;
+  plat::FrameClock clock_;
+};
+
+void BM_Synthesiser(benchmark::State& state) {
+  std::unique_ptr<plat::Synth> synth = OpenSynth(state);
+  if (!synth) return;
+  MusicRender music(synth.get(), BusySong());
+  std::vector<float> acc(kBlock);
+  for (auto _ : state) {
+    for (int done = 0; done < plat::kMixRate; done += kBlock) music.AddTo(acc.data(), std::min(kBlock, plat::kMixRate - done));
     benchmark::DoNotOptimize(acc.data());
   }
-  state.counters["rt"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetRealTime(state);
 }
 BENCHMARK(BM_Synthesiser)->Unit(benchmark::kMillisecond);
 
-// Prints each benchmark's cost per second of audio as a ratio to real time.
+// The shipped tunes: the build's game folder beside this program's folder.
+std::filesystem::path MidiFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return exe.parent_path().parent_path() / "game" / "midi";
+}
+
+struct Tune {
+  std::string name;
+  double realTime = 0;  // x real time of the synthesiser alone over its first seconds
+  std::shared_ptr<plat::MidiSong> song;
+};
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The tune that costs the synthesiser most (its cost follows the voices sounding at once, which
+// the notes of a file do not tell: long releases and layered instruments add voices), measured
+// over the first 20 seconds of each.
+Tune HeaviestTune() {
+  Tune best;
+  const std::string font = plat::FindSoundFont();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(MidiFolder(), ec)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto song = std::make_shared<plat::MidiSong>();
+    if (!plat::ParseSmf(bytes.data(), bytes.size(), song.get()) || song->endUs == 0) continue;
+    std::unique_ptr<plat::Synth> synth = font.empty() ? nullptr : plat::Synth::Create(font, plat::kMixRate);
+    if (!synth) break;
+    MusicRender music(synth.get(), song);
+    std::vector<float> acc(kBlock);
+    constexpr int kSeconds = 20;
+    const double start = CpuSeconds();
+    for (int done = 0; done < kSeconds * plat::kMixRate; done += kBlock) music.AddTo(acc.data(), kBlock);
+    const double took = CpuSeconds() - start;
+    const double realTime = kBlock * double((kSeconds * plat::kMixRate + kBlock - 1) / kBlock) / plat::kMixRate / took;
+    if (!best.song || realTime < best.realTime) best = Tune{entry.path().filename().string(), realTime, song};
+  }
+  return best;
+}
+
+const Tune& TheTune() {
+  static const Tune tune = HeaviestTune();
+  return tune;
+}
+
+void BM_SoundPath(benchmark::State& state) {
+  const Tune& tune = TheTune();
+  if (!tune.song) {
+    state.SkipWithError("no shipped tunes (the game folder is made by the build)");
+    return;
+  }
+  std::unique_ptr<plat::Synth> synth = OpenSynth(state);
+  if (!synth) return;
+  state.SetLabel(tune.name);
+  plat::OpenAudio();
+  std::vector<plat::SoundBuffer> voices;
+  for (int i = 0; i < 8; ++i) {
+    voices.push_back(plat::CreateSoundBuffer(Tone(plat::kMixRate / 2, 330.0 + 40 * i)));
+    plat::SetSoundVolume(voices.back(), -300 * (i % 4));
+    plat::PlaySound(voices.back(), true);
+  }
+  MusicRender music(synth.get(), tune.song);
+  std::vector<int16_t> effects(kBlock), out(kBlock);
+  std::vector<float> acc(kBlock);
+  for (auto _ : state) {
+    for (int done = 0; done < plat::kMixRate; done += kBlock) {
+      const int n = std::min(kBlock, plat::kMixRate - done);
+      plat::headless::RenderAudio(effects.data(), n);
+      for (int i = 0; i < n; ++i) acc[size_t(i)] = float(effects[size_t(i)]);
+      music.AddTo(acc.data(), n);
+      for (int i = 0; i < n; ++i)
+        out[size_t(i)] = int16_t(std::clamp(std::lround(acc[size_t(i)]), -32768L, 32767L));
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetRealTime(state);
+  for (plat::SoundBuffer b : voices) plat::ReleaseSoundBuffer(b);
+  plat::CloseAudio();
+}
+BENCHMARK(BM_SoundPath)->Unit(benchmark::kMillisecond);
+
+// Prints each benchmark's seconds of audio per second of processor time.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -122,7 +240,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::string name = r.benchmark_name();
       for (char& c : name)
         if (c == '/') c = '_';
-      std::printf("audio_mix_%s: %.5f x\n", name.c_str() + 3, it->second.value);
+      std::printf("audio_mix_%s: %.1f x real time (higher is faster)\n", name.c_str() + 3, it->second.value);
     }
   }
   bool ReportContext(const Context&) override { return true; }
@@ -132,6 +250,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  if (const Tune& tune = TheTune(); tune.song)
+    std::printf("audio_mix_SoundPath_tune_alone: %.1f x real time (%s, the heaviest shipped tune, synthesiser only)\n",
+                tune.realTime, tune.name.c_str());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
