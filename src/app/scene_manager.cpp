@@ -1,6 +1,7 @@
 #include "app/scene_manager.h"
 
 #include "app/scenes.h"
+#include "editor/edit_scene.h"
 #include "frontend/title_scene.h"
 #include "platform/clock.h"
 

@@ -12,7 +12,6 @@ class EditScene;
 // app/scene_manager.cpp, where the manager is instantiated.
 template <> struct SceneTraits<SelectScene> { static constexpr bool kBuilt = false; };
 template <> struct SceneTraits<GameScene> { static constexpr bool kBuilt = false; };
-template <> struct SceneTraits<EditScene> { static constexpr bool kBuilt = false; };
 
 using SceneManager = SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;
 extern template class SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;

@@ -3,27 +3,41 @@
 // button edges to the pad.
 #pragma once
 
+#include <cstdint>
+
 #include "audio_input/pad.h"
 #include "base/diagnostics.h"
 #include "platform/message.h"
 
-// Scene has m_nState (-1 start pending), Start() and m_pfnState, a table of its state functions.
-template <class Scene>
-void RunSceneUpdate(Scene* scene) {
-  if (scene->m_nState == -1) {
+// The state field and the table of state functions given as members (the editor names them its mode
+// and its handler table).
+template <class Scene, class Table>
+void RunSceneUpdate(Scene* scene, int32_t Scene::*state, const Table& table) {
+  if (scene->*state == -1) {
     try {
       scene->Start();
     } catch (const char* text) {
       DebugLogFatal(plat::MainWindow(), "%s", text);
     }
-    scene->m_nState = 0;
+    scene->*state = 0;
   }
-  (scene->*(scene->m_pfnState[scene->m_nState]))();
+  (scene->*(table[scene->*state]))();
+}
+
+// Scene has m_nState (-1 start pending), Start() and m_pfnState, a table of its state functions.
+template <class Scene>
+void RunSceneUpdate(Scene* scene) {
+  RunSceneUpdate(scene, &Scene::m_nState, scene->m_pfnState);
+}
+
+template <class Scene, class Table>
+void RunMenuSceneUpdate(Scene* scene, int32_t Scene::*state, const Table& table) {
+  ApplyKeyRepeat(&g_Pad);
+  ApplyButtonEdge(&g_Pad, 0);
+  RunSceneUpdate(scene, state, table);
 }
 
 template <class Scene>
 void RunMenuSceneUpdate(Scene* scene) {
-  ApplyKeyRepeat(&g_Pad);
-  ApplyButtonEdge(&g_Pad, 0);
-  RunSceneUpdate(scene);
+  RunMenuSceneUpdate(scene, &Scene::m_nState, scene->m_pfnState);
 }

@@ -150,8 +150,11 @@ bool DDKeyClearColour(const SurfaceDesc* target, uint32_t* argb) {
   return true;
 }
 
+std::vector<BlitRecord>* g_pBlitLog = nullptr;
+
 int DDBlt(SurfaceDesc* dst, int dx, int dy, int w, int h, SurfaceDesc* src, int sx, int sy, int flags) {
-  if (lpDTCon) return DDBltEx(dst, dx, dy, w, h, src, sx, sy, w, h, flags);
+  if (g_pBlitLog) g_pBlitLog->push_back({dst, src, dx, dy, w, h, sx, sy, w, h, flags});
+  if (lpDTCon) return BltD3D(dst, dx, dy, w, h, src, sx, sy, w, h, flags);
   plat::dd::Surface* d = DDSurfaceOf(dst);
   plat::dd::Surface* s = DDSurfaceOf(src);
   if (!d || !s) return 0;
@@ -163,6 +166,7 @@ int DDBlt(SurfaceDesc* dst, int dx, int dy, int w, int h, SurfaceDesc* src, int 
 
 int DDBltEx(SurfaceDesc* dst, int dx, int dy, int dw, int dh, SurfaceDesc* src, int sx, int sy, int sw,
             int sh, int flags) {
+  if (g_pBlitLog) g_pBlitLog->push_back({dst, src, dx, dy, dw, dh, sx, sy, sw, sh, flags});
   if (lpDTCon) return BltD3D(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, flags);
   plat::dd::Surface* d = DDSurfaceOf(dst);
   plat::dd::Surface* s = DDSurfaceOf(src);

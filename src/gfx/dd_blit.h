@@ -2,8 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gfx/dd_types.h"
+
+// What a test can record of the blits asked for (before clipping): off while g_pBlitLog is null.
+struct BlitRecord {
+  SurfaceDesc* dst;
+  SurfaceDesc* src;
+  int32_t dx, dy, dw, dh;
+  int32_t sx, sy, sw, sh;
+  int32_t flags;
+};
+extern std::vector<BlitRecord>* g_pBlitLog;
 
 int DDBlt(SurfaceDesc* dst, int dx, int dy, int w, int h, SurfaceDesc* src, int sx, int sy, int flags);
 int DDBltEx(SurfaceDesc* dst, int dx, int dy, int dw, int dh, SurfaceDesc* src, int sx, int sy,

@@ -59,6 +59,11 @@ bool DDLoadPaletteFromFile(PALETTEENTRY* out, const char* file, int) {
   return true;
 }
 
+void DDResetPaletteFromBase(int first, int count) {
+  if (first < 0 || count <= 0 || first + count > 256) return;
+  if (g_Bpp == 8 && lpDD && lpDDPalette) lpDDPalette->SetEntries(first, count, &g_PalBase[first]);
+}
+
 int DDSetPalette_UnPal(PALETTEENTRY* out, SurfaceDesc* sd) {
   DDResolveAlias(&sd);
   SurfaceLock lock(sd);

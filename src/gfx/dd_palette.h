@@ -15,5 +15,7 @@ bool DDBuildPalIndexMap(uint8_t** map, SurfaceDesc* sd);
 
 // Reads the 16 x 16 palette block (rows 8-23) of a surface's pixels into out.
 int DDSetPalette_UnPal(PALETTEENTRY* out, SurfaceDesc* sd);
+// DirectDraw at 8 bits: hardware palette entries first..first + count - 1 set again from g_PalBase.
+void DDResetPaletteFromBase(int first, int count);
 // A base-palette entry packed as a pixel of the DirectDraw format (entries hold field values).
 uint16_t DDPalToRGB16(const PALETTEENTRY* entry);

@@ -172,6 +172,8 @@ bool WriteFileAtomic(const char* programPath, const void* data, size_t size) {
   std::string target = HostPath(programPath);
   std::string tmp = target + ".tmp-XXXXXX";
   if (fault::Hit("file.open")) return false;
+  // The rename needs only the folder's write right: a target the user may not write is refused here.
+  if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) return false;
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
