@@ -6,7 +6,6 @@
 #include "platform/clock.h"
 
 int32_t g_BltPresent = 0;
-GameScene* g_GameScene = nullptr;
 
 template class SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;
 SceneManager g_SceneManager(&g_GameScene);

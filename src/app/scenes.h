@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/scene_manager.h"
+#include "game/game_scene.h"
 
 class TitleScene;
 class SelectScene;
@@ -17,4 +18,4 @@ using SceneManager = SceneManagerOf<TitleScene, SelectScene, GameScene, EditScen
 extern template class SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;
 
 extern SceneManager g_SceneManager;
-extern GameScene* g_GameScene;  // the live game scene, the same object as g_SceneManager.m_lpGame
+// g_GameScene (game/game_scene.h) is the same object as g_SceneManager.m_lpGame.

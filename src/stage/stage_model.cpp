@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/diagnostics.h"
+#include "base/guarded_access.h"
 #include "platform/fault.h"
 #include "platform/sysinfo.h"
 #include "stage/stage_hooks.h"
@@ -65,8 +66,6 @@ int Log2Width(int w) {
 
 namespace {
 
-const char kOutOfRangeLine[] = "||||||||||||||||||||||| 配列外参照 |||||||||||||||||||||||";
-
 void PlaceFreshHero(CellGrid& grid, int facingFromPalette) {
   Cell& c0 = CellAt(grid, 0);
   if (g_Palette.size() > 1) c0.chara = g_Palette[1].chara;
@@ -102,19 +101,7 @@ void WidenRows(CellGrid& grid, int oldW, int newW, int h) {
 
 }  // namespace
 
-Cell& CellAt(CellGrid& grid, ptrdiff_t i) {
-  if (i < 0 || static_cast<size_t>(i) >= grid.size()) {
-    DebugLog(kOutOfRangeLine);
-    if (grid.empty()) {
-      // An empty grid has no element 0: a zeroed scratch cell takes the access instead of memory past the end.
-      thread_local Cell scratch;
-      scratch = Cell{};
-      return scratch;
-    }
-    return grid[0];
-  }
-  return grid[static_cast<size_t>(i)];
-}
+Cell& CellAt(CellGrid& grid, ptrdiff_t i) { return GuardedAt(grid, i); }
 
 const Cell& CellAt(const CellGrid& grid, ptrdiff_t i) { return CellAt(const_cast<CellGrid&>(grid), i); }
 

@@ -1,0 +1,226 @@
+// Resolving an actor's hit box against the play map, one axis at a time.
+#include <cstdlib>
+
+#include "game/game_scene.h"
+#include "game/objects/actor.h"
+#include "game/play_map.h"
+#include "game/trunc_to_int.h"
+
+namespace {
+
+// Flying through blocks: no cell is ever tested.
+bool PassesThrough(const GameObject& o) { return o.m_bFlying && o.m_byWallMode == 0; }
+
+struct Edges {
+  int xL, xR, yT, yB;
+};
+
+// Pixel edges, truncated toward zero; the samples from them are computed wide, so that a far-off box
+// cannot overflow them.
+Edges EdgesOf(const Actor& a) {
+  return {TruncToInt(a.m_dX), TruncToInt(a.m_dRight), TruncToInt(a.m_dY), TruncToInt(a.m_dBottom)};
+}
+
+int ClassAt(ptrdiff_t index, int faction) { return GetBlockHit(PlayMapAt(index), faction); }
+
+}  // namespace
+
+int GameScene::OverlapsSolid(const GameObject&) const {
+  return 0;  // filled with the solid charas' collision
+}
+
+ptrdiff_t GameScene::MapIndex(ptrdiff_t column, ptrdiff_t row) const {
+  return column + row * (static_cast<ptrdiff_t>(1) << m_ScrollX.m_nRowShift);
+}
+
+ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*y2*/) const {
+  const int s = a.m_Chara.cSize;
+  if (x1 == x2) {
+    const ptrdiff_t column = static_cast<ptrdiff_t>(x1) >> 5;
+    ptrdiff_t best = 0;
+    int bestClass = -1;
+    for (int k = 0; k <= s; ++k) {
+      const ptrdiff_t y = static_cast<ptrdiff_t>(y1) + static_cast<ptrdiff_t>(k) * (a.m_nBaseHitH - 1);
+      const ptrdiff_t i = MapIndex(column, y >> 5);
+      const int c = ClassAt(i, a.m_nFaction);
+      if (c > bestClass) {
+        best = i;
+        bestClass = c;
+      }
+    }
+    return best;
+  }
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y1) >> 5;
+  const ptrdiff_t middle = (static_cast<ptrdiff_t>(x1) + x2) >> 1;
+  ptrdiff_t best = 0, bestDist = 0;
+  int bestClass = -1;
+  for (int k = 0; k <= s; ++k) {
+    const ptrdiff_t x = static_cast<ptrdiff_t>(x1) + static_cast<ptrdiff_t>(k) * (a.m_nBaseHitW - 1);
+    const ptrdiff_t i = MapIndex(x >> 5, row);
+    const int c = ClassAt(i, a.m_nFaction);
+    const ptrdiff_t dist = std::abs(x - middle);
+    if (c > bestClass || (c == bestClass && dist < bestDist)) {
+      best = i;
+      bestClass = c;
+      bestDist = dist;
+    }
+  }
+  return best;
+}
+
+ptrdiff_t GameScene::FindGroundCell(const Actor& a) const {
+  const int s = a.m_Chara.cSize;
+  const int n = s % 2 == 0 ? s + 1 : s + 2;  // odd, so that one sample falls near the middle
+  const Edges e = EdgesOf(a);
+  const ptrdiff_t row = e.yB >> 5, middle = (static_cast<ptrdiff_t>(e.xL) + e.xR) >> 1;
+  const ptrdiff_t step = a.m_nHitW / (n - 1);
+  ptrdiff_t best = 0, bestDist = 0, x = e.xL;
+  int bestClass = -1;
+  for (int k = 0; k < n; ++k, x += step) {
+    const ptrdiff_t sx = k == n - 1 ? e.xR : x;
+    const ptrdiff_t i = MapIndex(sx >> 5, row);
+    const int c = ClassAt(i, a.m_nFaction);
+    const ptrdiff_t dist = std::abs(sx - middle);
+    if (c > bestClass || (c == bestClass && dist < bestDist)) {
+      best = i;
+      bestClass = c;
+      bestDist = dist;
+    }
+  }
+  return best;
+}
+
+ptrdiff_t GameScene::FindCornerCell(int c1, int r1, int c2, int r2, int faction) const {
+  const ptrdiff_t cells[4] = {MapIndex(c1, r1), MapIndex(c2, r1), MapIndex(c1, r2), MapIndex(c2, r2)};
+  ptrdiff_t best = cells[0];
+  int bestClass = ClassAt(cells[0], faction);
+  for (int k = 1; k < 4; ++k) {
+    const int c = ClassAt(cells[k], faction);
+    if (c > bestClass) {
+      best = cells[k];
+      bestClass = c;
+    }
+  }
+  return best;
+}
+
+int GameScene::CollideMapLeft(Actor& a) {
+  if (PassesThrough(a)) return 0;
+  const Edges e = EdgesOf(a);
+  const int c = ClassAt(FindEdgeCell(a, e.xL, e.yT, e.xL, e.yB), a.m_nFaction);
+  if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;  // a chara's side takes a deadly wall as solid
+  if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
+  if (a.m_byWallMode == 2) return 2;
+  a.m_bTouchL = 1;
+  a.m_dForceX = 0;
+  a.m_dX += 32 - (e.xL % 32);
+  a.SettleX();
+  return 0;
+}
+
+int GameScene::CollideMapRight(Actor& a) {
+  if (PassesThrough(a)) return 0;
+  const Edges e = EdgesOf(a);
+  const int c = ClassAt(FindEdgeCell(a, e.xR, e.yT, e.xR, e.yB), a.m_nFaction);
+  if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
+  if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
+  if (a.m_byWallMode == 2) return 2;
+  a.m_bTouchR = 1;
+  a.m_dForceX = 0;
+  a.m_dX -= (e.xR % 32) + 1;
+  a.SettleX();
+  return 0;
+}
+
+int GameScene::CollideMapTop(Actor& a) {
+  if (PassesThrough(a)) return 0;
+  const Edges e = EdgesOf(a);
+  const int c = ClassAt(FindEdgeCell(a, e.xL, e.yT, e.xR, e.yT), a.m_nFaction);
+  if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
+  if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
+  if (a.m_byWallMode == 2) return 2;
+  a.HitCeiling();
+  return 0;
+}
+
+int GameScene::CollideMapBottom(Actor& a) {
+  if (PassesThrough(a)) return 0;
+  const Edges e = EdgesOf(a);
+  const ptrdiff_t cell = FindEdgeCell(a, e.xL, e.yB, e.xR, e.yB);
+  a.m_pGround = &PlayMapAt(cell);
+  const int c = GetBlockHit(*a.m_pGround, a.m_nFaction);
+  if (c == BLOCKHIT_NONE) {
+    if (++a.m_nAirTime >= g_StageHeader.nSubSteps6) {
+      if (a.m_nKind == 1 && a.m_bRiding) return 0;
+      // The hero's jump permission joins here with the hero class.
+      a.m_bFalling = 1;
+    }
+    return 0;
+  }
+  if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
+  if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
+  if (a.m_byWallMode == 2) return 2;
+  if (c == BLOCKHIT_SOLID && a.m_nKind == 1) a.m_pGround = &PlayMapAt(FindGroundCell(a));
+  a.LandOnBlock();
+  return 0;
+}
+
+int GameScene::CollideMapX(Actor& a) {
+  if (PassesThrough(a)) return 0;
+  if (a.m_bFlying && a.m_byWallMode == 1) {
+    const int r = CollideMapRight(a);
+    const int l = CollideMapLeft(a);
+    return r == 2 || l == 2 ? 2 : 0;
+  }
+  if (a.m_dVX > 0) {
+    if (CollideMapRight(a) == 2) return 2;
+    return CollideMapLeft(a);
+  }
+  if (CollideMapLeft(a) == 2) return 2;
+  return CollideMapRight(a);
+}
+
+int GameScene::CollideMapY(Actor& a) {
+  if (PassesThrough(a)) return 0;
+  a.m_pGround = nullptr;
+  if (a.m_bFlying && a.m_byWallMode == 1) {
+    const int b = CollideMapBottom(a);
+    const int t = CollideMapTop(a);
+    return b == 2 || t == 2 ? 2 : 0;
+  }
+  if (a.m_dVY > 0) {
+    if (CollideMapBottom(a) == 2) return 2;
+    return CollideMapTop(a);
+  }
+  if (CollideMapTop(a) == 2) return 2;
+  return CollideMapBottom(a);
+}
+
+int GameScene::RecheckMapX(Actor& a) {
+  if (PassesThrough(a)) return 0;
+  const int r = CollideMapRight(a);
+  const int l = CollideMapLeft(a);
+  return r == 2 || l == 2 ? 2 : 0;
+}
+
+int GameScene::RecheckMapY(Actor& a) {
+  if (PassesThrough(a)) return 0;
+  int result = 0;
+  const Edges e = EdgesOf(a);
+  const ptrdiff_t cell = FindEdgeCell(a, e.xL, e.yB, e.xR, e.yB);
+  const int c = ClassAt(cell, a.m_nFaction);
+  if (c == BLOCKHIT_DEATH || c == BLOCKHIT_SOLID) {
+    a.m_pGround = &PlayMapAt(a.m_nKind == 1 ? FindGroundCell(a) : cell);
+    if ((c == BLOCKHIT_DEATH && a.m_nKind == 1) || a.m_byWallMode == 2) result = 2;
+    else a.LandOnBlock();
+  }
+  if (CollideMapTop(a) == 2) result = 2;
+  return result;
+}
+
+int GameScene::IsPlaceBlocked(const GameObject& o) {
+  if (PassesThrough(o)) return 0;
+  const ptrdiff_t cell = FindCornerCell(o.m_nCellL, o.m_nCellT, o.m_nCellR, o.m_nCellB, o.m_nFaction);
+  if (ClassAt(cell, o.m_nFaction) != 0) return 1;
+  return OverlapsSolid(o) ? 1 : 0;
+}

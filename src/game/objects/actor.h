@@ -1,0 +1,105 @@
+// The GameObject with a chara cell's parameters: hit points, knock-back, landing, contacts.
+#pragma once
+
+#include <cstdint>
+
+#include "game/objects/action_state.h"
+#include "game/objects/game_object.h"
+#include "game/objects/own_list.h"
+#include "stage/stage_model.h"
+
+class Item;
+class Shot;
+struct SurfaceDesc;
+
+struct Contact {
+  int32_t nId;     // the actor touched
+  int32_t nTimer;  // sub-steps until it may hurt again
+};
+
+class Actor : public GameObject {
+ public:
+  // The recent-contact list is not copied: a copy starts with an empty one.
+  void CopyActor(const Actor& o) { *this = o; }
+
+  virtual Item* GetCarriedItem() { return nullptr; }
+  virtual int SettleX() { return 0; }
+  virtual int SettleY() { return 0; }
+  virtual int MoveX() { return 0; }
+  virtual int MoveY() { return 0; }
+
+  void SetParams(const CharaData* cd);
+  void CalcActionTimes(ActionState& st, const ActionData& ad) const;
+  double CalcJumpSpeed(int8_t height) const;
+  void CreateContactList() { m_pContacts.Clear(); }
+
+  void ClearContactFlags() { m_bTouchL = m_bTouchR = m_bTouchT = m_bTouchB = 0; }
+  void ApplyGravityInAir();
+  bool IsOnGround() const;
+  void LandOnBlock();
+  void HitCeiling();
+  void AfterLanding(int flag);
+  void SavePosition();
+  void RestorePosition();
+  int ChangeHP(int delta);
+  void Knockback(int8_t strength, double dx, double dy);
+  void KnockbackFromBody(const Actor& other);
+  void KnockbackFromShot(const Shot& shot);
+  void ApplyKnockY();
+  void DecayKnockX();
+  void DecayKnockY();
+  void ApplyPush(const ActionState& st);
+  void ApplyAccel(const ActionState& st);
+  int MoveWith(const ActionState& st, const GameObject& hero);
+  void TickContactTimers();
+  void DrawHPBar(SurfaceDesc* target);
+  // The body and hurt rectangles in map pixels from the position and the boxes.
+  void UpdateHitRectsX();
+  void UpdateHitRectsY();
+
+  double m_dKnockVX = 0, m_dKnockVY = 0;
+  int32_t m_bKnocked = 0;
+  double m_dLastKnockVY = 0;
+  int32_t m_bFalling = 0;
+  int32_t m_bJumpEnded = 0;
+  int32_t m_bJumping = 0;
+  int32_t m_bJumpLock = 0;
+  int32_t m_nAirTime = 0;
+  BlockData* m_pGround = nullptr;  // a cell of the play map
+  int32_t m_bDead = 0;
+  int32_t m_nDeathCount = 0;
+  int32_t m_bTouchL = 0, m_bTouchR = 0, m_bTouchT = 0, m_bTouchB = 0;
+  int32_t m_bPushed = 0;
+  int32_t m_bRiding = 0;
+  int32_t m_nCarrierId = 0;
+  double m_rcCarrier[4] = {};
+  double m_rcSaved[4] = {};
+  CharaData m_Chara;
+  int32_t m_nHP = 0;
+  int32_t m_nHPBarTime = 0;
+  double m_dHPBarChange = 0;
+  double m_dHPBarStep = 0;
+  int32_t m_nHPBarLen = 0;
+  OwnList<Contact> m_pContacts;
+  int32_t m_bHidden = 0;
+  int32_t m_bTransparent = 0;
+  double m_rcBody[4] = {};
+  int32_t m_BodyBox[4] = {}, m_BodyBoxBase[4] = {};  // x, y, w, h from the hit box's top-left
+  double m_rcHurt[4] = {};
+  int32_t m_HurtBox[4] = {}, m_HurtBoxBase[4] = {};
+};
+
+// Sub-steps until a jump of initial speed v reaches its apex, plus one frame.
+int CalcApexTime(double v);
+// A speed byte in pixels per frame as pixels per sub-step.
+double ScaleToSubstep(int8_t v);
+// A friction byte (hundredths of a pixel per frame squared) per sub-step squared.
+double ScaleFriction(int8_t v);
+// The sound of an action graphic (0..26; other graphics play nothing).
+void PlayActionSound(int graphic);
+
+// The sound group of each action graphic; -1 plays nothing.
+extern const int8_t g_ObjectSounds[27];
+
+// Movement type of a ground walker that turns at walls (its pushes are noted for the turn).
+constexpr int8_t MOVE_GROUND_TURN = 1;

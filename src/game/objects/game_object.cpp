@@ -1,0 +1,288 @@
+#include "game/objects/game_object.h"
+
+#include <cmath>
+
+#include "game/game_scene.h"
+#include "game/play_map.h"
+#include "game/trunc_to_int.h"
+#include "gfx/dd_device.h"
+#include "gfx/dd_surface.h"
+#include "stage/stage_model.h"
+
+int8_t GetBlockHit(const BlockData& cell, int faction) {
+  if (cell.dwSwitchMask != 0 && !g_GameScene->IsSwitchOn(cell.dwSwitchMask)) return BLOCKHIT_NONE;
+  if (cell.cExemptFaction == faction) return BLOCKHIT_NONE;
+  return cell.cHitType;
+}
+
+void GameObject::Init(int kind, int id, int faction, int graphic, const AnimRow* const* table, int sequence,
+                      int drawOffX, int drawOffY, int hitW, int hitH, int spriteW, int spriteH, int facing,
+                      int flight, int8_t scale) {
+  m_nKind = kind;
+  m_nId = id;
+  m_nFaction = faction;
+  m_nGraphic = graphic;
+  m_Anim.m_lpTable = table;
+  m_Anim.Start(sequence);
+  m_nBaseDrawOffX = m_nDrawOffX = drawOffX;
+  m_nBaseDrawOffY = m_nDrawOffY = drawOffY;
+  m_nBaseHitW = m_nHitW = hitW;
+  m_nBaseHitH = m_nHitH = hitH;
+  m_nBaseSpriteW = m_nSpriteW = spriteW;
+  m_nBaseSpriteH = m_nSpriteH = spriteH;
+  m_dVX = m_dVY = m_dForceX = m_dForceY = 0;
+  m_bActive = 0;
+  m_nFacing = facing;
+  SetScale(scale, 1);
+  SetGravityMode(flight);
+}
+
+void GameObject::SetGravityMode(int mode) {
+  static constexpr struct { int32_t flying; uint8_t wall; } kModes[5] = {{0, 1}, {1, 0}, {1, 1}, {1, 2}, {1, 1}};
+  if (mode < 0 || mode > 4) return;
+  m_bFlying = kModes[mode].flying;
+  m_byWallMode = kModes[mode].wall;
+}
+
+void GameObject::SetScale(int n, int o) {
+  if (n == o) return;
+  m_nHitW = n * m_nBaseHitW;
+  m_nHitH = n * m_nBaseHitH;
+  m_nDrawOffX = n * m_nBaseDrawOffX;
+  m_nDrawOffY = n * m_nBaseDrawOffY;
+  m_nSpriteW = n * m_nBaseSpriteW;
+  m_nSpriteH = n * m_nBaseSpriteH;
+  m_dX -= (n - o) * (m_nBaseHitW >> 1);
+  ClampX(2);
+  m_dY -= (n - o) * m_nBaseHitH;
+  ClampY(2);
+}
+
+void GameObject::UpdateCellsX() {
+  m_nCellL = TruncToInt(m_dX) >> 5;
+  m_nCellR = TruncToInt(m_dRight) >> 5;
+}
+
+void GameObject::UpdateCellsY() {
+  m_nCellT = TruncToInt(m_dY) >> 5;
+  m_nCellB = TruncToInt(m_dBottom) >> 5;
+}
+
+int GameObject::ClampX(int mode) {
+  const ScrollAxis& a = g_GameScene->m_ScrollX;
+  const int w = m_nHitW;
+  const double right = m_dX + w - 1;
+  int code = 0;
+  // Limits minus the width in doubles: a limit from a file may lie near the int range's ends.
+  switch (mode) {
+    case 0:
+      if (m_dX < a.m_nMin) m_dX = a.m_nMin;
+      else if (right >= a.m_nMax) m_dX = static_cast<double>(a.m_nMax) - w;
+      break;
+    case 1:
+      if (m_dX < a.m_nStageStart) m_dX = a.m_nStageStart;
+      else if (right >= a.m_nStageEnd) m_dX = static_cast<double>(a.m_nStageEnd) - w;
+      else if (m_dX < a.m_nMin || right >= a.m_nMax) code = 1;
+      break;
+    case 2:
+      if (m_dX < 0) {
+        m_dX = 0;
+        code = 3;
+      } else if (right >= a.m_nWorldSize) {
+        m_dX = static_cast<double>(a.m_nWorldSize) - w;
+        code = 3;
+      } else if (m_dX < a.m_nStageStart || right >= a.m_nStageEnd) {
+        code = 2;
+      } else if (m_dX < a.m_nMin || right >= a.m_nMax) {
+        code = 1;
+      }
+      break;
+    default:
+      break;
+  }
+  m_dRight = m_dX + w - 1;
+  UpdateCellsX();
+  return code;
+}
+
+int GameObject::ClampY(int mode) {
+  const ScrollAxis& a = g_GameScene->m_ScrollY;
+  const int h = m_nHitH;
+  const double bottom = m_dY + h - 1;
+  int code = 0;
+  switch (mode) {
+    case 0:
+      if (m_dY < a.m_nMin) m_dY = a.m_nMin;
+      else if (bottom >= a.m_nMax) m_dY = static_cast<double>(a.m_nMax) - h;
+      break;
+    case 1:
+      if (m_dY < a.m_nStageStart) m_dY = a.m_nStageStart;
+      else if (bottom >= a.m_nStageEnd) m_dY = static_cast<double>(a.m_nStageEnd) - h;
+      else if (m_dY < a.m_nMin) code = 1;
+      else if (bottom >= a.m_nMax) code = 4;
+      break;
+    case 2:
+      if (m_dY < 0) {
+        m_dY = 0;
+        code = 3;
+      } else if (bottom >= a.m_nWorldSize) {
+        m_dY = static_cast<double>(a.m_nWorldSize) - h;
+        code = 6;
+      } else if (m_dY < a.m_nStageStart) {
+        code = 2;
+      } else if (bottom >= a.m_nStageEnd) {
+        code = 5;
+      } else if (m_dY < a.m_nMin) {
+        code = 1;
+      } else if (bottom >= a.m_nMax) {
+        code = 4;
+      }
+      break;
+    default:
+      break;
+  }
+  m_dBottom = m_dY + h - 1;
+  UpdateCellsY();
+  return code;
+}
+
+void GameObject::UpdateScreenPos() {
+  m_rcScreen[0] = TruncToInt((m_dX - m_nDrawOffX) - TruncToInt(g_GameScene->m_ScrollX.m_dPos));
+  m_rcScreen[2] = m_rcScreen[0] + m_nSpriteW - 1;
+  m_rcScreen[1] = TruncToInt((m_dY - m_nDrawOffY) - TruncToInt(g_GameScene->m_ScrollY.m_dPos));
+  m_rcScreen[3] = m_rcScreen[1] + m_nSpriteH - 1;
+}
+
+bool GameObject::IsOnScreenAxes(bool skipX, bool skipY) const {
+  const double cx = g_GameScene->m_ScrollX.m_dPos, cy = g_GameScene->m_ScrollY.m_dPos;
+  if (!skipX && !(m_dRight >= cx && m_dX < cx + 640)) return false;
+  if (!skipY && !(m_dBottom >= cy && m_dY < cy + 480)) return false;
+  return true;
+}
+
+bool GameObject::IsOnScreen() const { return IsOnScreenAxes(false, false); }
+
+bool GameObject::IsInStage(bool wholeMap) const {
+  const ScrollAxis& x = g_GameScene->m_ScrollX;
+  const ScrollAxis& y = g_GameScene->m_ScrollY;
+  if (wholeMap) return m_dX >= 0 && m_dRight < x.m_nWorldSize && m_dY >= 0 && m_dBottom < y.m_nWorldSize;
+  return m_dX >= x.m_nStageStart && m_dRight < x.m_nStageEnd && m_dY >= y.m_nStageStart &&
+         m_dBottom < y.m_nStageEnd;
+}
+
+int GameObject::StepX(int mode) {
+  const double limit = g_StageHeader.dSpeedLimitStep;
+  if (m_dVX > limit) m_dVX = limit;
+  else if (m_dVX < -limit) m_dVX = -limit;
+  m_dX += m_dVX;
+  return ClampX(mode);
+}
+
+int GameObject::StepY(int mode) {
+  const double limit = g_StageHeader.dSpeedLimitStep;
+  if (m_dVY > limit) m_dVY = limit;
+  else if (m_dVY < -limit) m_dVY = -limit;
+  m_dY += m_dVY;
+  return ClampY(mode);
+}
+
+void GameObject::ApplyGravity() {
+  if (!m_bFlying) m_dVY += g_StageHeader.dGravityStep;
+}
+
+void GameObject::ApplyFriction(double& v) const {
+  if (v > 0) {
+    v -= m_dFriction;
+    if (v < 0) v = 0;
+  } else if (v < 0) {
+    v += m_dFriction;
+    if (v > 0) v = 0;
+  }
+}
+
+bool GameObject::IsInBlock() const {
+  const int cells[4][2] = {{m_nCellL, m_nCellT}, {m_nCellL, m_nCellB}, {m_nCellR, m_nCellT}, {m_nCellR, m_nCellB}};
+  for (const auto& c : cells)
+    if (GetBlockHit(PlayMapAt(g_GameScene->MapIndex(c[0], c[1])), m_nFaction) != 0) return true;
+  return false;
+}
+
+bool GameObject::OverlapsX(const GameObject& other, int reachL, int reachR, int rangeKind) const {
+  const int half = m_nSpriteW >> 1;
+  const int c = m_rcScreen[0] + half;
+  int left, right;
+  if ((rangeKind == 3 || rangeKind == 4) && reachL == 0 && reachR == 0) {
+    left = c - half;
+    right = c + half;
+  } else {
+    left = (reachL > 0 ? c - half : c) - reachL;
+    right = (reachR > 0 ? c + half : c) + reachR;
+  }
+  return left <= other.m_rcScreen[2] - other.m_nDrawOffX && other.m_rcScreen[0] + other.m_nDrawOffX <= right;
+}
+
+void GameObject::CalcKnockSpeed(double& outX, double& outY, int8_t strength, double dx, double dy) {
+  if (strength == 0) return;
+  const double s = std::fabs(dx) + std::fabs(dy);
+  if (s == 0) {
+    outX = outY = 0;
+    return;
+  }
+  const double b = g_StageHeader.dSubSteps;
+  auto speed = [b](double d) {
+    if (d == 0) return 0.0;
+    const double sign = d > 0 ? 1.0 : -1.0;
+    return sign * (std::sqrt(1 + std::fabs(d) * b * 128) - 1) / (2 * b);
+  };
+  outX = speed(dx * strength / s);
+  outY = speed(dy * strength / s);
+}
+
+int GameObject::SelectSheet(int sheet, bool scaled) {
+  if (lpDTCon) return sheet;
+  if (!scaled) return g_SurfaceTable[sheet].lpDDS ? sheet : sheet + 9;
+  return g_SurfaceTable[sheet + 9].lpDDS ? sheet + 9 : sheet;
+}
+
+namespace {
+
+// Degrees to radians, as the wave motions have it.
+constexpr double kWaveDegree = 0.017453292519943295;
+
+void AdvancePhase(int32_t& phase, int step) {
+  const double b = g_StageHeader.dSubSteps;
+  phase = phase + step;
+  if (phase >= 360 * b) phase = TruncToInt(phase - 360 * b);
+}
+
+}  // namespace
+
+double WaveSpeed(int amplitude, int frequency, int32_t& phase, int step, int offset) {
+  const double b = g_StageHeader.dSubSteps;
+  const double k = frequency * kWaveDegree;
+  const double v = amplitude * k * std::cos(k * (phase / b + offset)) / b;
+  AdvancePhase(phase, step);
+  return v;
+}
+
+double WaveAccel(int amplitude, int frequency, int32_t& phase, int step, int offset) {
+  const double b = g_StageHeader.dSubSteps;
+  const double k = frequency * kWaveDegree;
+  const double a = -amplitude * (k * k) * std::sin(k * (phase / b + offset)) / g_StageHeader.dSubSteps2;
+  AdvancePhase(phase, step);
+  return a;
+}
+
+void AddSpeedAndRange(int8_t& speed, int d, int8_t* range, int dRange) {
+  const int limit = TruncToInt(g_StageHeader.dSpeedLimit);
+  int v = static_cast<int8_t>(speed + d);
+  if (v > limit) v = limit;
+  else if (v < -limit) v = -limit;
+  speed = static_cast<int8_t>(v);
+  if (range && static_cast<uint8_t>(*range) != 255) {
+    int r = static_cast<int8_t>(*range + dRange);
+    if (r < 0) r = 0;
+    else if (r > 10) r = 10;
+    *range = static_cast<int8_t>(r);
+  }
+}

@@ -1,0 +1,214 @@
+#include "game/objects/shot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/frame_timing.h"
+#include "game/game_scene.h"
+#include "game/objects/actor.h"
+#include "game/objects/aim.h"
+#include "game/play_map.h"
+#include "game/trunc_to_int.h"
+#include "gfx/dd_blit.h"
+#include "gfx/dd_surface.h"
+#include "stage/stage_model.h"
+
+namespace {
+
+// The end value -4 is held (a step after it stays there instead of reading past the table).
+constexpr AnimRow kSwing[] = {{0, 7, 0}, {1, 7, 0}, {2, 7, 0}, {-4, 1, 0}, {-1, 0, 0}};
+constexpr AnimRow kBullet[] = {{0, 8, 0}, {1, 8, 0}, {-2, 0, 0}};
+
+void MoveStraight(Shot&, GameObject&) {}
+
+void MoveAimHero(Shot& s, GameObject& hero) {
+  if (s.m_bMoveStarted) return;
+  s.m_bMoveStarted = 1;
+  // The spread formation aims its shots itself.
+  if (s.m_Act.cFormation != 2) AimAt(s, hero, s.m_Act.cSpeed / g_StageHeader.dSubSteps, 1, 1, 0);
+}
+
+void MoveWave(Shot& s, int offset) {
+  if (!s.m_bMoveStarted) {
+    s.m_bMoveStarted = 1;
+    int32_t phase = TruncToInt(360 * g_StageHeader.dSubSteps - 1);
+    s.m_dVY += WaveSpeed(96, 3, phase, 1, offset);
+  }
+  s.m_dVY += WaveAccel(96, 3, s.m_nWavePhase, 1, offset);
+}
+
+void MoveWaveUp(Shot& s, GameObject&) { MoveWave(s, 180); }
+void MoveWaveDown(Shot& s, GameObject&) { MoveWave(s, 0); }
+
+void MoveFall(Shot& s, GameObject&) {
+  if (s.m_bMoveStarted) return;
+  s.m_bMoveStarted = 1;
+  s.m_bFlying = 0;  // gravity acts from now on; the wall mode stays 0
+}
+
+}  // namespace
+
+const AnimRow* const g_ShotAnimTable[2] = {kSwing, kBullet};
+const ShotMoveHandler g_ShotMoveHandlers[5] = {MoveStraight, MoveAimHero, MoveWaveUp, MoveWaveDown, MoveFall};
+
+void Shot::Setup(int id, const Actor& owner, int kind, ActionData& ad, double x, double y, double vx, double vy) {
+  if (ad.cSize == 0) ad.cSize = 1;
+  static_assert(offsetof(ActionData, cDistance) - offsetof(ActionData, cGraphic) == sizeof(ShotAct) - 1);
+  std::memcpy(static_cast<void*>(&m_Act), &ad.cGraphic, sizeof m_Act);
+  // A size byte outside 1..10 from a file would give negative or map-sized boxes.
+  m_Act.cSize = std::clamp<int8_t>(m_Act.cSize, 1, 10);
+  m_bBullet = kind != ACTION_SWORD ? 1 : 0;
+  const int w = m_bBullet ? 16 : 32, h = m_bBullet ? 16 : 24;
+  Init(owner.m_nKind, id, m_Act.cFaction, m_Act.cGraphic, g_ShotAnimTable, m_bBullet ? 1 : 0, 0, 0, w, h, w, h,
+       vx > 0 ? 1 : 0, 1, m_Act.cSize);
+  if (m_Act.cFaction == -1) {
+    m_Act.cFaction = owner.m_Chara.cFaction;
+    m_nFaction = m_Act.cFaction;
+  }
+  m_dX = x;
+  ClampToMapX();
+  m_dY = y;
+  ClampY(2);
+
+  const double b = g_StageHeader.dSubSteps;
+  m_dVX = vx / b;
+  m_dVY = vy / b;
+
+  const int range = m_Act.cDistance, speed = m_Act.cSpeed, width = m_nHitW;
+  if (range == 0) {
+    m_nLife = 0;
+  } else if (speed != 0) {
+    const int o = std::max(0, 16 * range - width);
+    const double t = std::abs(speed) / b;
+    if (o > 0 && t > 0) m_nLife = TruncToInt(o / t);
+    else if (width < TruncToInt(t * b)) m_nLife = TruncToInt(width / t);
+    else m_nLife = TruncToInt(b);
+    if (m_nLife < g_StageHeader.nSubSteps) {
+      // Too fast for its range: slowed to cover the range in one frame.
+      const double a = std::fabs(vx) + std::fabs(vy);
+      if (o == 0 || a == 0) {  // a sword (no velocity) used to get NaN here
+        m_dVX = m_dVY = 0;
+      } else {
+        m_dVX = (o / b) * vx / a;
+        m_dVY = (o / b) * vy / a;
+      }
+      m_nLife = TruncToInt(b);
+    }
+  } else {
+    // Tenths of a second at the target rate; the rate is not capped above, so g x F is 64-bit.
+    const int64_t tenths = static_cast<int64_t>(range) * g_TargetFps / 10;
+    m_nLife = TruncToInt(b * static_cast<double>(tenths));
+  }
+  m_bPierceBlocks = m_Act.cPierce == 1 || m_Act.cPierce == 3 ? 1 : 0;
+  m_bClash = m_Act.cPierce == 2 || m_Act.cPierce == 3 ? 1 : 0;
+  m_nScreenMargin = owner.m_nKind == 1 ? 0 : 1;
+  m_bMoveStarted = 0;
+  m_pHitList.Clear();
+}
+
+int Shot::ClampToMapX() {
+  const int world = g_GameScene->m_ScrollX.m_nWorldSize;
+  int code = 0;
+  if (m_dX < 0) {
+    m_dX = 0;
+    code = 1;
+  } else if (m_dX + m_nHitW - 1 >= world) {
+    m_dX = static_cast<double>(world) - m_nHitW;
+    code = 1;
+  }
+  m_dRight = m_dX + m_nHitW - 1;
+  UpdateCellsX();
+  return code;
+}
+
+int Shot::UpdateMotion(GameObject& hero) {
+  if (!m_bBullet) return 0;  // the sword's follow of its owner joins with the hero's sword action
+  const int move = m_Act.cShotMove;
+  // A movement byte outside the table moves straight.
+  if (move >= 0 && move <= 4) g_ShotMoveHandlers[move](*this, hero);
+  if (m_Act.cDistance != 0) {
+    if (m_nLife <= 0) return 1;
+    --m_nLife;
+  }
+  return 0;
+}
+
+int Shot::MoveX() {
+  if (m_dForceX != 0) {
+    ApplyFriction(m_dForceX);
+    m_dVX += m_dForceX;
+  }
+  const double limit = g_StageHeader.dSpeedLimitStep;
+  if (m_dVX > limit) m_dVX = limit;
+  else if (m_dVX < -limit) m_dVX = -limit;
+  m_dX += m_dVX;
+  return ClampToMapX();
+}
+
+int Shot::MoveY() {
+  if (m_bFlying && m_dForceY != 0) {
+    ApplyFriction(m_dForceY);
+    m_dVY += m_dForceY;
+  }
+  const int code = StepY(2);
+  ClampY(2);
+  return code;
+}
+
+bool Shot::IsOffScreen() const {
+  if (m_bActive) return false;
+  const ScrollAxis& ax = g_GameScene->m_ScrollX;
+  const ScrollAxis& ay = g_GameScene->m_ScrollY;
+  const int m = m_nScreenMargin;
+  const double cx = ax.m_dPos, cy = ay.m_dPos;
+  const int xl = TruncToInt(cx - 640 * m), xr = TruncToInt(cx + 640 * m + 640);
+  const int yt = TruncToInt(cy - 480 * m), yb = TruncToInt(cy + 480 * m + 480);
+  const bool wave = m_Act.cShotMove == SHOTMOVE_WAVE_UP || m_Act.cShotMove == SHOTMOVE_WAVE_DOWN;
+  if (m_dRight <= xl && m_dVX <= 0) return true;
+  if (m_dX >= xr && m_dVX >= 0) return true;
+  if (!wave && m_dBottom <= yt && m_dVY <= 0) return true;
+  if (!wave && m_dY >= yb && m_dVY >= 0) return true;
+  return !(m_dX > 0 && m_dRight < ax.m_nWorldSize - 1 && m_dY > 0 && m_dBottom < ay.m_nWorldSize - 1);
+}
+
+bool Shot::HitsBlock() const {
+  if (m_bPierceBlocks) return false;
+  const GameScene& g = *g_GameScene;
+  auto hits = [&](ptrdiff_t column, ptrdiff_t row) {
+    return GetBlockHit(PlayMapAt(g.MapIndex(column, row)), m_nFaction) != 0;
+  };
+  if (m_nHitW > 32) {
+    // Samples every 32 px across the box, the last exactly on its far edge.
+    const ptrdiff_t x0 = TruncToInt(m_dX), y0 = TruncToInt(m_dY);
+    for (int dy = 0;; dy += 32) {
+      const int oy = std::min(dy, m_nHitH - 1);
+      for (int dx = 0;; dx += 32) {
+        const int ox = std::min(dx, m_nHitW - 1);
+        if (hits((x0 + ox) >> 5, (y0 + oy) >> 5)) return true;
+        if (ox == m_nHitW - 1) break;
+      }
+      if (oy == m_nHitH - 1) break;
+    }
+    return false;
+  }
+  return hits(m_nCellL, m_nCellT) || hits(m_nCellL, m_nCellB) || hits(m_nCellR, m_nCellT) || hits(m_nCellR, m_nCellB);
+}
+
+void Shot::Draw(SurfaceDesc* target, bool frozen) {
+  const int f = frozen ? m_Anim.GetValue() : m_Anim.Step();
+  const bool scaled = m_Act.cSize > 1;
+  SurfaceDesc* sheet = &g_SurfaceTable[SelectSheet(14, scaled)];
+  int sx, sy;
+  if (m_bBullet) {
+    sx = (f + 2 * m_nFacing) * 16;
+    sy = (m_nGraphic + 3) * 16;
+  } else {
+    sx = f * 32;
+    sy = m_nFacing * 24;
+  }
+  if (!scaled) DDBlt(target, m_rcScreen[0], m_rcScreen[1], m_nSpriteW, m_nSpriteH, sheet, sx, sy, 1);
+  else DDBltEx(target, m_rcScreen[0], m_rcScreen[1], m_nSpriteW, m_nSpriteH, sheet, sx, sy, m_nBaseSpriteW,
+               m_nBaseSpriteH, 1);
+}

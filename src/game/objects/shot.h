@@ -1,0 +1,93 @@
+// A bullet or a sword fired by an action.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "game/node_pool.h"
+#include "game/objects/game_object.h"
+#include "game/objects/own_list.h"
+
+class Actor;
+class Shot;
+struct ActionData;
+struct SurfaceDesc;
+
+// A faction's attack list: the shots it fires, by address.
+using AttackList = std::list<Shot*, PoolAllocator<Shot*>>;
+
+enum : int8_t {
+  SHOTMOVE_STRAIGHT = 0,
+  SHOTMOVE_AIM_HERO = 1,
+  SHOTMOVE_WAVE_UP = 2,
+  SHOTMOVE_WAVE_DOWN = 3,
+  SHOTMOVE_FALL = 4,
+};
+
+// Bytes 10..29 of the firing action's page.
+struct ShotAct {
+  int8_t cGraphic = 0;
+  int8_t cSize = 0;
+  uint8_t byDamage = 0;
+  int8_t cImpact = 0;
+  int8_t cShotMove = 0;
+  int8_t cPierce = 0;
+  int8_t cSpeed = 0;
+  int8_t cCount = 0;
+  int8_t cFormation = 0;
+  int8_t cFormationValue = 0;
+  int8_t cDirection = 0;
+  int8_t cCloneCount = 0;
+  int8_t cCloneSpeed = 0;
+  uint8_t byReserved23[2] = {};
+  int8_t cMaxSpeed = 0;
+  int8_t cFaction = 0;
+  int8_t cItem = 0;
+  int8_t cCharaPierce = 0;
+  int8_t cDistance = 0;  // the range
+};
+static_assert(sizeof(ShotAct) == 20);
+
+// Where a stored shot's entry in its attack list is, so that removal needs no search. A copy of the
+// shot is in no list.
+struct AttackHandle {
+  AttackHandle() = default;
+  AttackHandle(const AttackHandle&) {}
+  AttackHandle& operator=(const AttackHandle&) {
+    set = false;
+    return *this;
+  }
+  AttackList::iterator it{};
+  bool set = false;
+};
+
+class Shot : public GameObject {
+ public:
+  void Setup(int id, const Actor& owner, int kind, ActionData& ad, double x, double y, double vx, double vy);
+  int UpdateMotion(GameObject& hero);
+  int MoveX();
+  int MoveY();
+  bool IsOffScreen() const;
+  bool HitsBlock() const;
+  void Draw(SurfaceDesc* target, bool frozen);
+
+  int32_t m_bBullet = 0;
+  int32_t m_nLife = 0;  // sub-steps left while the range byte is not 0
+  int32_t m_bPierceBlocks = 0;
+  int32_t m_bClash = 0;
+  int32_t m_nScreenMargin = 0;  // screens beyond the view: 0 the hero's shots, 1 the charas'
+  int32_t m_bMoveStarted = 0;   // a bullet's one-time movement start; a sword's age in sub-steps
+  OwnList<int32_t> m_pHitList;  // ids of the bodies hit (the hero is 0)
+  ShotAct m_Act;
+  AttackHandle m_Attack;
+
+ private:
+  int ClampToMapX();
+};
+
+// Movement handlers by the shot movement byte (0..4).
+using ShotMoveHandler = void (*)(Shot& shot, GameObject& hero);
+extern const ShotMoveHandler g_ShotMoveHandlers[5];
+
+// The shots' animation sequences: 0 the sword's swing (ending at -4), 1 a bullet's two frames.
+extern const AnimRow* const g_ShotAnimTable[2];

@@ -1,0 +1,17 @@
+// The play map: the stage's block layer inside margins of empty cells, with the switch masks.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "stage/stage_model.h"
+
+// 2W columns x (H + 20) rows; stage cell (x, y) lies at map cell (x + W/2, y + 10).
+extern std::vector<BlockData> g_PlayMap;
+
+// Cell i of the play map through the range-guarded access.
+BlockData& PlayMapAt(ptrdiff_t i);
+
+// Rebuilds g_PlayMap from the stage (zeroed margins, every stage cell's block, its switch mask).
+// False when the map cannot be allocated (it is left empty).
+bool BuildPlayMap(const StageHeader& header, const CellGrid& grid);

@@ -1,0 +1,490 @@
+#include "game_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "audio_input/pad.h"
+#include "audio_input/sound.h"
+#include "base/frame_timing.h"
+#include "game/play_map.h"
+#include "game/scroll_axis.h"
+#include "gfx/dd_device.h"
+#include "platform/audio.h"
+#include "stage/edit_data.h"
+
+namespace {
+
+// The stand-in actor's animation: one frame, held.
+constexpr AnimRow kStill[] = {{0, 2147483647, 0}, {-2, 0, 0}};
+const AnimRow* const kTestAnim[1] = {kStill};
+
+int StageWidthFor(size_t columns) {
+  int w = kMinStageWidth;
+  while (w < static_cast<int>(columns) && w < kMaxStageWidth) w *= 2;
+  return w;
+}
+
+}  // namespace
+
+BlockData TemplateBlock(int8_t hitType) {
+  BlockData b = g_Palette.size() > 1 ? g_Palette[1].block : BlockData{};
+  if (b.cGraphic == 0) b.cGraphic = 1;
+  b.cHitType = hitType;
+  b.cSwitch = 0;
+  b.cExemptFaction = -1;
+  b.cAction = 0;
+  return b;
+}
+
+std::map<char, Cell> DefaultTemplates() {
+  std::map<char, Cell> t;
+  t['.'] = Cell{};
+  t['#'].block = TemplateBlock(BLOCKHIT_SOLID);
+  t['X'].block = TemplateBlock(BLOCKHIT_DEATH);
+  Cell hero;
+  if (g_Palette.size() > 1) hero.chara = g_Palette[1].chara;
+  hero.chara.cClass = CHARA_HERO;
+  hero.chara.cFacing = 1;
+  t['H'] = hero;
+  return t;
+}
+
+void BuildStage(const std::vector<std::string>& rows, const StageSpec& spec, const std::map<char, Cell>& templates) {
+  size_t columns = 0;
+  for (const std::string& r : rows) columns = std::max(columns, r.size());
+  FreeItemMessages(g_StageGrid, true);
+  MakeNewStageHeader(g_StageHeader);
+  StageHeader& h = g_StageHeader;
+  h.nWidth = StageWidthFor(columns);
+  h.nWidthShift = Log2Width(h.nWidth);
+  h.nWidthPx = h.nWidth * 32;
+  h.nHeight = std::clamp(static_cast<int>(rows.size()), kMinStageHeight, kMaxStageHeight);
+  h.nHeightPx = h.nHeight * 32;
+  h.dGravity = spec.gravity;
+  h.nFrameRate = spec.frameRate;
+  h.nScrollMinX = spec.scrollMinX;
+  h.nScrollMaxX = spec.scrollMaxX;
+  h.nScrollMinY = spec.scrollMinY;
+  h.nScrollMaxY = spec.scrollMaxY;
+  h.nAutoScrollX = spec.autoScrollX;
+  h.nAutoScrollY = spec.autoScrollY;
+  h.dwSwitch = spec.switches;
+  SetHitCheckLevel(h, spec.hitLevel);
+  g_StageGrid.assign(static_cast<size_t>(h.nWidth) * h.nHeight, Cell{});
+  for (size_t y = 0; y < rows.size(); ++y) {
+    for (size_t x = 0; x < rows[y].size(); ++x) {
+      auto it = templates.find(rows[y][x]);
+      EXPECT_NE(it, templates.end()) << "no template for '" << rows[y][x] << "'";
+      if (it != templates.end()) CellAt(g_StageGrid, h, static_cast<int>(x), static_cast<int>(y)) = it->second;
+    }
+  }
+}
+
+double MapX(int column) { return (column + g_StageHeader.nWidth / 2) * 32.0; }
+double MapY(int row) { return (row + 10) * 32.0; }
+
+CharaData TestChara(int8_t size, int8_t faction, int8_t flight) {
+  CharaData cd;
+  cd.cClass = CHARA_OTHER;
+  cd.cGraphic = 2;
+  cd.cSize = size;
+  cd.cFaction = faction;
+  cd.cFlight = flight;
+  cd.byHP = 10;
+  return cd;
+}
+
+ActionData ShotPage(int8_t move, int8_t speed, int8_t range, int8_t size, int8_t pierce, int8_t graphic) {
+  ActionData ad;
+  ad.cKind = ACTION_SHOT;
+  ad.cKey = 1;
+  ad.cShotMove = move;
+  ad.cSpeed = speed;
+  ad.cDistance = range;
+  ad.cSize = size;
+  ad.cPierce = pierce;
+  ad.cGraphic = graphic;
+  ad.cFaction = -1;
+  ad.byDamage = 1;
+  return ad;
+}
+
+void TestActor::Setup(int kind, int id, const CharaData& cd, double x, double y) {
+  SetParams(&cd);
+  Init(kind, id, m_Chara.cFaction, m_Chara.cGraphic, kTestAnim, 0, 8, 8, 16, 24, 32, 32, m_Chara.cFacing != 0,
+       m_Chara.cFlight, m_Chara.cSize);
+  const int32_t body[4] = {0, 2, 16, 12}, hurt[4] = {7, 6, 2, 4};
+  for (int i = 0; i < 4; ++i) {
+    m_BodyBoxBase[i] = body[i];
+    m_HurtBoxBase[i] = hurt[i];
+    m_BodyBox[i] = body[i] * (i == 0 ? 1 : m_Chara.cSize);
+    m_HurtBox[i] = hurt[i] * m_Chara.cSize;
+  }
+  CreateContactList();
+  m_dX = x;
+  m_dY = y;
+  SettleX();
+  SettleY();
+}
+
+int TestActor::SettleX() {
+  const int code = ClampX(clampInSettle ? 2 : -1);
+  UpdateHitRectsX();
+  return code;
+}
+
+int TestActor::SettleY() {
+  const int code = ClampY(clampInSettle ? 2 : -1);
+  UpdateHitRectsY();
+  return code;
+}
+
+int TestActor::MoveX() {
+  const int code = StepX(2);
+  UpdateHitRectsX();
+  return code;
+}
+
+int TestActor::MoveY() {
+  const int code = StepY(2);
+  UpdateHitRectsY();
+  return code;
+}
+
+void StateHash::Bytes(const void* p, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  for (size_t i = 0; i < n; ++i) {
+    h ^= b[i];
+    h *= 1099511628211ull;
+  }
+}
+
+namespace {
+
+// A table pointer hashed as which table it is, never as an address.
+int TableId(const AnimRow* const* t) {
+  if (t == g_ShotAnimTable) return 1;
+  if (t == g_ItemAnimTable) return 2;
+  if (t == kTestAnim) return 3;
+  return t ? 4 : 0;
+}
+
+// The map cell a pointer names, or -1.
+int64_t MapIndexOf(const BlockData* p) {
+  if (!p || g_PlayMap.empty() || p < g_PlayMap.data() || p >= g_PlayMap.data() + g_PlayMap.size()) return -1;
+  return p - g_PlayMap.data();
+}
+
+void HashItemData(StateHash& s, const ItemData& d) {
+  for (int8_t v : {d.cGraphic, d.cAppearSwitch, d.cPickUp, d.cTransparent, d.cStageClear, d.cScore, d.cSwitchOp,
+                   d.cSwitchNumber, d.cTimeChange, d.cWarpX, d.cWarpY, d.cSize, d.cHPChange, d.cFlight, d.cSpeed,
+                   d.cScrollX, d.cPause, d.cSound, d.cDamage, d.cImpact, d.cInertia, d.cMaxSpeed, d.cScrollY})
+    s.Add(v);
+  s.Add(d.byReserved31);
+  s.Add(d.nMessageLength);
+  s.Bytes(d.message.c_str(), std::strlen(d.message.c_str()));  // the text, not where it lives
+  s.Add(d.action);
+}
+
+}  // namespace
+
+// A field added to an object must be added to its hash: these sizes catch it.
+static_assert(sizeof(GameObject) == 240, "hash the new GameObject field");
+static_assert(sizeof(Actor) == 1000, "hash the new Actor field");
+static_assert(sizeof(Shot) == 328, "hash the new Shot field");
+static_assert(sizeof(ScrollAxis) == 72, "hash the new ScrollAxis field");
+
+void HashObject(StateHash& s, const GameObject& o) {
+  s.Add(o.m_nKind);
+  s.Add(o.m_nFaction);
+  s.Add(o.m_nId);
+  s.Add(o.m_dX);
+  s.Add(o.m_dY);
+  s.Add(o.m_dRight);
+  s.Add(o.m_dBottom);
+  s.Add(o.m_nCellL);
+  s.Add(o.m_nCellT);
+  s.Add(o.m_nCellR);
+  s.Add(o.m_nCellB);
+  s.Add(o.m_nGraphic);
+  s.Add(TableId(o.m_Anim.m_lpTable));
+  s.Add(o.m_Anim.m_nId);
+  s.Add(o.m_Anim.m_nRow);
+  s.Add(o.m_Anim.m_nTick);
+  s.Add(o.m_rcScreen);
+  s.Add(o.m_nDrawOffX);
+  s.Add(o.m_nDrawOffY);
+  s.Add(o.m_nSpriteW);
+  s.Add(o.m_nSpriteH);
+  s.Add(o.m_nBaseDrawOffX);
+  s.Add(o.m_nBaseDrawOffY);
+  s.Add(o.m_nBaseSpriteW);
+  s.Add(o.m_nBaseSpriteH);
+  s.Add(o.m_dVX);
+  s.Add(o.m_dVY);
+  s.Add(o.m_dForceX);
+  s.Add(o.m_dForceY);
+  s.Add(o.m_dFriction);
+  s.Add(o.m_dMaxSpeed);
+  s.Add(o.m_nHitW);
+  s.Add(o.m_nHitH);
+  s.Add(o.m_nBaseHitW);
+  s.Add(o.m_nBaseHitH);
+  s.Add(o.m_nFacing);
+  s.Add(o.m_bFlying);
+  s.Add(o.m_byWallMode);
+  s.Add(o.m_bActive);
+  s.Add(o.m_nWavePhase);
+}
+
+void HashActor(StateHash& s, const Actor& a) {
+  HashObject(s, a);
+  s.Add(a.m_dKnockVX);
+  s.Add(a.m_dKnockVY);
+  s.Add(a.m_bKnocked);
+  s.Add(a.m_dLastKnockVY);
+  s.Add(a.m_bFalling);
+  s.Add(a.m_bJumpEnded);
+  s.Add(a.m_bJumping);
+  s.Add(a.m_bJumpLock);
+  s.Add(a.m_nAirTime);
+  s.Add(MapIndexOf(a.m_pGround));
+  s.Add(a.m_bDead);
+  s.Add(a.m_nDeathCount);
+  s.Add(a.m_bTouchL);
+  s.Add(a.m_bTouchR);
+  s.Add(a.m_bTouchT);
+  s.Add(a.m_bTouchB);
+  s.Add(a.m_bPushed);
+  s.Add(a.m_bRiding);
+  s.Add(a.m_nCarrierId);
+  s.Add(a.m_rcCarrier);
+  s.Add(a.m_rcSaved);
+  s.Add(a.m_Chara);  // bytes only, no padding
+  s.Add(a.m_nHP);
+  s.Add(a.m_nHPBarTime);
+  s.Add(a.m_dHPBarChange);
+  s.Add(a.m_dHPBarStep);
+  s.Add(a.m_nHPBarLen);
+  for (const Contact& c : a.m_pContacts.Items()) {
+    s.Add(c.nId);
+    s.Add(c.nTimer);
+  }
+  s.Add(a.m_pContacts.Items().size());
+  s.Add(a.m_bHidden);
+  s.Add(a.m_bTransparent);
+  s.Add(a.m_rcBody);
+  s.Add(a.m_BodyBox);
+  s.Add(a.m_BodyBoxBase);
+  s.Add(a.m_rcHurt);
+  s.Add(a.m_HurtBox);
+  s.Add(a.m_HurtBoxBase);
+}
+
+void HashShot(StateHash& s, const Shot& o) {
+  HashObject(s, o);
+  s.Add(o.m_bBullet);
+  s.Add(o.m_nLife);
+  s.Add(o.m_bPierceBlocks);
+  s.Add(o.m_bClash);
+  s.Add(o.m_nScreenMargin);
+  s.Add(o.m_bMoveStarted);
+  for (int32_t id : o.m_pHitList.Items()) s.Add(id);
+  s.Add(o.m_pHitList.Items().size());
+  s.Add(o.m_Act);  // bytes only
+}
+
+void HashItem(StateHash& s, const Item& o) {
+  HashObject(s, o);
+  s.Add(o.m_dwSwitchMask);
+  s.Add(o.m_bCarried);
+  HashItemData(s, o.m_Item);
+}
+
+void HashAxis(StateHash& s, const ScrollAxis& a) {
+  s.Add(a.m_dPos);
+  s.Add(a.m_bClamped);
+  s.Add(a.m_nAxis);
+  s.Add(a.m_nScreenSize);
+  s.Add(a.m_nMin);
+  s.Add(a.m_nMax);
+  s.Add(a.m_nStageStart);
+  s.Add(a.m_nStageEnd);
+  s.Add(a.m_nMarginCells);
+  s.Add(a.m_nWorldSize);
+  s.Add(a.m_nMapCells);
+  s.Add(a.m_nRowShift);
+  s.Add(a.m_dSpeed);
+  s.Add(a.m_bLocked);
+}
+
+PlayHarness::PlayHarness() {
+  if (g_Palette.size() < kPaletteSize) {
+    CreateDefaultPalette(g_Palette, g_BlockNames, g_CharaNames, g_ItemNames);
+    ownsPalette_ = true;
+  }
+  g_GameScene = &scene;
+}
+
+PlayHarness::~PlayHarness() {
+  heroShots.clear();
+  scene.m_ShotList.clear();
+  g_Items.clear();
+  std::vector<BlockData>().swap(g_PlayMap);
+  g_GameScene = nullptr;
+  g_TargetFps = 60;
+  if (ownsPalette_) FreeItemMessages(g_Palette, true);
+}
+
+void PlayHarness::Build(const std::vector<std::string>& rows, const StageSpec& spec,
+                        const std::map<char, Cell>& templates) {
+  BuildStage(rows, spec, templates);
+  SetHitCheckLevel(g_StageHeader, g_StageHeader.nHitLevel);
+  SetupScrollAxes(scene.m_ScrollX, scene.m_ScrollY, g_StageHeader);
+  scene.m_ScrollX.m_dPos = scene.m_ScrollX.m_nMin;
+  scene.m_ScrollY.m_dPos = scene.m_ScrollY.m_nMin;
+  EXPECT_TRUE(BuildPlayMap(g_StageHeader, g_StageGrid));
+  scene.m_dwSwitch = g_StageHeader.dwSwitch;
+  scene.ResetFactionLists();
+  scene.m_nCharaId = scene.m_nItemId = scene.m_nShotId = 0;
+  g_TargetFps = ClampFrameRate(g_StageHeader.nFrameRate);
+  scene.m_nFps = 60;
+}
+
+TestActor& PlayHarness::AddActor(const CharaData& cd, double x, double y, int kind) {
+  actors.emplace_back();
+  TestActor& a = actors.back();
+  a.Setup(kind, scene.m_nCharaId++, cd, x, y);
+  scene.BodyListAt(a.m_nFaction).push_back(&a);
+  return a;
+}
+
+Shot* PlayHarness::Fire(const Actor& owner, ActionData page, double x, double y, double vx, double vy, int kind,
+                        ShotList* list) {
+  Shot s;
+  s.Setup(scene.m_nShotId, owner, kind, page, x, y, vx, vy);
+  Shot* stored = PushShot(list ? *list : owner.m_nKind == 1 ? heroShots : scene.m_ShotList, s);
+  scene.m_nShotId += 1;
+  return stored;
+}
+
+Item& PlayHarness::AddItem(ItemData data, int column, int row) {
+  Item item;
+  item.Setup(scene.m_nItemId++, data, 0);
+  item.PlaceAtCell(column, row);
+  g_Items.push_back(item);
+  return g_Items.back();
+}
+
+void PlayHarness::SubStep(int d) {
+  scene.m_nSubStep = d;
+  // The input word: direction bits low, buttons high; the number as the live reader counts it.
+  auto w = script.find({frame, d});
+  const uint32_t word = w == script.end() ? 0 : w->second;
+  g_Pad.wDir = static_cast<uint16_t>(word);
+  g_Pad.wButton = static_cast<uint16_t>(word >> 16);
+  g_Pad.nDirNumber = 5 - !!(g_Pad.wDir & AXIS_LEFT) + !!(g_Pad.wDir & AXIS_RIGHT) - 3 * !!(g_Pad.wDir & AXIS_UP) +
+                     3 * !!(g_Pad.wDir & AXIS_DOWN);
+
+  for (TestActor& a : actors) a.TickContactTimers();
+  for (Item& item : g_Items) item.m_bActive = scene.IsSwitchOn(item.m_dwSwitchMask) ? item.IsOnScreen() : 0;
+  for (Shot& s : heroShots) s.m_bActive = s.IsOnScreen();
+  for (Shot& s : scene.m_ShotList) s.m_bActive = s.IsOnScreen();
+  for (TestActor& a : actors) {
+    a.ClearContactFlags();
+    a.SavePosition();
+  }
+  for (TestActor& a : actors) {
+    if (a.m_bDead) continue;
+    a.MoveX();
+    int killed = scene.CollideMapX(a) == 2;
+    a.ApplyGravityInAir();
+    a.MoveY();
+    if (!killed) killed = scene.CollideMapY(a) == 2;
+    if (killed) {
+      a.m_bDead = 1;
+      killedAt.push_back(subSteps + 1);
+      continue;
+    }
+    a.DecayKnockX();
+    a.DecayKnockY();
+  }
+  RunShots(heroShots, true);
+  RunShots(scene.m_ShotList, false);
+  ++subSteps;
+  hashes.push_back(Hash());
+}
+
+void PlayHarness::RunShots(ShotList& list, bool heroList) {
+  GameObject* hero = aimTarget ? aimTarget : actors.empty() ? nullptr : &actors.front();
+  GameObject none;
+  for (auto it = list.begin(); it != list.end();) {
+    Shot& s = *it;
+    bool remove = s.UpdateMotion(hero ? *hero : none) != 0;
+    if (!remove) {
+      s.ApplyGravity();
+      s.MoveY();
+      s.MoveX();
+      remove = s.IsOffScreen();
+    }
+    if (!remove && heroList && !s.m_bBullet) remove = s.m_Anim.GetValue() == -4;
+    if (!remove) remove = s.HitsBlock();
+    it = remove ? RemoveShot(list, it) : std::next(it);
+  }
+}
+
+void PlayHarness::Frame() {
+  for (int d = 1; d <= g_StageHeader.nSubSteps; ++d) SubStep(d);
+  if (drawing) Draw();
+  ++frame;
+}
+
+void PlayHarness::Draw() {
+  SurfaceDesc* to = target ? target : &g_BackBuffer;
+  for (Item& item : g_Items) {
+    if (!item.m_bActive || item.m_Item.cTransparent || item.m_bCarried) continue;
+    item.UpdateScreenPos();
+    item.Draw(to, false);
+  }
+  for (ShotList* list : {&scene.m_ShotList, &heroShots}) {
+    for (Shot& s : *list) {
+      if (!s.IsOnScreen()) continue;
+      s.UpdateScreenPos();
+      s.Draw(to, false);
+    }
+  }
+  for (TestActor& a : actors) {
+    a.UpdateScreenPos();
+    a.DrawHPBar(to);
+  }
+}
+
+uint64_t PlayHarness::Hash() const {
+  StateHash s;
+  for (const TestActor& a : actors) HashActor(s, a);
+  for (const Shot& o : heroShots) HashShot(s, o);
+  for (const Shot& o : scene.m_ShotList) HashShot(s, o);
+  for (const Item& o : g_Items) HashItem(s, o);
+  HashAxis(s, scene.m_ScrollX);
+  HashAxis(s, scene.m_ScrollY);
+  s.Add(scene.m_dwSwitch);
+  s.Add(scene.m_nCharaId);
+  s.Add(scene.m_nItemId);
+  s.Add(scene.m_nShotId);
+  return s.h;
+}
+
+std::vector<int> PlayedGroups() {
+  std::vector<int> out;
+  for (const plat::headless::AudioOp& op : plat::headless::AudioLog()) {
+    if (op.kind != plat::headless::AudioOp::Play) continue;
+    for (int g = 0; g < kSoundGroups; ++g) {
+      const SoundGroup& group = g_SoundGroups[g];
+      for (int i = 0; i < group.nBuffers; ++i)
+        if (group.lpBuffers && group.lpBuffers[i] == op.buffer) out.push_back(g);
+    }
+  }
+  return out;
+}

@@ -1,0 +1,126 @@
+// The game-play harness: small ASCII stages, the play set-up, a stand-in actor, the sub-step driver
+// in the play frame's order, one state hash per sub-step, input words, sounds and drawing.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/game_scene.h"
+#include "game/objects/actor.h"
+#include "game/objects/item.h"
+#include "game/objects/shot.h"
+#include "stage/stage_model.h"
+
+struct SurfaceDesc;
+
+// What a test chooses of the stage besides its cells.
+struct StageSpec {
+  int hitLevel = 1;  // b = 1
+  double gravity = 0.4;
+  int frameRate = 60;
+  int scrollMinX = -1, scrollMaxX = -1, scrollMinY = -1, scrollMaxY = -1;
+  int autoScrollX = 0, autoScrollY = 0;
+  uint32_t switches = 0;
+};
+
+// Cell templates by character: '#' solid, 'X' deadly, '.' empty, 'H' the hero's start; tests add
+// letters (charas, items) and digits (switched or exempt blocks).
+std::map<char, Cell> DefaultTemplates();
+// A block of the default palette's entry 1 with the given hit type, always on, exempting none.
+BlockData TemplateBlock(int8_t hitType);
+
+// Rows of characters -> g_StageHeader and g_StageGrid, from the top-left; the stage is legal for the
+// files (width a power of two 32..512, height 15..512, padded with empty cells).
+void BuildStage(const std::vector<std::string>& rows, const StageSpec& spec,
+                const std::map<char, Cell>& templates = DefaultTemplates());
+
+// Map pixels of a stage cell's top-left corner.
+double MapX(int column);
+double MapY(int row);
+
+// An actor that stands in for the hero and the charas: its settles clamp in mode 2 and refresh edges,
+// cells and hit rectangles, its moves step in mode 2.
+class TestActor : public Actor {
+ public:
+  // Set up from chara data (size clamped as the real set-ups do), box 16 x 24 in a 32 x 32 sprite,
+  // with its hit box's top-left at (x, y).
+  void Setup(int kind, int id, const CharaData& cd, double x, double y);
+  int SettleX() override;
+  int SettleY() override;
+  int MoveX() override;
+  int MoveY() override;
+
+  // Off: the settles only refresh edges, cells and rectangles (a box may then leave the map).
+  bool clampInSettle = true;
+};
+
+// A chara page for a test actor: class 2, size 1, faction 0, HP 10.
+CharaData TestChara(int8_t size = 1, int8_t faction = 0, int8_t flight = 0);
+// A shot page: kind ACTION_SHOT, the given movement, speed, range, size and pierce byte.
+ActionData ShotPage(int8_t move, int8_t speed, int8_t range = 0, int8_t size = 1, int8_t pierce = 0,
+                    int8_t graphic = 0);
+
+// 64-bit FNV-1a over bit patterns.
+struct StateHash {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* p, size_t n);
+  template <class T>
+  void Add(const T& v) { Bytes(&v, sizeof v); }
+};
+void HashObject(StateHash& s, const GameObject& o);
+void HashActor(StateHash& s, const Actor& a);
+void HashShot(StateHash& s, const Shot& o);
+void HashItem(StateHash& s, const Item& o);
+void HashAxis(StateHash& s, const ScrollAxis& a);
+
+class PlayHarness {
+ public:
+  PlayHarness();
+  ~PlayHarness();
+  PlayHarness(const PlayHarness&) = delete;
+  PlayHarness& operator=(const PlayHarness&) = delete;
+
+  // Builds the stage and sets up play: hit level, camera (at its minimum), play map, switches,
+  // faction lists, target rate and m_nFps 60.
+  void Build(const std::vector<std::string>& rows, const StageSpec& spec = {},
+             const std::map<char, Cell>& templates = DefaultTemplates());
+  TestActor& AddActor(const CharaData& cd, double x, double y, int kind = 1);
+  // Sets up a shot for an owner and pushes it into a list (the hero's list for side 1 by default).
+  Shot* Fire(const Actor& owner, ActionData page, double x, double y, double vx, double vy,
+             int kind = ACTION_SHOT, ShotList* list = nullptr);
+  Item& AddItem(ItemData data, int column, int row);
+
+  // The input word of (frame, sub-step): direction bits low, buttons high.
+  void SetWord(int frame, int subStep, uint32_t word) { script[{frame, subStep}] = word; }
+  void SubStep(int d);
+  // S sub-steps, a hash after each, then one draw of every object (unless drawing is off).
+  void Frame();
+  void Run(int frames) {
+    for (int i = 0; i < frames; ++i) Frame();
+  }
+  void Draw();
+  uint64_t Hash() const;
+
+  GameScene scene;
+  std::list<TestActor> actors;  // in play order; the first one is what shots aim at
+  ShotList heroShots;
+  std::vector<uint64_t> hashes;
+  std::map<std::pair<int, int>, uint32_t> script;
+  int frame = 0;                    // frames run so far
+  bool drawing = true;              // the per-frame draw
+  SurfaceDesc* target = nullptr;    // where drawing goes (the back buffer when graphics run)
+  std::vector<int> killedAt;        // sub-step count at which an actor got a 2 from the map
+  int subSteps = 0;                 // sub-steps run so far
+  GameObject* aimTarget = nullptr;  // what shots aim at when there is no actor
+
+ private:
+  void RunShots(ShotList& list, bool heroList);
+  bool ownsPalette_ = false;
+};
+
+// Sound groups played since the last clear, in order (needs DS_Init and the groups made).
+std::vector<int> PlayedGroups();
