@@ -1,9 +1,11 @@
 #include "game_harness.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
@@ -12,6 +14,8 @@
 #include "game/scroll_axis.h"
 #include "gfx/dd_device.h"
 #include "platform/audio.h"
+#include "platform/file.h"
+#include "platform/wave_fixture.h"
 #include "stage/edit_data.h"
 
 namespace {
@@ -76,8 +80,11 @@ void BuildStage(const std::vector<std::string>& rows, const StageSpec& spec, con
   for (size_t y = 0; y < rows.size(); ++y) {
     for (size_t x = 0; x < rows[y].size(); ++x) {
       auto it = templates.find(rows[y][x]);
-      EXPECT_NE(it, templates.end()) << "no template for '" << rows[y][x] << "'";
-      if (it != templates.end()) CellAt(g_StageGrid, h, static_cast<int>(x), static_cast<int>(y)) = it->second;
+      if (it == templates.end()) {
+        std::fprintf(stderr, "no cell template for '%c'\n", rows[y][x]);
+        std::abort();
+      }
+      CellAt(g_StageGrid, h, static_cast<int>(x), static_cast<int>(y)) = it->second;
     }
   }
 }
@@ -345,7 +352,7 @@ void PlayHarness::Build(const std::vector<std::string>& rows, const StageSpec& s
   SetupScrollAxes(scene.m_ScrollX, scene.m_ScrollY, g_StageHeader);
   scene.m_ScrollX.m_dPos = scene.m_ScrollX.m_nMin;
   scene.m_ScrollY.m_dPos = scene.m_ScrollY.m_nMin;
-  EXPECT_TRUE(BuildPlayMap(g_StageHeader, g_StageGrid));
+  if (!BuildPlayMap(g_StageHeader, g_StageGrid)) std::abort();
   scene.m_dwSwitch = g_StageHeader.dwSwitch;
   scene.ResetFactionLists();
   scene.m_nCharaId = scene.m_nItemId = scene.m_nShotId = 0;
@@ -414,7 +421,7 @@ void PlayHarness::SubStep(int d) {
   RunShots(heroShots, true);
   RunShots(scene.m_ShotList, false);
   ++subSteps;
-  hashes.push_back(Hash());
+  if (hashing) hashes.push_back(Hash());
 }
 
 void PlayHarness::RunShots(ShotList& list, bool heroList) {
@@ -487,4 +494,19 @@ std::vector<int> PlayedGroups() {
     }
   }
   return out;
+}
+
+SoundCapture::SoundCapture() {
+  for (int i = 0; i < kSoundGroups; ++i) {
+    const std::filesystem::path host = plat::HostPath(g_WaveTable[i].lpszFile);
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << wavefix::Mono16Constant(int16_t(100 * (i + 1)), 50);
+  }
+  ok = DS_Init(nullptr, 22050, 8, 1) && DSCreateBufferGroup(g_SoundGroups, g_WaveTable);
+  plat::headless::ClearAudioLog();
+}
+
+SoundCapture::~SoundCapture() {
+  DS_Release();
+  for (SoundGroup& g : g_SoundGroups) g = SoundGroup{};
 }

@@ -112,6 +112,7 @@ class PlayHarness {
   std::map<std::pair<int, int>, uint32_t> script;
   int frame = 0;                    // frames run so far
   bool drawing = true;              // the per-frame draw
+  bool hashing = true;              // a hash after every sub-step
   SurfaceDesc* target = nullptr;    // where drawing goes (the back buffer when graphics run)
   std::vector<int> killedAt;        // sub-step count at which an actor got a 2 from the map
   int subSteps = 0;                 // sub-steps run so far
@@ -122,5 +123,15 @@ class PlayHarness {
   bool ownsPalette_ = false;
 };
 
-// Sound groups played since the last clear, in order (needs DS_Init and the groups made).
+// The sound groups on the null device, one short wave file each (under the file layer's base
+// folder); the log of plays starts empty.
+class SoundCapture {
+ public:
+  SoundCapture();
+  ~SoundCapture();
+  SoundCapture(const SoundCapture&) = delete;
+  SoundCapture& operator=(const SoundCapture&) = delete;
+  bool ok = false;
+};
+// Sound groups played since the last clear, in order.
 std::vector<int> PlayedGroups();
