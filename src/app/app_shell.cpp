@@ -1,8 +1,11 @@
 #include "app/app_shell.h"
 
+#include <algorithm>
+
 #include "app/app_services.h"
 #include "app/scenes.h"
 #include "base/diagnostics.h"
+#include "base/frame_timing.h"
 #include "base/system_report.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
@@ -106,6 +109,8 @@ int WinMain() {
       ShutdownApp(g_hWnd);
       return 0;
     }
-    plat::SleepMs(1);
+    // Until the next message or the next frame's due time, in one wait (1 ms sleeps and the
+    // limiter's 1 ms polls kept a still window at 15% of a core).
+    plat::WaitMessageFor(std::max<uint32_t>(1, MsUntilNextFrame(static_cast<unsigned>(g_TargetFps))));
   }
 }

@@ -1,5 +1,7 @@
 #include "app/scene_manager.h"
 
+#include <algorithm>
+
 #include "app/scenes.h"
 #include "editor/edit_scene.h"
 #include "frontend/title_scene.h"
@@ -10,6 +12,8 @@ int32_t g_BltPresent = 0;
 template class SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;
 SceneManager g_SceneManager(&g_GameScene);
 
+// One sleep to the due time: polling with 1 ms sleeps woke the program some 600 times a second.
 void WaitNextFrame() {
-  while (!IsFrameDue(static_cast<unsigned>(g_TargetFps))) plat::SleepMs(1);
+  const unsigned fps = static_cast<unsigned>(g_TargetFps);
+  while (!IsFrameDue(fps)) plat::SleepMs(std::max<uint32_t>(1, MsUntilFrameDue(fps)));
 }

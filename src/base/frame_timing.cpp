@@ -1,5 +1,7 @@
 #include "base/frame_timing.h"
 
+#include <cmath>
+
 #include "platform/clock.h"
 
 int32_t g_TargetFps = 60;
@@ -59,6 +61,22 @@ bool PaceFrameD3D(unsigned fps, int, SurfaceDesc*) {
     s_pacer.base = now;
   }
   return true;
+}
+
+uint32_t MsUntilFrameDue(unsigned fps) {
+  if (fps == 0 || !s_limiter.started) return 0;
+  const int32_t left = static_cast<int32_t>(s_limiter.due - plat::TimeMs());
+  return left > 0 ? static_cast<uint32_t>(left) : 0;
+}
+
+uint32_t MsUntilNextFrame(unsigned fps) {
+  if (!g_pfnIsDirect3D || !g_pfnIsDirect3D()) return MsUntilFrameDue(fps);
+  if (fps == 0 || !s_pacer.started) return 0;
+  const uint32_t elapsed = plat::TimeMs() - s_pacer.base;
+  const double target = s_pacer.frames * (1000.0 / fps);
+  if (target <= elapsed) return 0;
+  // Due once the whole milliseconds passed reach the target (under a second: fits).
+  return static_cast<uint32_t>(std::ceil(target - elapsed));
 }
 
 int GetFps(int count) {

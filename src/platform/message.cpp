@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/host/host_api.h"
 #include "platform/host/window_internal.h"
@@ -219,6 +220,18 @@ void WaitMessage() {
     Host().pump();
     if (MessageWaiting()) return;
     Host().idle();
+  }
+}
+
+void WaitMessageFor(uint32_t ms) {
+  const uint32_t start = TimeMs();
+  for (;;) {
+    ServeMainThreadRequests();
+    Host().pump();
+    if (MessageWaiting()) return;
+    const uint32_t passed = TimeMs() - start;
+    if (passed >= ms) return;
+    Host().waitFor(ms - passed);  // events that make no message (pointer moves) wait again
   }
 }
 

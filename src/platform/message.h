@@ -66,6 +66,8 @@ void PostQuitMessage(int exitCode);
 bool PeekMessage(Msg* out, bool remove);
 // Blocks until a message is waiting (does not remove it), serving main-thread requests meanwhile.
 void WaitMessage();
+// The same, but for at most ms on the clock (the headless host's virtual clock simply moves on).
+void WaitMessageFor(uint32_t ms);
 // Calls the procedure of msg.wnd.
 intptr_t DispatchMessage(const Msg& msg);
 

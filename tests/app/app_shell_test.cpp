@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "base/system_report.h"
+#include "platform/clock.h"
 #include "platform/fault.h"
+#include "platform/host/headless/headless.h"
 #include "platform/keys.h"
 #include "platform/music.h"
 #include "shell_fixture.h"
@@ -87,6 +89,24 @@ TEST_F(WinMainTest, FailedStartupRunsTheShutdownAndEndsWithZero) {
   tail.erase(tail.begin());
   EXPECT_EQ(tail, ShutdownSteps());
   EXPECT_EQ(g_Fake.Count("ReadPad"), 0);  // no frame ran
+}
+
+// Between two frames the loop waits once, for a message or the next frame's due time; 1 ms sleeps
+// and the limiter's 1 ms polls woke it some 600 times a second.
+TEST_F(WinMainTest, TheLoopWaitsOnceBetweenFrames) {
+  WriteIni(0, 1, 32, 0);
+  int at10 = 0, at20 = 0;
+  uint32_t t10 = 0, t20 = 0;
+  g_Fake.onReadPad = [&] {
+    ++frames;
+    if (frames == 10) at10 = plat::headless::ClockWaits(), t10 = plat::TimeMs();
+    if (frames == 20) at20 = plat::headless::ClockWaits(), t20 = plat::TimeMs();
+    if (frames == 21) plat::PostMessage(g_hWnd, plat::kMsgKeyDown, plat::kVkEscape, 0);
+  };
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_LE(at20 - at10, 10);
+  EXPECT_GE(t20 - t10, 10u * 16) << "still paced";
+  EXPECT_LE(t20 - t10, 10u * 17);
 }
 
 TEST_F(WinMainTest, NoFramesWhileInactiveAndMessagesStillHandled) {

@@ -10,6 +10,7 @@
 #include "base/frame_timing.h"
 #include "fake_services.h"
 #include "platform/clock.h"
+#include "platform/host/headless/headless.h"
 #include "platform/message.h"
 
 namespace {
@@ -237,6 +238,18 @@ TEST_F(SceneManagerTest, PacingFollowsTheTargetRateUnderDirectDrawOnly) {
     EXPECT_GE(took, c.minMs) << c.d3d << " " << c.fps;
     EXPECT_LE(took, c.maxMs) << c.d3d << " " << c.fps;
   }
+}
+
+// One sleep to the due time; polling the limiter with 1 ms sleeps woke the program 16 times a frame.
+TEST_F(SceneManagerTest, DirectDrawPacingSleepsOncePerFrame) {
+  g_Fake.d3d = false;
+  g_TargetFps = 60;
+  ResetFrameTiming();
+  Manager m(&liveGame);
+  ASSERT_TRUE(m.Frame());
+  const int before = plat::headless::ClockWaits();
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(m.Frame());
+  EXPECT_EQ(plat::headless::ClockWaits() - before, 30);
 }
 
 TEST_F(SceneManagerTest, FailedRestoreEndsTheFrameAtOnce) {

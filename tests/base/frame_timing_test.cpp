@@ -77,6 +77,38 @@ TEST_F(FrameTiming, PacerDoesNothingWithoutDirect3D) {
   EXPECT_FALSE(Pace(60));
 }
 
+// The idle loop sleeps once until this time instead of polling the limiter or the pacer.
+TEST_F(FrameTiming, TimeUntilTheNextFrameIsDue) {
+  plat::headless::SetTimeMs(100);
+  EXPECT_EQ(MsUntilFrameDue(60), 0u) << "before the first frame";
+  ASSERT_TRUE(IsFrameDue(60));  // the next at 116
+  struct Case {
+    uint32_t at, want;
+  };
+  for (const Case& c : {Case{100, 16}, Case{110, 6}, Case{116, 0}, Case{130, 0}}) {
+    plat::headless::SetTimeMs(c.at);
+    EXPECT_EQ(MsUntilFrameDue(60), c.want) << c.at;
+    EXPECT_EQ(MsUntilNextFrame(60), c.want) << c.at;
+  }
+  plat::headless::SetTimeMs(115);
+  EXPECT_FALSE(IsFrameDue(60));
+  plat::headless::SetTimeMs(116);
+  EXPECT_TRUE(IsFrameDue(60)) << "due when the wait ends";
+  EXPECT_EQ(MsUntilFrameDue(0), 0u);
+  // Under Direct3D the pacer's grid: frame k at ceil(k * 16.666...).
+  g_pfnIsDirect3D = [] { return 1; };
+  ResetFrameTiming();
+  plat::headless::SetTimeMs(0);
+  EXPECT_EQ(MsUntilNextFrame(60), 0u);
+  ASSERT_TRUE(Pace(60));
+  for (const Case& c : {Case{0, 17}, Case{16, 1}, Case{17, 0}}) {
+    plat::headless::SetTimeMs(c.at);
+    EXPECT_EQ(MsUntilNextFrame(60), c.want) << c.at;
+  }
+  EXPECT_TRUE(Pace(60));
+  EXPECT_EQ(MsUntilNextFrame(60), 17u) << "frame 2 at 34";
+}
+
 TEST_F(FrameTiming, FpsCountsTheCallsOfAFullSecond) {
   plat::headless::SetTimeMs(0xFFFFFE00u);  // the second ends after the wrap
   EXPECT_EQ(GetFps(0), 0);

@@ -15,6 +15,7 @@ std::atomic<uint32_t> s_virtualMs{0};
 std::atomic<uint32_t> s_presentRemainder{0};
 std::atomic<unsigned> s_presentFps{60};
 std::atomic<unsigned> s_realSleepUs{50};
+std::atomic<int> s_waits{0};
 
 }  // namespace
 
@@ -40,17 +41,21 @@ void SetPresentRate(unsigned fps) {
 
 void SetRealSleepMicros(unsigned us) { s_realSleepUs.store(us); }
 
+int ClockWaits() { return s_waits.load(); }
+
 namespace internal {
 
 void ResetClock() {
   SetTimeMs(0);
   SetPresentRate(60);
   s_realSleepUs.store(50);
+  s_waits.store(0);
 }
 
 uint32_t TimeMs() { return s_virtualMs.load(); }
 
 void SleepMs(uint32_t ms) {
+  s_waits.fetch_add(1);
   s_virtualMs.fetch_add(ms);
   std::this_thread::sleep_for(std::chrono::microseconds(s_realSleepUs.load()));
 }

@@ -28,6 +28,9 @@ void SetPresentRate(unsigned fps);
 // Real time each SleepMs call gives other threads (default 50 us; the virtual clock advances
 // by the full amount). Keeps wait loops that poll a worker from racing the virtual clock.
 void SetRealSleepMicros(unsigned us);
+// Sleeps and timed waits on the clock since the last Reset: how often the program would have
+// woken on a real host.
+int ClockWaits();
 
 // --- Message boxes -------------------------------------------------------------------------
 struct BoxRecord {
