@@ -23,7 +23,9 @@ int RunStartupDialog(plat::Window*) {
     ui.PointAtLast();  // the pointer starts on the default button
     if (start || ui.AcceptRequested()) ui.Close(1);
     ui.SameLine();
-    if (ui.Button("ゲーム中止")) ui.Close(0);
+    // A termination signal quits as the button does (it used to wait for an answer); the close
+    // box still does nothing here.
+    if (ui.Button("ゲーム中止") || ui.TerminationRequested()) ui.Close(0);
   });
   if (result != 1) return result;
   g_BootConfig.nHideDialog = hide ? 1 : 0;

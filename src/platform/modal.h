@@ -56,6 +56,8 @@ class ModalUi {
   virtual bool Combo(const char* labelCp932, int* index, const std::vector<std::string>& itemsCp932) = 0;
   virtual void SameLine() = 0;
   virtual void Separator() = 0;
+  // A termination signal (SIGTERM, SIGINT) has arrived; the host also queues a close request for it.
+  virtual bool TerminationRequested() = 0;
   // Escape / Enter in this frame (Enter not taken by a multi-line box).
   virtual bool CancelRequested() = 0;
   virtual bool AcceptRequested() = 0;

@@ -189,7 +189,7 @@ TEST_F(ShellTest, StartupDialogOpensWithTheRememberedChoice) {
 TEST_F(ShellTest, CloseRequestsDuringTheStartupDialogWaitForItsAnswer) {
   WriteIni(2, 1, 0, 0);
   MakeWindow();
-  plat::PostMessage(g_hWnd, plat::kMsgClose, 0, 0);  // a signal while the dialog was up
+  plat::PostMessage(g_hWnd, plat::kMsgClose, 0, 0);  // the close box while the dialog was up
   plat::headless::ScriptModal({{Action::Press, kStart}});
   ASSERT_TRUE(InitApp(g_hWnd, kSwShowNormal));
   std::vector<uint32_t> left;
@@ -199,6 +199,22 @@ TEST_F(ShellTest, CloseRequestsDuringTheStartupDialogWaitForItsAnswer) {
 }
 
 // Each failing step ends the start-up with nothing shown; the shutdown then runs cleanly after it.
+// SIGTERM and SIGINT used to wait for the dialog's answer like the close box.
+TEST_F(ShellTest, ATerminationSignalDuringTheStartupDialogQuitsAndWritesNothing) {
+  WriteIni(2, 1, 0, 0);
+  WriteBoot(1, 0);
+  MakeWindow();
+  plat::headless::ScriptModal({{Action::Pick, "DirectDraw"}, {Action::Terminate}, {Action::Press, kStart}});
+  g_Fake = FakeSubsystems{};
+  EXPECT_FALSE(InitApp(g_hWnd, kSwShowNormal));
+  auto dialogs = plat::headless::TakeModals();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_FALSE(dialogs[0].abandoned);
+  EXPECT_EQ(dialogs[0].result, 0) << "as ゲーム中止";
+  EXPECT_TRUE(g_Fake.ddInits.empty());
+  EXPECT_EQ(dir.Read("user_data/Boot.dat"), Le32(1) + Le32(0));
+}
+
 TEST_F(ShellTest, StartupFailureTableAndShutdownAfterIt) {
   struct Case {
     const char* fail;

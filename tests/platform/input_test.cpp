@@ -51,3 +51,42 @@ TEST_F(ScriptedInput, JoysticksFailWhenAbsentAndCountPolls) {
   plat::headless::SetJoystick(3, false);
   EXPECT_FALSE(plat::PollJoystick(3, &r)) << "unplugged";
 }
+
+// A key or button pressed and released before the next read still counts once: a quick tap of a
+// key, a touchpad tap or a synthetic click used to be lost.
+TEST_F(ScriptedInput, APressReleasedBeforeTheNextReadCountsOnce) {
+  struct Case {
+    const char* name;
+    int pressed, read;
+  } cases[] = {{"letter", 'Z', 'Z'}, {"Escape", plat::kVkEscape, plat::kVkEscape},
+               {"right Shift as Shift", plat::kVkRShift, plat::kVkShift},
+               {"left Control as Control", plat::kVkLControl, plat::kVkControl}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::headless::SetKey(c.pressed, true);
+    plat::headless::SetKey(c.pressed, false);
+    EXPECT_TRUE(plat::KeyHeld(c.read));
+    EXPECT_FALSE(plat::KeyHeld(c.read)) << "cleared when read";
+  }
+  plat::headless::SetMouse(5, 6, true, false);
+  plat::headless::SetMouse(5, 6, false, true);
+  plat::headless::SetMouse(5, 6, false, false);
+  // The key query and the mouse reading each see the click once.
+  EXPECT_TRUE(plat::KeyHeld(plat::kVkLButton));
+  EXPECT_TRUE(plat::KeyHeld(plat::kVkRButton));
+  EXPECT_FALSE(plat::KeyHeld(plat::kVkLButton));
+  EXPECT_FALSE(plat::KeyHeld(plat::kVkRButton));
+  plat::MouseReading m;
+  ASSERT_TRUE(plat::ReadMouse(&m));
+  EXPECT_TRUE(m.left);
+  EXPECT_TRUE(m.right);
+  ASSERT_TRUE(plat::ReadMouse(&m));
+  EXPECT_FALSE(m.left);
+  EXPECT_FALSE(m.right);
+  // A key held across reads stays held and leaves nothing behind once up.
+  plat::headless::SetKey('X', true);
+  EXPECT_TRUE(plat::KeyHeld('X'));
+  EXPECT_TRUE(plat::KeyHeld('X'));
+  plat::headless::SetKey('X', false);
+  EXPECT_FALSE(plat::KeyHeld('X'));
+}

@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dialog.h"
 #include "platform/host.h"
 #include "platform/host/sdl/sdl_host.h"
+#include "platform/input.h"
 #include "platform/keys.h"
 #include "platform/message.h"
 #include "platform/modal.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -174,3 +180,101 @@ TEST_F(SdlHost, DestroyKeepsTheRendererUntilShutdown) {
 }
 
 }  // namespace
+
+TEST_F(SdlHost, ATapBetweenTwoReadsCountsOnceForKeysButtonsAndTheMouse) {
+  SDL_Event up = Key(SDL_SCANCODE_Z);
+  up.type = SDL_KEYUP;
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.state = SDL_PRESSED;
+  SDL_Event release = down;
+  release.type = SDL_MOUSEBUTTONUP;
+  release.button.state = SDL_RELEASED;
+  Push(Key(SDL_SCANCODE_Z));
+  Push(up);
+  Push(down);
+  Push(release);
+  Take();  // one pump: both halves of each tap arrive before the next read
+  EXPECT_TRUE(plat::KeyHeld('Z'));
+  EXPECT_FALSE(plat::KeyHeld('Z')) << "cleared when read";
+  EXPECT_TRUE(plat::KeyHeld(plat::kVkLButton));
+  EXPECT_FALSE(plat::KeyHeld(plat::kVkLButton));
+  plat::MouseReading m;
+  plat::ReadMouse(&m);
+  EXPECT_TRUE(m.left) << "the mouse reading keeps its own latch";
+  plat::ReadMouse(&m);
+  EXPECT_FALSE(m.left);
+}
+
+TEST_F(SdlHost, ATerminationSignalIsACloseRequestAndEndsADialogThatAsksForIt) {
+  plat::ShowWindow(wnd, true);
+  Take();
+  std::raise(SIGTERM);
+  int frame = 0;
+  int r = plat::RunModalDialog({"t", -1}, [&](plat::ModalUi& ui) {
+    ui.Text("text");
+    if (ui.TerminationRequested()) ui.Close(7);
+    if (++frame > 200) ui.Close(-2);  // never hang the suite
+  });
+  EXPECT_EQ(r, 7);
+  std::vector<uint32_t> msgs;
+  for (const auto& m : Take())
+    if (m.message == plat::kMsgClose) msgs.push_back(m.message);
+  EXPECT_EQ(msgs.size(), 1u);
+}
+
+namespace {
+
+// What the box's own window showed when it appeared (read from the event watch, on the main thread).
+struct BoxSeen {
+  std::atomic<bool> shown{false};
+  std::string title;
+  int w = 0, h = 0;
+  size_t colours = 0;
+  bool gameWindowShown = false;
+};
+
+int WatchForTheBox(void* data, SDL_Event* ev) {
+  auto* seen = static_cast<BoxSeen*>(data);
+  if (ev->type != SDL_WINDOWEVENT || ev->window.event != SDL_WINDOWEVENT_SHOWN) return 1;
+  SDL_Window* w = SDL_GetWindowFromID(ev->window.windowID);
+  if (!w || w == plat::sdl::SdlWindow() || seen->shown) return 1;
+  seen->title = SDL_GetWindowTitle(w);
+  SDL_GetWindowSize(w, &seen->w, &seen->h);
+  std::vector<uint32_t> px(size_t(seen->w) * size_t(seen->h));
+  if (SDL_RenderReadPixels(SDL_GetRenderer(w), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), seen->w * 4) == 0)
+    seen->colours = std::set<uint32_t>(px.begin(), px.end()).size();
+  seen->gameWindowShown = !(SDL_GetWindowFlags(plat::sdl::SdlWindow()) & SDL_WINDOW_HIDDEN);
+  seen->shown = true;
+  return 1;
+}
+
+}  // namespace
+
+// Before the game window is shown a box used the desktop's plain box, which drew the Japanese as
+// garbage (and under the dummy driver showed nothing at all).
+TEST_F(SdlHost, ABoxBeforeTheWindowIsShownIsDrawnInAWindowOfItsOwn) {
+  for (bool gameWindow : {true, false}) {
+    SCOPED_TRACE(gameWindow ? "game window hidden" : "no game window");
+    if (!gameWindow) plat::DestroyWindow(wnd);
+    BoxSeen seen;
+    SDL_AddEventWatch(WatchForTheBox, &seen);
+    std::thread answer([&] {
+      for (int i = 0; i < 600 && !seen.shown; ++i) SDL_Delay(5);
+      Push(Key(SDL_SCANCODE_RETURN));
+    });
+    std::string text, caption;
+    ASSERT_TRUE(plat::Utf8ToCp932("既に起動しています", &text));
+    ASSERT_TRUE(plat::Utf8ToCp932("二重起動", &caption));
+    EXPECT_EQ(plat::MessageBox(nullptr, text.c_str(), caption.c_str(), plat::kBoxOk), plat::kIdOk);
+    answer.join();
+    SDL_DelEventWatch(WatchForTheBox, &seen);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "二重起動");
+    EXPECT_GE(seen.w, 240);
+    EXPECT_GT(seen.h, 40);
+    EXPECT_GT(seen.colours, 4u) << "text, title bar and button drawn";
+    EXPECT_FALSE(seen.gameWindowShown);
+  }
+}

@@ -17,6 +17,7 @@ struct State {
   std::deque<std::pair<bool, std::string>> fileAnswers;
   std::vector<FileDialogRecord> fileDialogs;
   bool otherInstance = false;
+  bool terminated = false;
   std::set<std::string> heldLocks;  // in-process: names taken by AcquireInstanceLock
   std::function<void()> idle;
 };
@@ -67,12 +68,25 @@ void RequestClose() {
   if (Window* w = MainWindow()) plat::internal::PostFromHost(w, kMsgClose, 0, 0);
 }
 
+void SignalTermination() {
+  {
+    std::lock_guard lock(s_mutex);
+    S().terminated = true;
+  }
+  RequestClose();
+}
+
 void SetIdleHandler(std::function<void()> handler) {
   std::lock_guard lock(s_mutex);
   S().idle = std::move(handler);
 }
 
 namespace internal {
+
+bool TerminationSignalled() {
+  std::lock_guard lock(s_mutex);
+  return S().terminated;
+}
 
 std::function<void()> IdleHandler() {
   std::lock_guard lock(s_mutex);

@@ -63,6 +63,8 @@ void SetOtherInstanceRunning(bool running);
 void SetWindowActive(Window* wnd, bool active);
 // As the close box (or a signal): posts kMsgClose to the main window.
 void RequestClose();
+// As SIGTERM or SIGINT: posts kMsgClose to the main window; dialogs that ask see the signal.
+void SignalTermination();
 // Called by WaitMessage when nothing waits (instead of blocking forever in a test).
 void SetIdleHandler(std::function<void()> handler);
 
@@ -74,8 +76,9 @@ namespace plat::headless {
 // One user action per frame of the next RunModalDialog calls; labels are CP932.
 struct ModalAction {
   // Press a button; Pick a radio button or list row; Activate (double-click) a row; Check or
-  // Uncheck a box; Type into an edit box; Choose a drop-down item; Cancel (Escape); Accept (Enter).
-  enum Kind { Wait, Press, Pick, Activate, Check, Uncheck, Type, Choose, Cancel, Accept };
+  // Uncheck a box; Type into an edit box; Choose a drop-down item; Cancel (Escape); Accept (Enter);
+  // Terminate: a termination signal arrives (as SignalTermination).
+  enum Kind { Wait, Press, Pick, Activate, Check, Uncheck, Type, Choose, Cancel, Accept, Terminate };
   ModalAction(Kind k, std::string l = {}, std::string t = {}, int i = 0)
       : kind(k), label(std::move(l)), text(std::move(t)), index(i) {}
   Kind kind;

@@ -35,6 +35,7 @@ int AnswerMessageBox(Window* owner, const char* text, const char* caption, unsig
 bool AnswerFileDialog(const FileDialogRequest& req, std::string* pathCp932);
 int RunModal(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body);
 void ResetModals();
+bool TerminationSignalled();
 
 // Single-instance lock
 LockResult AcquireInstanceLock(const char* name);

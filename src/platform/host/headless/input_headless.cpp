@@ -1,4 +1,6 @@
 // The headless host's input: whatever the test's script says.
+#include <utility>
+
 #include "platform/host/headless/headless_internal.h"
 #include "platform/input.h"
 
@@ -7,6 +9,14 @@ namespace {
 
 struct Script {
   bool keys[kVkCount] = {};
+  // As on the real host: a key or button that went down and up again with no read in between is
+  // latched until its next read; the key query and the mouse reading each keep their own.
+  unsigned keyReads = 0, mouseReads = 0;
+  unsigned keyDownAt[kVkCount] = {};
+  bool keyLatch[kVkCount] = {};
+  unsigned buttonDownAt[2] = {}, mouseDownAt[2] = {};
+  bool buttonLatchL = false, buttonLatchR = false;
+  bool mouseLatchL = false, mouseLatchR = false;
   MouseReading mouse;
   int wheel = 0;
   struct Joy {
@@ -21,14 +31,28 @@ Script& Sc() {
   return s;
 }
 
+bool Take(bool& latch) { return std::exchange(latch, false); }
+
 }  // namespace
 
 void ResetInput() { Sc() = Script{}; }
 void SetKey(int vk, bool held) {
-  if (vk > 0 && vk < kVkCount) Sc().keys[vk] = held;
+  if (vk <= 0 || vk >= kVkCount) return;
+  Script& s = Sc();
+  if (held && !s.keys[vk]) s.keyDownAt[vk] = s.keyReads;
+  if (!held && s.keys[vk] && s.keyDownAt[vk] == s.keyReads) s.keyLatch[vk] = true;
+  s.keys[vk] = held;
 }
 void SetMouse(int x, int y, bool left, bool right) {
-  MouseReading& m = Sc().mouse;
+  Script& s = Sc();
+  auto edge = [&](bool was, bool now, int i, bool& buttonLatch, bool& mouseLatch) {
+    if (now && !was) s.buttonDownAt[i] = s.keyReads, s.mouseDownAt[i] = s.mouseReads;
+    if (!now && was && s.buttonDownAt[i] == s.keyReads) buttonLatch = true;
+    if (!now && was && s.mouseDownAt[i] == s.mouseReads) mouseLatch = true;
+  };
+  edge(s.mouse.left, left, 0, s.buttonLatchL, s.mouseLatchL);
+  edge(s.mouse.right, right, 1, s.buttonLatchR, s.mouseLatchR);
+  MouseReading& m = s.mouse;
   m.x = x;
   m.y = y;
   m.left = left;
@@ -47,15 +71,24 @@ namespace internal {
 
 bool KeyHeld(int vk) {
   Script& s = Sc();
-  if (vk == kVkLButton) return s.mouse.left;
-  if (vk == kVkRButton) return s.mouse.right;
-  if (vk == kVkShift) return s.keys[kVkShift] || s.keys[kVkLShift] || s.keys[kVkRShift];
-  if (vk == kVkControl) return s.keys[kVkControl] || s.keys[kVkLControl] || s.keys[kVkRControl];
-  return s.keys[vk];
+  ++s.keyReads;
+  if (vk == kVkLButton) return Take(s.buttonLatchL) || s.mouse.left;
+  if (vk == kVkRButton) return Take(s.buttonLatchR) || s.mouse.right;
+  auto either = [&](int a, int b, int c) {
+    const bool latched = Take(s.keyLatch[a]) | Take(s.keyLatch[b]) | Take(s.keyLatch[c]);
+    return latched || s.keys[a] || s.keys[b] || s.keys[c];
+  };
+  if (vk == kVkShift) return either(kVkShift, kVkLShift, kVkRShift);
+  if (vk == kVkControl) return either(kVkControl, kVkLControl, kVkRControl);
+  return Take(s.keyLatch[vk]) || s.keys[vk];
 }
 
 bool ReadMouse(MouseReading* out) {
-  *out = Sc().mouse;
+  Script& s = Sc();
+  ++s.mouseReads;
+  *out = s.mouse;
+  out->left = Take(s.mouseLatchL) || s.mouse.left;
+  out->right = Take(s.mouseLatchR) || s.mouse.right;
   return true;
 }
 

@@ -21,6 +21,7 @@ class ScriptedUi : public ModalUi {
   void BeginFrame(const ModalAction* action) {
     action_ = action;
     shown_.clear();
+    if (action && action->kind == ModalAction::Terminate) SignalTermination();
   }
   const std::vector<std::string>& shown() const { return shown_; }
   bool closed() const { return closed_; }
@@ -76,6 +77,7 @@ class ScriptedUi : public ModalUi {
   }
   void SameLine() override {}
   void Separator() override {}
+  bool TerminationRequested() override { return internal::TerminationSignalled(); }
   bool CancelRequested() override { return action_ && action_->kind == ModalAction::Cancel; }
   bool AcceptRequested() override { return action_ && action_->kind == ModalAction::Accept; }
   void Close(int result) override {

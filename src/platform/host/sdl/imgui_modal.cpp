@@ -21,15 +21,18 @@ namespace {
 
 constexpr float kFontPx = 16.0f;
 
+// A context with its font, for one window's renderer: the game window's, or a box's own window.
 struct ImGuiState {
   ImGuiContext* ctx = nullptr;
+  SDL_Renderer* renderer = nullptr;
   SDL_Texture* fontTex = nullptr;
   std::string fontFile;  // empty: ImGui's own font (no Japanese)
   std::set<ImWchar> extraChars;  // characters met outside the Japanese ranges
   bool rebuild = false;
   ImVector<ImWchar> ranges;
 };
-ImGuiState s_ig;
+ImGuiState s_game;
+ImGuiState* s_ig = &s_game;  // the context being drawn
 
 // The text engine's Japanese face (IPA P Gothic first), when it is TrueType: stb_truetype,
 // which ImGui rasterises with, reads TrueType outlines only.
@@ -41,40 +44,44 @@ std::string FindFont() {
   return file.ends_with(".ttf") || file.ends_with(".TTF") ? file : "";
 }
 
-void BuildFont(SDL_Renderer* renderer) {
+void BuildFont() {
+  SDL_Renderer* renderer = s_ig->renderer;
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
-  if (!s_ig.fontFile.empty()) {
+  if (!s_ig->fontFile.empty()) {
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
     builder.AddText("　、。・ー～－＿￥");
-    for (ImWchar c : s_ig.extraChars) builder.AddChar(c);
-    s_ig.ranges.clear();
-    builder.BuildRanges(&s_ig.ranges);
-    io.Fonts->AddFontFromFileTTF(s_ig.fontFile.c_str(), kFontPx, nullptr, s_ig.ranges.Data);
+    for (ImWchar c : s_ig->extraChars) builder.AddChar(c);
+    s_ig->ranges.clear();
+    builder.BuildRanges(&s_ig->ranges);
+    io.Fonts->AddFontFromFileTTF(s_ig->fontFile.c_str(), kFontPx, nullptr, s_ig->ranges.Data);
   } else {
     io.Fonts->AddFontDefault();
   }
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  if (s_ig.fontTex) SDL_DestroyTexture(s_ig.fontTex);
-  s_ig.fontTex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (s_ig.fontTex) {
-    SDL_UpdateTexture(s_ig.fontTex, nullptr, pixels, w * 4);
-    SDL_SetTextureBlendMode(s_ig.fontTex, SDL_BLENDMODE_BLEND);
+  if (s_ig->fontTex) SDL_DestroyTexture(s_ig->fontTex);
+  s_ig->fontTex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (s_ig->fontTex) {
+    SDL_UpdateTexture(s_ig->fontTex, nullptr, pixels, w * 4);
+    SDL_SetTextureBlendMode(s_ig->fontTex, SDL_BLENDMODE_BLEND);
   }
-  io.Fonts->SetTexID(s_ig.fontTex);
-  s_ig.rebuild = false;
+  io.Fonts->SetTexID(s_ig->fontTex);
+  s_ig->rebuild = false;
 }
 
-bool EnsureImGui() {
-  SDL_Window* window = SdlWindow();
-  SDL_Renderer* renderer = SdlRenderer();
-  if (!window || !renderer) return false;
-  if (s_ig.ctx) return true;
+// Makes st current, creating its context for window and renderer when it has none.
+void UseState(ImGuiState* st, SDL_Window* window, SDL_Renderer* renderer) {
+  s_ig = st;
+  if (st->ctx) {
+    ImGui::SetCurrentContext(st->ctx);
+    return;
+  }
   IMGUI_CHECKVERSION();
-  s_ig.ctx = ImGui::CreateContext();
+  st->ctx = ImGui::CreateContext();
+  st->renderer = renderer;
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
@@ -84,9 +91,23 @@ bool EnsureImGui() {
   style.FrameBorderSize = 1.0f;
   style.WindowTitleAlign = ImVec2(0.0f, 0.5f);
   ImGui_ImplSDL2_InitForSDLRenderer(window);
-  s_ig.fontFile = FindFont();
-  BuildFont(renderer);
-  return true;
+  st->fontFile = FindFont();
+  BuildFont();
+}
+
+void FreeState(ImGuiState* st) {
+  if (!st->ctx) return;
+  ImGui::SetCurrentContext(st->ctx);
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext(st->ctx);
+  if (st->fontTex) SDL_DestroyTexture(st->fontTex);
+  st->ctx = nullptr;
+  st->renderer = nullptr;
+  st->fontTex = nullptr;
+  st->fontFile.clear();
+  st->extraChars.clear();
+  st->rebuild = false;
+  st->ranges.clear();  // not assigned: ImVector's copy passes null to memcpy
 }
 
 // Decodes one UTF-8 character (the text comes from our own conversion, so it is well formed).
@@ -117,7 +138,7 @@ std::string EncodeUtf8(unsigned c) {
 // Notes characters the font lacks, so that the next frame has them.
 std::string Utf8(const char* cp932) {
   std::string s = Cp932ToUtf8(cp932 ? cp932 : "");
-  if (s_ig.fontFile.empty()) return s;
+  if (s_ig->fontFile.empty()) return s;
   ImFont* font = ImGui::GetFont();
   const auto* p = reinterpret_cast<const unsigned char*>(s.c_str());
   const auto* end = p + s.size();
@@ -127,8 +148,8 @@ std::string Utf8(const char* cp932) {
     if (n <= 0) break;
     p += n;
     if (c >= 0x80 && c <= 0xFFFF && font && !font->FindGlyphNoFallback(static_cast<ImWchar>(c)) &&
-        s_ig.extraChars.insert(static_cast<ImWchar>(c)).second)
-      s_ig.rebuild = true;
+        s_ig->extraChars.insert(static_cast<ImWchar>(c)).second)
+      s_ig->rebuild = true;
   }
   return s;
 }
@@ -185,6 +206,7 @@ int CharFilter(ImGuiInputTextCallbackData* data) {
 
 class ImGuiUi : public ModalUi {
  public:
+  explicit ImGuiUi(SDL_Window* window) : window_(window) {}
   void BeginFrame(int frame) {
     frame_ = frame;
     ids_.clear();
@@ -270,7 +292,7 @@ class ImGuiUi : public ModalUi {
     // An auto-sized window has its final layout from its second frame on.
     if (pointed_ || frame_ < 2) return;
     ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    SDL_WarpMouseInWindow(SdlWindow(), static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2));
+    SDL_WarpMouseInWindow(window_, static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2));
     pointed_ = true;
   }
   void BeginList(const char* id, int w, int h) override {
@@ -324,6 +346,7 @@ class ImGuiUi : public ModalUi {
   }
   void SameLine() override { ImGui::SameLine(); }
   void Separator() override { ImGui::Separator(); }
+  bool TerminationRequested() override { return TerminationSignalled(); }
   bool CancelRequested() override { return KeyPressed(ImGuiKey_Escape) && !ImGui::IsAnyItemActive(); }
   bool AcceptRequested() override {
     if (enterTaken_ || multiLineActive_) return false;
@@ -357,6 +380,7 @@ class ImGuiUi : public ModalUi {
     ImGui::SetKeyboardFocusHere();
     focusNext_ = false;
   }
+  SDL_Window* window_;
   std::map<std::string, int> ids_;
   bool focusNext_ = false;
   bool pointed_ = false;
@@ -399,42 +423,64 @@ void Restore(SDL_Renderer* r, const RenderState& s) {
   SDL_SetRenderTarget(r, s.target);
 }
 
-// Window events go on while the dialog runs; keys and the mouse belong to it.
-void HandleEvent(const SDL_Event& ev) {
+// Where a dialog is drawn: over the game window's picture, or alone in a box's own window.
+struct Target {
+  SDL_Window* window;
+  SDL_Renderer* renderer;
+  bool own;
+};
+
+// Window events go on while the dialog runs; keys and the mouse belong to it. A box's own window
+// keeps its window events: its close box answers the box.
+void HandleEvent(const SDL_Event& ev, const Target& t, bool* closeBox) {
   ImGui_ImplSDL2_ProcessEvent(&ev);
+  if (t.own && ev.type == SDL_WINDOWEVENT && ev.window.windowID == SDL_GetWindowID(t.window)) {
+    if (ev.window.event == SDL_WINDOWEVENT_CLOSE) *closeBox = true;
+    return;
+  }
   if (ev.type == SDL_QUIT || ev.type == SDL_WINDOWEVENT) TranslateEvent(ev);
 }
 
-}  // namespace
-
-int RunImGuiModal(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body) {
-  if (!EnsureImGui()) return desc.abandonResult;
-  SDL_Renderer* renderer = SdlRenderer();
-  // A dialog before the window is shown (the start-up dialog) shows it, and it stays shown:
-  // hiding it again left a late focus-lost event that made the program inactive after its show.
-  if (SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_HIDDEN) {
-    SDL_ShowWindow(SdlWindow());
-    SDL_RaiseWindow(SdlWindow());
-    SDL_SetWindowInputFocus(SdlWindow());
+// The box's own window takes the dialog's size, centred on the desktop, and shows once sized.
+void FitOwnWindow(const Target& t, ImVec2 size, int frames) {
+  const int w = static_cast<int>(size.x + 0.5f), h = static_cast<int>(size.y + 0.5f);
+  int cw = 0, ch = 0;
+  SDL_GetWindowSize(t.window, &cw, &ch);
+  if (frames >= 1 && w > 0 && h > 0 && (w != cw || h != ch)) {
+    SDL_SetWindowSize(t.window, w, h);
+    SDL_SetWindowPosition(t.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
+  if (frames == 2) {
+    SDL_ShowWindow(t.window);
+    SDL_RaiseWindow(t.window);
+    SDL_SetWindowInputFocus(t.window);  // without a window manager nothing else gives it focus
+  }
+}
+
+int RunLoop(const Target& t, const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body) {
   int cursorWas = SDL_ShowCursor(SDL_QUERY);
   SDL_ShowCursor(SDL_ENABLE);
-  ImGuiUi ui;
+  ImGuiUi ui(t.window);
   std::string title = Utf8(desc.titleCp932.c_str()) + "###modal";
   int frames = 0;
+  bool closeBox = false;
   while (!ui.closed()) {
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, 15)) {
-      HandleEvent(ev);
-      while (SDL_PollEvent(&ev)) HandleEvent(ev);
+      HandleEvent(ev, t, &closeBox);
+      while (SDL_PollEvent(&ev)) HandleEvent(ev, t, &closeBox);
     }
+    PostSignalledClose();
     internal::DispatchWhileModal();  // the tune still loops, activation is still followed
-    if (s_ig.rebuild) BuildFont(renderer);
+    if (s_ig->rebuild) BuildFont();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
+    if (t.own)
+      ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+    else
+      ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                              ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(static_cast<float>(desc.minWidthPx), 0), ImVec2(FLT_MAX, FLT_MAX));
     if (frames == 0) ImGui::SetNextWindowFocus();
     ImGui::Begin(title.c_str(), nullptr,
@@ -443,36 +489,82 @@ int RunImGuiModal(const ModalDialogDesc& desc, const std::function<void(ModalUi&
     ImGui::PushTextWrapPos(560.0f);
     ui.BeginFrame(frames);
     body(ui);
+    if (closeBox) ui.Close(desc.abandonResult);
     ui.ClearEnterTaken();
     ImGui::PopTextWrapPos();
+    const ImVec2 size = ImGui::GetWindowSize();
     ImGui::End();
     ImGui::Render();
 
-    PaintBackdrop();
-    RenderState saved = SaveAndReset(renderer);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 80);
-    SDL_RenderFillRect(renderer, nullptr);
-    RenderDrawData(renderer, ImGui::GetDrawData());
-    SDL_RenderPresent(renderer);
-    Restore(renderer, saved);
+    if (!t.own) PaintBackdrop();
+    RenderState saved = SaveAndReset(t.renderer);
+    if (t.own) {
+      const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+      SDL_SetRenderDrawColor(t.renderer, static_cast<Uint8>(bg.x * 255), static_cast<Uint8>(bg.y * 255),
+                             static_cast<Uint8>(bg.z * 255), 255);
+      SDL_RenderClear(t.renderer);
+    } else {
+      SDL_SetRenderDrawBlendMode(t.renderer, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(t.renderer, 0, 0, 0, 80);
+      SDL_RenderFillRect(t.renderer, nullptr);
+    }
+    RenderDrawData(t.renderer, ImGui::GetDrawData());
+    SDL_RenderPresent(t.renderer);
+    Restore(t.renderer, saved);
+    if (t.own) FitOwnWindow(t, size, frames);
     ++frames;
   }
   SDL_ShowCursor(cursorWas);
+  ClearInputLatches();  // what was pressed in the dialog belonged to it
   return ui.result();
 }
 
+}  // namespace
+
+int RunImGuiModal(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body) {
+  SDL_Window* window = SdlWindow();
+  SDL_Renderer* renderer = SdlRenderer();
+  if (!window || !renderer) return desc.abandonResult;
+  UseState(&s_game, window, renderer);
+  // A dialog before the window is shown (the start-up dialog) shows it, and it stays shown:
+  // hiding it again left a late focus-lost event that made the program inactive after its show.
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) {
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+  }
+  return RunLoop(Target{window, renderer, false}, desc, body);
+}
+
+bool RunImGuiBox(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body, int* result) {
+  const std::string caption = Cp932ToUtf8(desc.titleCp932.c_str());
+  // Made large and hidden: the dialog's first frames measure it, then the window takes its size.
+  SDL_Window* window =
+      SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_HIDDEN);
+  if (!window) return false;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    SDL_DestroyWindow(window);
+    return false;
+  }
+  ImGuiContext* before = ImGui::GetCurrentContext();
+  ImGuiState* beforeState = s_ig;
+  ImGuiState own;
+  UseState(&own, window, renderer);
+  ImGui::GetStyle().DisplaySafeAreaPadding = ImVec2(0, 0);  // the dialog fills its window
+  *result = RunLoop(Target{window, renderer, true}, desc, body);
+  FreeState(&own);
+  s_ig = beforeState;
+  ImGui::SetCurrentContext(before);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  return true;
+}
+
 void ShutdownImGui() {
-  if (!s_ig.ctx) return;
-  ImGui_ImplSDL2_Shutdown();
-  ImGui::DestroyContext(s_ig.ctx);
-  if (s_ig.fontTex) SDL_DestroyTexture(s_ig.fontTex);
-  s_ig.ctx = nullptr;
-  s_ig.fontTex = nullptr;
-  s_ig.fontFile.clear();
-  s_ig.extraChars.clear();
-  s_ig.rebuild = false;
-  s_ig.ranges.clear();  // not assigned: ImVector's copy passes null to memcpy
+  FreeState(&s_game);
+  s_ig = &s_game;
 }
 
 }  // namespace plat::sdl

@@ -1,6 +1,9 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <utility>
 
 #include "platform/host/sdl/input_sdl.h"
 #include "platform/host/sdl/keys_sdl.h"
@@ -25,20 +28,65 @@ const VkTable& Table() {
 
 std::atomic<int> s_wheel{0};
 
-int WheelWatch(void*, SDL_Event* e) {
-  if (e->type == SDL_MOUSEWHEEL) {
-    int y = e->wheel.y;
-    if (e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-    s_wheel += y;
+// A key or button that went down and up again with no read in between is latched: it counts as
+// held at the next read of it. The key query and the mouse reading each keep their own reads and
+// latches, so that one does not take the other's press. Main thread only (events are pumped there).
+struct Latches {
+  unsigned reads = 0;
+  unsigned downAt[SDL_NUM_SCANCODES] = {};
+  bool key[SDL_NUM_SCANCODES] = {};
+  unsigned buttonDownAt[8] = {};
+  Uint32 buttons = 0;
+  void Down(int sc) { downAt[sc] = reads; }
+  void Up(int sc) {
+    if (downAt[sc] == reads) key[sc] = true;
+  }
+  void ButtonDown(int b) { buttonDownAt[b & 7] = reads; }
+  void ButtonUp(int b) {
+    if (buttonDownAt[b & 7] == reads) buttons |= SDL_BUTTON(b);
+  }
+};
+Latches s_keys;   // KeyHeld, the mouse buttons included
+Latches s_mouse;  // ReadMouse
+
+int InputWatch(void*, SDL_Event* e) {
+  switch (e->type) {
+    case SDL_MOUSEWHEEL: {
+      int y = e->wheel.y;
+      if (e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+      s_wheel += y;
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const int sc = e->key.keysym.scancode;
+      if (sc <= 0 || sc >= SDL_NUM_SCANCODES || e->key.repeat) break;
+      if (e->type == SDL_KEYDOWN) s_keys.Down(sc);
+      else s_keys.Up(sc);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      s_keys.ButtonDown(e->button.button);
+      s_mouse.ButtonDown(e->button.button);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      s_keys.ButtonUp(e->button.button);
+      s_mouse.ButtonUp(e->button.button);
+      break;
+    default: break;
   }
   return 1;
 }
 
-void WatchWheel() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  SDL_AddEventWatch(WheelWatch, nullptr);
+bool TakeKeyLatch(int sc) {
+  if (sc < 0 || sc >= SDL_NUM_SCANCODES) return false;
+  return std::exchange(s_keys.key[sc], false);
+}
+
+bool TakeLatch(Latches& l, Uint32 mask) {
+  bool was = l.buttons & mask;
+  l.buttons &= ~mask;
+  return was;
 }
 
 // A letter or digit is the key that types it on the current layout.
@@ -56,49 +104,65 @@ int s_joyInit = 0;  // 0 not tried, 1 ready, -1 failed
 
 }  // namespace
 
+void StartInput() {
+  ClearLatches();
+  s_wheel = 0;
+  SDL_AddEventWatch(InputWatch, nullptr);  // SDL_Quit drops the watches
+}
+
+void ClearLatches() {
+  s_keys = Latches{};
+  s_mouse = Latches{};
+}
+
+// A tap between two reads (down and up in one pump) counts as held once; it was lost.
 bool SdlKeyHeld(int vk) {
-  WatchWheel();
+  ++s_keys.reads;
   if (vk == kVkLButton || vk == kVkRButton || vk == kVkMButton) {
-    Uint32 b = SDL_GetMouseState(nullptr, nullptr);
-    if (vk == kVkLButton) return b & SDL_BUTTON_LMASK;
-    if (vk == kVkRButton) return b & SDL_BUTTON_RMASK;
-    return b & SDL_BUTTON_MMASK;
+    const Uint32 mask =
+        vk == kVkLButton ? SDL_BUTTON_LMASK : vk == kVkRButton ? SDL_BUTTON_RMASK : SDL_BUTTON_MMASK;
+    const bool latched = TakeLatch(s_keys, mask);
+    return latched || (SDL_GetMouseState(nullptr, nullptr) & mask);
   }
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   SDL_Scancode layout = LayoutScancode(vk);
-  if (layout != SDL_SCANCODE_UNKNOWN) return layout < count && state[layout];
+  if (layout != SDL_SCANCODE_UNKNOWN) return TakeKeyLatch(layout) || (layout < count && state[layout]);
   const VkTable& t = Table();
-  for (int i = 0; i < t.n[vk]; ++i)
-    if (t.sc[vk][i] < count && state[t.sc[vk][i]]) return true;
-  return false;
+  bool held = false;
+  for (int i = 0; i < t.n[vk]; ++i) {
+    if (TakeKeyLatch(t.sc[vk][i])) held = true;
+    if (t.sc[vk][i] < count && state[t.sc[vk][i]]) held = true;
+  }
+  return held;
 }
 
 bool SdlReadMouse(MouseReading* out) {
-  WatchWheel();
+  ++s_mouse.reads;
   static bool have = false;
   static MouseReading last;
   SDL_Window* w = SDL_GetMouseFocus();
   if (!w) w = SDL_GetKeyboardFocus();
   if (!w) {
     // The pointer is outside every window: the last position stands, the buttons are up.
-    last.left = last.right = last.middle = false;
+    last.left = TakeLatch(s_mouse, SDL_BUTTON_LMASK);
+    last.right = TakeLatch(s_mouse, SDL_BUTTON_RMASK);
+    last.middle = TakeLatch(s_mouse, SDL_BUTTON_MMASK);
     *out = last;
     return have;
   }
   int x = 0, y = 0;
   Uint32 b = SDL_GetMouseState(&x, &y);
   present::WindowToPicture(x, y, &last.x, &last.y);
-  last.left = b & SDL_BUTTON_LMASK;
-  last.right = b & SDL_BUTTON_RMASK;
-  last.middle = b & SDL_BUTTON_MMASK;
+  last.left = TakeLatch(s_mouse, SDL_BUTTON_LMASK) || (b & SDL_BUTTON_LMASK);
+  last.right = TakeLatch(s_mouse, SDL_BUTTON_RMASK) || (b & SDL_BUTTON_RMASK);
+  last.middle = TakeLatch(s_mouse, SDL_BUTTON_MMASK) || (b & SDL_BUTTON_MMASK);
   have = true;
   *out = last;
   return true;
 }
 
 int SdlTakeWheel() {
-  WatchWheel();
   return s_wheel.exchange(0);
 }
 

@@ -5,6 +5,9 @@
 
 namespace plat::input_internal {
 
+// Starts watching the host's events (wheel steps, the press latches); with each StartSdl.
+void StartInput();
+void ClearLatches();
 bool SdlKeyHeld(int vk);
 bool SdlReadMouse(MouseReading* out);
 int SdlTakeWheel();

@@ -1,8 +1,10 @@
 #include "platform/host/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "platform/host/host_api.h"
@@ -23,14 +25,34 @@ SDL_Renderer* s_renderer = nullptr;
 Window* s_wnd = nullptr;  // our window for s_window, null after DestroyWindow
 void (*s_backdrop)() = nullptr;
 
+std::atomic<int> s_signals{0};  // termination signals not yet turned into a close request
+std::atomic<bool> s_terminated{false};
+struct sigaction s_oldInt, s_oldTerm;
+
+void OnTerminationSignal(int) {
+  s_terminated.store(true);
+  s_signals.fetch_add(1);
+}
+
 intptr_t PackPoint(int x, int y) { return static_cast<intptr_t>((y & 0xFFFF) << 16 | (x & 0xFFFF)); }
 
 }  // namespace
 
 bool StartSdl() {
-  // SDL's own SIGINT/SIGTERM handlers turn the signals into SDL_QUIT, which becomes a close request.
+  // Our own handlers instead of SDL's, which made a signal an SDL_QUIT like the last window's
+  // close: the start-up dialog quits on a signal but ignores the close box.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   s_wakeEvent = SDL_RegisterEvents(1);
+  s_signals.store(0);
+  s_terminated.store(false);
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, &s_oldInt);
+  sigaction(SIGTERM, &sa, &s_oldTerm);
+  input_internal::StartInput();
   return true;
 }
 
@@ -42,7 +64,17 @@ void StopSdl() {
   s_window = nullptr;
   s_wnd = nullptr;
   SDL_Quit();
+  sigaction(SIGINT, &s_oldInt, nullptr);
+  sigaction(SIGTERM, &s_oldTerm, nullptr);
 }
+
+void PostSignalledClose() {
+  if (s_wnd && s_signals.exchange(0) > 0) internal::PostFromHost(s_wnd, kMsgClose, 0, 0);
+}
+
+bool TerminationSignalled() { return s_terminated.load(); }
+
+void ClearInputLatches() { input_internal::ClearLatches(); }
 
 SDL_Window* SdlWindow() { return s_window; }
 SDL_Renderer* SdlRenderer() { return s_renderer; }
@@ -118,7 +150,7 @@ void TranslateEvent(const SDL_Event& ev) {
   Window* w = s_wnd;
   if (!w) return;
   switch (ev.type) {
-    case SDL_QUIT:  // last window closed, SIGINT, SIGTERM
+    case SDL_QUIT:  // the last window closed
       internal::PostFromHost(w, kMsgClose, 0, 0);
       break;
     case SDL_WINDOWEVENT:
@@ -155,6 +187,7 @@ void TranslateEvent(const SDL_Event& ev) {
 void PumpEvents() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) TranslateEvent(ev);
+  PostSignalledClose();
 }
 
 void WaitEvents(uint32_t timeoutMs) {

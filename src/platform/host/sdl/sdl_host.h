@@ -2,9 +2,11 @@
 // Only the main thread calls these.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/dialog.h"
+#include "platform/modal.h"
 #include "platform/types.h"
 
 struct SDL_Window;
@@ -25,6 +27,15 @@ bool StartSdl();
 void StopSdl();
 // The SDL host's table (host/host_api.h).
 const host::Host& Table();
+
+// SIGINT and SIGTERM: each becomes a close request of the game window (posted by PumpEvents and
+// the modal loops); TerminationSignalled stays true from the first one on.
+void PostSignalledClose();
+bool TerminationSignalled();
+
+// Keys and buttons that went down since they were last read count as held once (a tap between
+// two frames). Modal dialogs drop them: what was pressed there belonged to the dialog.
+void ClearInputLatches();
 
 // The game window and its renderer; null before CreateMainWindow and after DestroyWindow.
 SDL_Window* SdlWindow();
@@ -58,6 +69,10 @@ void CloseAudioDevice();
 
 // The desktop's colour depth and refresh rate.
 DisplayInfo QueryDisplay();
+
+// A modal dialog alone in a window of its own (a box before the game window is shown), drawn as
+// the dialogs are. False when that window cannot be made.
+bool RunImGuiBox(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body, int* result);
 
 // Message boxes and file dialogs (host/sdl/sdl_dialogs.cpp).
 int ShowMessageBox(Window* owner, const char* textCp932, const char* captionCp932, unsigned type);
