@@ -57,8 +57,9 @@ struct AudioApi {
 };
 
 struct PresentApi {
-  // Shows a finished ARGB8888 picture; counted: a present (not a palette refresh).
-  void (*show)(const uint32_t* argb, int w, int h, bool counted);
+  // Shows a finished ARGB8888 picture; counted: a present (not a palette refresh); changed: other
+  // pixels than the last call's (a still frame need not be uploaded again).
+  void (*show)(const uint32_t* argb, int w, int h, bool counted, bool changed);
   void (*waitVerticalBlank)();
   void (*setFullScreen)(bool on);
   // The window's size in mouse coordinates; left as given when there is none.

@@ -1,6 +1,7 @@
 #include "platform/present/present.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/host/host_api.h"
 #include "platform/pixel/ops.h"
@@ -12,33 +13,54 @@ constexpr int kDefaultW = 640, kDefaultH = 480;
 
 std::vector<uint32_t> s_last;
 int s_w = 0, s_h = 0;
-pix::Buffer s_lastIndexed;  // the last 8-bit picture, for palette changes after its present
+pix::Buffer s_lastSource;  // the last picture as given: palette changes, still frames
+pix::PaletteEntry s_lastPalette[256];
 bool s_fullScreen = false;
 
-void Show(bool counted) { host::Current().present.show(s_last.data(), s_w, s_h, counted); }
+void Show(bool counted, bool changed) { host::Current().present.show(s_last.data(), s_w, s_h, counted, changed); }
+
+// The same pixels (and for an 8-bit picture the same palette) as the last present.
+bool SameAsLast(const pix::Buffer& picture, const pix::PaletteEntry* palette256) {
+  const pix::Buffer& last = s_lastSource;
+  if (last.Empty() || last.Width() != picture.Width() || last.Height() != picture.Height() ||
+      last.GetFormat() != picture.GetFormat())
+    return false;
+  if (picture.GetFormat() == pix::Format::Index8 &&
+      (!palette256 || std::memcmp(s_lastPalette, palette256, sizeof s_lastPalette) != 0))
+    return false;
+  const size_t rowBytes = size_t(picture.Width()) * size_t(pix::BytesPerPixel(picture.GetFormat()));
+  for (int y = 0; y < picture.Height(); ++y)
+    if (std::memcmp(last.Row(y), picture.Row(y), rowBytes) != 0) return false;
+  return true;
+}
 
 }  // namespace
 
 void PresentFrame(const pix::Buffer& picture, const pix::PaletteEntry* palette256) {
   if (picture.Empty()) return;
+  // A still frame is neither converted nor uploaded again (it still counts as a present): that
+  // work kept an idle window at over 10% of a core.
+  if (SameAsLast(picture, palette256)) {
+    Show(true, false);
+    return;
+  }
   s_w = picture.Width();
   s_h = picture.Height();
-  s_last.assign(size_t(s_w) * size_t(s_h), 0);
+  s_last.resize(size_t(s_w) * size_t(s_h));
   pix::ToArgbFrame(picture, palette256, s_last.data(), s_w * 4);
-  if (picture.GetFormat() == pix::Format::Index8) {
-    if (s_lastIndexed.Width() != s_w || s_lastIndexed.Height() != s_h || s_lastIndexed.Empty())
-      s_lastIndexed.Allocate(s_w, s_h, pix::Format::Index8);
-    pix::Copy(s_lastIndexed, 0, 0, picture, picture.Bounds());
-  } else {
-    s_lastIndexed.Reset();
-  }
-  Show(true);
+  if (s_lastSource.Width() != s_w || s_lastSource.Height() != s_h || s_lastSource.GetFormat() != picture.GetFormat() ||
+      s_lastSource.Empty())
+    s_lastSource.Allocate(s_w, s_h, picture.GetFormat());
+  pix::Copy(s_lastSource, 0, 0, picture, picture.Bounds());
+  if (palette256) std::memcpy(s_lastPalette, palette256, sizeof s_lastPalette);
+  Show(true, true);
 }
 
 void RefreshPalette(const pix::PaletteEntry* palette256) {
-  if (s_lastIndexed.Empty() || !palette256) return;
-  pix::ToArgbFrame(s_lastIndexed, palette256, s_last.data(), s_w * 4);
-  Show(false);
+  if (s_lastSource.Empty() || s_lastSource.GetFormat() != pix::Format::Index8 || !palette256) return;
+  pix::ToArgbFrame(s_lastSource, palette256, s_last.data(), s_w * 4);
+  std::memcpy(s_lastPalette, palette256, sizeof s_lastPalette);
+  Show(false, true);
 }
 
 const std::vector<uint32_t>& LastFrame() { return s_last; }

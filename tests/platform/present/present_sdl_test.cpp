@@ -79,5 +79,36 @@ TEST_F(SdlPresent, ANewHostGetsANewTexture) {
   EXPECT_EQ(ReadBack()[0], 0xFFFF0000u);
 }
 
+// A still frame is not converted and shown again unless the window needs it: that work kept an
+// idle window at over 10% of a core.
+TEST_F(SdlPresent, AStillFrameIsShownAgainOnlyWhenTheWindowNeedsIt) {
+  SDL_Renderer* r = sdl::SdlRenderer();
+  auto scribble = [r] {
+    SDL_SetRenderDrawColor(r, 0, 0, 255, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+  };
+  const pix::Buffer picture = Pattern(pix::Format::X8R8G8B8);
+  PresentFrame(picture, nullptr);
+  scribble();
+  PresentFrame(picture, nullptr);
+  EXPECT_EQ(ReadBack()[0], 0xFF0000FFu) << "still: left alone";
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(sdl::SdlWindow());
+  SDL_PushEvent(&exposed);
+  Msg m;
+  while (PeekMessage(&m, true)) {
+  }
+  PresentFrame(picture, nullptr);
+  EXPECT_EQ(ReadBack()[0], 0xFFFF0000u) << "exposed: shown again";
+  scribble();
+  pix::Buffer moved = Pattern(pix::Format::X8R8G8B8);
+  pix::Fill(moved, Rect{0, 0, 1, 1}, pix::FromArgb(pix::Format::X8R8G8B8, 0xFF00FF00u));
+  PresentFrame(moved, nullptr);
+  EXPECT_EQ(ReadBack()[0], 0xFF00FF00u) << "changed: shown";
+}
+
 }  // namespace
 }  // namespace plat::present

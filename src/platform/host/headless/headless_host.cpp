@@ -54,7 +54,7 @@ void Wake() {
   s_wakeCv.notify_all();
 }
 
-void ShowFrame(const uint32_t* argb, int w, int h, bool counted) { CaptureFrame(argb, w, h, counted); }
+void ShowFrame(const uint32_t* argb, int w, int h, bool counted, bool) { CaptureFrame(argb, w, h, counted); }
 
 DisplayInfo Display() {
   DisplayInfo info;  // a 32-bit desktop

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "platform/host/sdl/present_sdl.h"
 #include "platform/host/sdl/sdl_host.h"
 #include "platform/host/window_internal.h"
 #include "platform/text.h"
@@ -515,6 +516,7 @@ int RunLoop(const Target& t, const ModalDialogDesc& desc, const std::function<vo
     ++frames;
   }
   SDL_ShowCursor(cursorWas);
+  if (!t.own) RepaintPicture();  // the dialog's last frame is still in the window
   ClearInputLatches();  // what was pressed in the dialog belonged to it
   return ui.result();
 }

@@ -15,6 +15,7 @@ SDL_Texture* s_texture = nullptr;
 SDL_Renderer* s_owner = nullptr;  // the renderer s_texture belongs to
 Uint32 s_ownerWindow = 0;         // and its window's id (ids are never reused, addresses may be)
 int s_texW = 0, s_texH = 0;
+bool s_repaint = true;  // the window does not show the texture as it stands
 
 bool SameOwner(SDL_Renderer* r) {
   SDL_Window* w = SdlWindow();
@@ -55,13 +56,18 @@ void Backdrop() {
 
 }  // namespace
 
-void ShowFrame(const uint32_t* argb, int w, int h) {
+void RepaintPicture() { s_repaint = true; }
+
+void ShowFrame(const uint32_t* argb, int w, int h, bool changed) {
   SDL_Renderer* r = SdlRenderer();
   if (!r) return;
   SetBackdropPainter(&Backdrop);
+  const bool fresh = s_texture && SameOwner(r) && s_texW == w && s_texH == h;
+  if (!changed && fresh && !s_repaint) return;
   SDL_Texture* t = TextureFor(r, w, h);
   if (!t) return;
-  SDL_UpdateTexture(t, nullptr, argb, w * 4);
+  if (changed || !fresh) SDL_UpdateTexture(t, nullptr, argb, w * 4);
+  s_repaint = false;
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
   DrawPicture(r);
@@ -78,6 +84,7 @@ void WaitForVerticalBlank() {
 }
 
 void SetFullScreen(bool on) {
+  s_repaint = true;
   if (SDL_Window* w = SdlWindow()) SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 

@@ -161,7 +161,11 @@ void TranslateEvent(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_MOVED:
           internal::PostFromHost(w, kMsgMove, 0, PackPoint(ev.window.data1, ev.window.data2));
           break;
-        case SDL_WINDOWEVENT_EXPOSED: internal::PostFromHost(w, kMsgPaint, 0, 0); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          RepaintPicture();
+          internal::PostFromHost(w, kMsgPaint, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: RepaintPicture(); break;
         default: break;
       }
       break;
@@ -205,7 +209,7 @@ void Wake() {
 namespace {
 
 void Idle() { WaitEvents(10); }
-void ShowPicture(const uint32_t* argb, int w, int h, bool) { ShowFrame(argb, w, h); }
+void ShowPicture(const uint32_t* argb, int w, int h, bool, bool changed) { ShowFrame(argb, w, h, changed); }
 uint32_t Ticks() { return SDL_GetTicks(); }
 void Delay(uint32_t ms) { SDL_Delay(ms); }
 
