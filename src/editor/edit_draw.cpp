@@ -110,7 +110,8 @@ void EditScene::DrawEditScreen(SurfaceDesc* dst) {
 void EditScene::DrawBackground(SurfaceDesc* dst) {
   SurfaceDesc* bg = Row(kBackgroundRow);
   const int W = bg->nWidth, H = bg->nHeight;
-  if (W <= 0 || H <= 0) return;  // no picture: mod 0 would divide by zero
+  // A background that could not be built has no picture (and mod 0 would divide by zero).
+  if (!(bg->lpDT || bg->lpDDS) || W <= 0 || H <= 0) return;
   int offX = static_cast<int>((int64_t{m_nScrollX} * 32) % W);
   int offY = static_cast<int>((int64_t{m_nScrollY} * 32) % H);
   if (offX < 0) offX += W;

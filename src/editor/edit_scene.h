@@ -173,7 +173,8 @@ class EditScene {
   uint32_t m_dwRightClickTime = 0;
   int32_t m_bPenParamIn = 0;
 
-  // The flag row's scan, kept while the edit counter stands still.
+  // The flag row's scan of every stage cell, kept while the edit counter stands still.
+  void ScanFlagRow();
   bool m_bFlagScanValid = false;
   uint32_t m_nFlagScanCounter = 0;
   uint32_t m_dwFlagBits = 0;   // bit n - 1: switch n is set by an item
@@ -181,7 +182,6 @@ class EditScene {
 
  private:
   void BackToMenu(int item);
-  void ScanFlagRow();
   void AutoScrollFrame(int32_t& value, int32_t& saved, int item);
   int StepSetting(int32_t& v, int32_t& saved, int lo, int hi, int small, int big, int noLimit);
   void DrawValueBox(const char* text, int boxY, int boxH, int cursorY);

@@ -32,6 +32,7 @@
 #include "platform/message.h"
 #include "stage/edit_data.h"
 #include "stage/records.h"
+#include "stage/stage_hooks.h"
 #include "stage/stage_model.h"
 #include "support/temp_dir.h"
 
@@ -65,6 +66,7 @@ class EditorTest : public ::testing::Test {
                                  "\r\nBpp=" + std::to_string(m.bpp) + "\r\nVSync=0\r\nReserved=0\r\nFPS=0\r\nGame=0\r\n");
     if (m.windowed) plat::fault::ArmValue("gdi.desktop_bpp", m.bpp);
     g_AppServices = DefaultAppServices();
+    g_pfnPresentFrame = [] { g_SceneManager.Present(); };  // the loader's one frame while it waits
     SetDefaultSettings(&g_Settings);
     SetDefaultConstruction(&g_Construction);
     g_TargetFps = 60;
