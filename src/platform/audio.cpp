@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "platform/audio_internal.h"
 #include "platform/fault.h"
 #include "platform/host/host_api.h"
+#include "platform/output_limiter.h"
+#include "platform/sound_convert.h"
 
 namespace plat {
 namespace {
@@ -29,6 +32,7 @@ struct Mixer {
   int refs = 0;
   const host::AudioApi* device = nullptr;  // while open
   Buffer buffers[kMaxBuffers];
+  OutputLimiter limiter;
   std::vector<headless::AudioOp> log;
 };
 
@@ -57,37 +61,6 @@ SoundBuffer Store(std::shared_ptr<const Samples> data) {
     return i + 1;
   }
   return 0;
-}
-
-// Any PCM wave -> mono 16-bit at the mix rate (linear interpolation).
-std::shared_ptr<const Samples> Convert(const WaveData& w) {
-  size_t frames = w.blockAlign ? w.samples.size() / size_t(w.blockAlign) : 0;
-  Samples mono(frames);
-  const uint8_t* p = w.samples.data();
-  for (size_t i = 0; i < frames; ++i) {
-    int sum = 0;
-    for (int c = 0; c < w.channels; ++c) {
-      if (w.bits == 8) {
-        sum += (int(*p++) - 128) << 8;
-      } else {
-        sum += int16_t(p[0] | (p[1] << 8));
-        p += 2;
-      }
-    }
-    mono[i] = static_cast<int16_t>(sum / w.channels);
-  }
-  if (w.rate == kMixRate || frames == 0) return std::make_shared<const Samples>(std::move(mono));
-  size_t outFrames = size_t((uint64_t(frames) * kMixRate + w.rate - 1) / w.rate);
-  Samples out(outFrames);
-  double step = double(w.rate) / kMixRate;
-  for (size_t i = 0; i < outFrames; ++i) {
-    double at = double(i) * step;
-    size_t k = static_cast<size_t>(at);
-    double t = at - double(k);
-    int a = mono[std::min(k, frames - 1)], b = mono[std::min(k + 1, frames - 1)];
-    out[i] = static_cast<int16_t>(std::lround(a + (b - a) * t));
-  }
-  return std::make_shared<const Samples>(std::move(out));
 }
 
 }  // namespace
@@ -121,8 +94,7 @@ void Mix(int16_t* out, int frames) {
       }
     }
     MixMusic(acc, n);
-    for (int i = 0; i < n; ++i)
-      out[i] = static_cast<int16_t>(std::clamp(std::lround(acc[i]), -32768L, 32767L));
+    for (int i = 0; i < n; ++i) out[i] = M().limiter.Next(acc[i]);
     out += n;
     frames -= n;
   }
@@ -151,6 +123,7 @@ void CloseAudio() {
   std::lock_guard<std::mutex> lock(audio_internal::Mutex());
   audio_internal::DropMusicSynth();
   for (Buffer& b : m.buffers) b = Buffer{};
+  m.limiter.Reset();
   m.log.clear();
 }
 
@@ -158,7 +131,15 @@ bool AudioIsOpen() { return M().refs > 0; }
 
 SoundBuffer CreateSoundBuffer(const WaveData& wave) {
   if (!AudioIsOpen() || fault::Hit("audio.buffer")) return 0;
-  std::shared_ptr<const Samples> data = Convert(wave);
+  // A wave too long or too big to convert is a failed load, never an exception out of here.
+  std::shared_ptr<const Samples> data;
+  try {
+    Samples mixed;
+    if (!ConvertToMix(wave, &mixed)) return 0;
+    data = std::make_shared<const Samples>(std::move(mixed));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   std::lock_guard<std::mutex> lock(audio_internal::Mutex());
   SoundBuffer id = Store(std::move(data));
   if (id) Log(headless::AudioOp::Create, id, 0);

@@ -1,5 +1,6 @@
 // The sound device: one output (22,050 Hz, mono, 16-bit) shared by the effects and the music,
-// and the static sound buffers our mixer plays on it. Real host: the window system's audio device; headless
+// and the static sound buffers our mixer plays on it; the sum goes through a limiter that keeps
+// it under full scale (output_limiter.h). Real host: the window system's audio device; headless
 // host: a null device that logs what the program asked for and renders blocks when a test pulls.
 #pragma once
 
@@ -20,7 +21,8 @@ bool AudioIsOpen();
 // A static buffer: the samples are converted to the mix format once, when it is created.
 // Ids are non-zero; 0 means none. Playing and stopping never allocate.
 using SoundBuffer = int;
-SoundBuffer CreateSoundBuffer(const WaveData& wave);    // 0 on failure (fault "audio.buffer")
+// 0 on failure: fault "audio.buffer", or a wave the conversion refuses (sound_convert.h).
+SoundBuffer CreateSoundBuffer(const WaveData& wave);
 SoundBuffer DuplicateSoundBuffer(SoundBuffer source);  // shares the samples (fault "audio.duplicate")
 void ReleaseSoundBuffer(SoundBuffer buffer);
 void PlaySound(SoundBuffer buffer, bool loop);  // from the current position

@@ -12,6 +12,7 @@ namespace plat::fault {
 // not listed here does not compile; one named at run time (Name::Find) that is not listed aborts.
 inline constexpr std::string_view kNames[] = {
     "audio.buffer",
+    "audio.convert",
     "audio.duplicate",
     "audio.open",
     "bmp.load",

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/riff.h"
+
 namespace plat {
 namespace {
 
@@ -79,11 +81,9 @@ bool ReadTrack(const uint8_t* b, const uint8_t* end, uint64_t* endTick, std::vec
         if (evs->size() >= kMaxEvents) return false;
         evs->push_back({tick, (*order)++, 0, 0, 0, true, us ? us : 1});
       }
-      r.Skip(len);
-      running = 0;
+      r.Skip(len);  // running status goes on after it, as the usual readers take it
     } else if (st == 0xF0 || st == 0xF7) {
       r.Skip(r.Var());
-      running = 0;
     } else if (st >= 0xF0) {
       return false;  // system common/real-time messages do not belong in a file
     } else {
@@ -102,6 +102,15 @@ bool ReadTrack(const uint8_t* b, const uint8_t* end, uint64_t* endTick, std::vec
 }  // namespace
 
 bool ParseSmf(const uint8_t* b, size_t size, MidiSong* out) {
+  // RIFF MIDI ("RMID"): the standard file is the body of its "data" chunk.
+  if (size >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "RMID", 4) == 0) {
+    size_t end = size;
+    if (uint64_t(riff::Le32(b + 4)) + 8 < end) end = size_t(riff::Le32(b + 4)) + 8;
+    riff::Chunk data;
+    if (!riff::FindChunk(b, 12, end, "data", &data) || data.size > size - data.body) return false;
+    b += data.body;
+    size = data.size;
+  }
   if (size < 14 || std::memcmp(b, "MThd", 4) != 0) return false;
   uint32_t hlen = Be32(b + 4);
   if (hlen < 6 || hlen > size - 8) return false;

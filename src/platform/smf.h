@@ -1,4 +1,5 @@
-// Standard MIDI file reader: formats 0 and 1, tempo map, times in microseconds.
+// Standard MIDI file reader: formats 0 and 1, bare or in a RIFF "RMID" form, tempo map, times in
+// microseconds.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,8 @@ struct MidiSong {
 };
 
 // False (out unchanged) on anything but a well-formed format 0 or 1 file. Sysex and meta events
-// other than tempo are skipped; a missing End-of-Track ends the track at its last event.
+// other than tempo are skipped, and running status carries on over them; a missing End-of-Track
+// ends the track at its last event.
 bool ParseSmf(const uint8_t* bytes, size_t size, MidiSong* out);
 
 }  // namespace plat

@@ -16,6 +16,10 @@ struct Synth::Impl {
 
 namespace {
 void Quiet(int, const char*, void*) {}
+
+// FluidSynth's output gain: loud General MIDI tunes peak near full scale at it (0.5 took them up
+// to 60% over); what they still pass is left to the mix's output limiter.
+constexpr double kSynthGain = 0.4;
 }  // namespace
 
 std::unique_ptr<Synth> Synth::Create(const std::string& soundFontPath, int rate) {
@@ -26,7 +30,7 @@ std::unique_ptr<Synth> Synth::Create(const std::string& soundFontPath, int rate)
   impl->settings = new_fluid_settings();
   if (impl->settings) {
     fluid_settings_setnum(impl->settings, "synth.sample-rate", rate);
-    fluid_settings_setnum(impl->settings, "synth.gain", 0.5);
+    fluid_settings_setnum(impl->settings, "synth.gain", kSynthGain);
     fluid_settings_setint(impl->settings, "synth.threadsafe-api", 0);  // our audio mutex guards it
     impl->synth = new_fluid_synth(impl->settings);
   }

@@ -3,36 +3,14 @@
 #include <cstring>
 
 #include "platform/file.h"
+#include "platform/riff.h"
 
 namespace plat {
-namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-struct Chunk {
-  size_t body = 0;  // offset of the chunk's data
-  uint32_t size = 0;
-};
-
-// Finds chunk `id` among the chunks in [pos, end), stepping over odd sizes' pad byte.
-// The size is not checked against `end` here; callers decide.
-bool FindChunk(const uint8_t* b, size_t pos, size_t end, const char* id, Chunk* out) {
-  while (pos <= end && end - pos >= 8) {
-    uint32_t size = Le32(b + pos + 4);
-    if (std::memcmp(b + pos, id, 4) == 0) {
-      out->body = pos + 8;
-      out->size = size;
-      return true;
-    }
-    uint64_t next = uint64_t(pos) + 8 + size + (size & 1);
-    if (next > end) return false;
-    pos = static_cast<size_t>(next);
-  }
-  return false;
-}
-
-}  // namespace
+using riff::Chunk;
+using riff::FindChunk;
+using riff::Le16;
+using riff::Le32;
 
 bool ParseWave(const uint8_t* b, size_t size, WaveData* out) {
   // Top level: the first "RIFF" chunk whose form is "WAVE".
@@ -56,7 +34,7 @@ bool ParseWave(const uint8_t* b, size_t size, WaveData* out) {
   int tag = Le16(f), channels = Le16(f + 2), bits = Le16(f + 14), align = Le16(f + 12);
   uint32_t rate = Le32(f + 4);
   if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16)) return false;
-  if (align != channels * bits / 8 || rate == 0 || rate > 1000000) return false;
+  if (align != channels * bits / 8 || rate < kMinWaveRate || rate > kMaxWaveRate) return false;
 
   // As the multimedia file functions do, "data" is looked for after "fmt ".
   Chunk data;

@@ -5,6 +5,7 @@
 
 #include "platform/audio.h"
 #include "platform/fault.h"
+#include "platform/output_limiter.h"
 #include "wave_fixture.h"
 
 using plat::headless::AudioOp;
@@ -38,18 +39,87 @@ class Mixer : public ::testing::Test {
 
 TEST_F(Mixer, ConvertsEveryFormatToTheMixFormat) {
   // 8-bit unsigned: 0x80 is silence, 0x00 the negative peak.
-  plat::SoundBuffer b8 = plat::CreateSoundBuffer(Wave(wavefix::Mono8(std::string("\x80\xFF\x00\xC0", 4))));
+  plat::SoundBuffer b8 = plat::CreateSoundBuffer(Wave(wavefix::Mono8(std::string("\x80\xF0\x10\xC0\x7F", 5))));
   plat::PlaySound(b8, false);
-  EXPECT_EQ(Render(5), (std::vector<int16_t>{0, 32512, -32768, 16384, 0}));
+  EXPECT_EQ(Render(6), (std::vector<int16_t>{0, 28672, -28672, 16384, -256, 0}));
   // 16-bit stereo at 44.1 kHz: channels averaged, half as many frames.
   std::string data;
   for (int i = 0; i < 441; ++i) wavefix::Put16(&data, 3000), wavefix::Put16(&data, 1000);
   plat::SoundBuffer st = plat::CreateSoundBuffer(Wave(wavefix::Riff(wavefix::Fmt(1, 2, 44100, 16) + wavefix::Chunk("data", data))));
   plat::PlaySound(st, false);
   std::vector<int16_t> out = Render(230);
-  EXPECT_EQ(out[0], 2000);
-  EXPECT_EQ(out[220], 2000);
+  EXPECT_NEAR(out[110], 2000, 2);
   EXPECT_EQ(out[221], 0) << "441 frames at 44.1 kHz are 221 at the mix rate";
+  // At the mix rate nothing but the mix-down touches the samples.
+  std::string noise;
+  for (int i = 0; i < 300; ++i) wavefix::Put16(&noise, uint16_t((i * 7919) % 60001 - 30000));
+  plat::SoundBuffer same = plat::CreateSoundBuffer(Wave(wavefix::Riff(wavefix::Fmt(1, 1, 22050, 16) + wavefix::Chunk("data", noise))));
+  plat::PlaySound(same, false);
+  out = Render(300);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(out[i], int16_t((i * 7919) % 60001 - 30000)) << i;
+}
+
+namespace {
+
+// A one-second 16-bit mono sine at `rate`, of amplitude `amp`.
+plat::WaveData Sine(int rate, double hz, double amp) {
+  std::string data;
+  for (int i = 0; i < rate; ++i) wavefix::Put16(&data, uint16_t(int16_t(std::lround(amp * std::sin(2 * M_PI * hz * i / rate)))));
+  return Wave(wavefix::Riff(wavefix::Fmt(1, 1, rate, 16) + wavefix::Chunk("data", data)));
+}
+
+}  // namespace
+
+TEST_F(Mixer, ConvertsOtherRatesWithoutFoldingBackWhatTheMixCannotHold) {
+  // Peak level in dBFS of the converted second, away from its edges.
+  struct Case {
+    int rate;
+    double hz, amp;
+    double lowDb, highDb;
+  } cases[] = {
+      {44100, 15000, 32767, -200, -50},  // linear interpolation made a 7,050 Hz tone at -9 dBFS of it
+      {48000, 16000, 32767, -200, -50},
+      {44100, 1000, 16384, -7, -5},  // the pass band keeps its level (-6 dBFS)
+      {48000, 7000, 16384, -7, -5},
+      {11025, 1000, 16384, -7, -5},  // and so does a wave at a lower rate
+      {8000, 3000, 16384, -7, -5},
+  };
+  for (const Case& c : cases) {
+    plat::SoundBuffer b = plat::CreateSoundBuffer(Sine(c.rate, c.hz, c.amp));
+    ASSERT_NE(b, 0) << c.rate << " " << c.hz;
+    plat::PlaySound(b, false);
+    std::vector<int16_t> out = Render(plat::kMixRate);
+    int peak = 0;
+    for (int i = 1000; i < plat::kMixRate - 1000; ++i) peak = std::max(peak, std::abs(int(out[i])));
+    const double db = 20 * std::log10(std::max(peak, 1) / 32768.0);
+    EXPECT_GE(db, c.lowDb) << c.rate << " " << c.hz;
+    EXPECT_LE(db, c.highDb) << c.rate << " " << c.hz;
+    plat::ReleaseSoundBuffer(b);
+  }
+}
+
+TEST_F(Mixer, RefusesEffectsLongerThanAMinuteAtTheMixRate) {
+  auto mono8 = [](int rate, size_t frames) {
+    return Wave(wavefix::Riff(wavefix::Fmt(1, 1, rate, 8) + wavefix::Chunk("data", std::string(frames, '\x80'))));
+  };
+  struct Case {
+    int rate;
+    size_t frames;
+    bool made;
+  } cases[] = {
+      {100, 1000000, false},  // a 1 MB wave at 100 Hz would be 2.5 hours at the mix rate
+      {22050, 60 * 22050, true},
+      {22050, 60 * 22050 + 1, false},
+      {11025, 60 * 11025, true},
+      {11025, 60 * 11025 + 1, false},
+      {44100, 60 * 44100, true},
+      {44100, 60 * 44100 + 1, false},
+  };
+  for (const Case& c : cases) {
+    plat::SoundBuffer b = plat::CreateSoundBuffer(mono8(c.rate, c.frames));
+    EXPECT_EQ(b != 0, c.made) << c.rate << " " << c.frames;
+    plat::ReleaseSoundBuffer(b);
+  }
 }
 
 TEST_F(Mixer, PlaysOnceStopsKeepsPositionAndRestartsAfterRewind) {
@@ -119,20 +189,34 @@ TEST_F(Mixer, VolumeIsTenToTheVolumeOver2000AndClamped) {
   }
 }
 
-TEST_F(Mixer, ClipsTheSum) {
-  plat::SoundBuffer a = Constant(30000, 4), b = Constant(30000, 4);
-  plat::SoundBuffer c = Constant(-30000, 8), d = Constant(-30000, 8);
-  for (plat::SoundBuffer x : {a, b, c, d}) plat::PlaySound(x, false);
-  std::vector<int16_t> out = Render(6);
-  EXPECT_EQ(out[0], 0);
-  EXPECT_EQ(out[4], -32768);
-  plat::StopSound(c);
-  plat::StopSound(d);
-  plat::RewindSound(a);
-  plat::RewindSound(b);
+TEST_F(Mixer, LimitsTheSumBelowFullScale) {
+  // Below the limiter's threshold the sum passes as it is.
+  plat::SoundBuffer a = Constant(14000, 4), b = Constant(14000, 4);
   plat::PlaySound(a, false);
   plat::PlaySound(b, false);
-  EXPECT_EQ(Render(1)[0], 32767);
+  EXPECT_EQ(Render(1)[0], 28000);
+  // -60,000 comes out at the threshold.
+  const int limit = int(plat::OutputLimiter::kThreshold);
+  plat::SoundBuffer c = Constant(-30000, 8), d = Constant(-30000, 8);
+  plat::PlaySound(c, false);
+  plat::PlaySound(d, false);
+  EXPECT_EQ(Render(10), (std::vector<int16_t>{-limit, -limit, -limit, -limit, -limit, -limit, -limit, -limit, 0, 0}));
+  // The scale stays down a while after the peak, and 100 ms later a quiet sound is untouched again.
+  plat::RewindSound(a);
+  plat::PlaySound(a, false);
+  const int16_t after = Render(1)[0];
+  EXPECT_GT(after, 0);
+  EXPECT_LT(after, 14000);
+  Render(2205);
+  plat::RewindSound(a);
+  plat::PlaySound(a, false);
+  EXPECT_EQ(Render(1)[0], 14000);
+  // Thirty loud effects at once still stay under full scale.
+  plat::StopSound(a);
+  std::vector<plat::SoundBuffer> many;
+  for (int i = 0; i < 30; ++i) many.push_back(Constant(i % 2 ? 32767 : -20000, 100));
+  for (plat::SoundBuffer x : many) plat::PlaySound(x, false);
+  for (int16_t v : Render(100)) EXPECT_EQ(std::abs(v), limit);
 }
 
 TEST_F(Mixer, LogsWhatTheProgramAsked) {
@@ -165,6 +249,9 @@ TEST(AudioDevice, FailsWhenThereIsNoDeviceAndIsCounted) {
 
 TEST_F(Mixer, BufferFaultsFailCreation) {
   plat::fault::Arm("audio.buffer");
+  EXPECT_EQ(plat::CreateSoundBuffer(Wave(wavefix::Mono8("ab"))), 0);
+  // Memory running out in the conversion fails the buffer; nothing is thrown.
+  plat::fault::Arm("audio.convert");
   EXPECT_EQ(plat::CreateSoundBuffer(Wave(wavefix::Mono8("ab"))), 0);
   plat::SoundBuffer a = Constant(1, 4);
   plat::fault::Arm("audio.duplicate");

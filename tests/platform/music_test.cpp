@@ -190,6 +190,15 @@ TEST_F(MusicDevices, IdsAreUniqueAndUnknownIdsAreHarmless) {
   EXPECT_FALSE(plat::StopMusic(12345));
 }
 
+TEST_F(MusicDevices, RiffMidiFilePlaysLikeAPlainOne) {
+  dir.Write("midi/two.rmi", smffix::Rmid(smffix::Beats(2)));
+  plat::MusicId id = Open("midi\\two.rmi");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(plat::PlayMusic(id, 0, wnd));
+  Advance(1000);
+  EXPECT_EQ(Notices(), (std::vector<Notice>{{plat::kMusicNotifySuccessful, intptr_t(id)}}));
+}
+
 TEST_F(MusicDevices, OpenFails) {
   std::string problem;
   EXPECT_EQ(plat::OpenMusic("midi\\missing.mid", &problem), 0u);

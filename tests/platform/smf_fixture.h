@@ -33,6 +33,18 @@ inline std::string File(int format, int division, const std::vector<std::string>
   for (const std::string& t : tracks) s += Track(t);
   return s;
 }
+// A standard MIDI file wrapped in a RIFF "RMID" form, with an INFO list after its "data" chunk.
+inline std::string Le32(uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+  return s;
+}
+inline std::string Rmid(const std::string& smf) {
+  std::string body = "RMIDdata" + Le32(uint32_t(smf.size())) + smf;
+  if (smf.size() & 1) body.push_back('\0');
+  body += "LIST" + Le32(8) + "INFOISFT";
+  return "RIFF" + Le32(uint32_t(body.size())) + body;
+}
 // A one-track song of `beats` quarter notes at 120 bpm (division 480): a note on each beat.
 inline std::string Beats(int beats) {
   std::string body;

@@ -53,6 +53,38 @@ TEST(SmfReader, SkipsSysexMetaAndForeignChunks) {
   EXPECT_EQ(song.events[0].status, 0xB0);
 }
 
+TEST(SmfReader, RunningStatusGoesOnOverMetaAndSysex) {
+  // Some sequencers write a text event or a sysex between notes and go on with data bytes.
+  std::string body = Ev(0, {0x91, 60, 100}) + Var(0) + "\xFF\x01\x03" "abc" + Ev(10, {62, 90}) +
+                     Ev(0, {0xF0, 2, 0x7E, 0xF7}) + Ev(10, {64, 0}) + Eot(0);
+  plat::MidiSong song;
+  ASSERT_TRUE(Parse(File(0, 96, {body}), &song));
+  ASSERT_EQ(song.events.size(), 3u);
+  for (const plat::MidiEvent& e : song.events) EXPECT_EQ(e.status, 0x91);
+  EXPECT_EQ(song.events[1].data1, 62);
+  EXPECT_EQ(song.events[2].data1, 64);
+  EXPECT_EQ(song.events[2].data2, 0);
+}
+
+TEST(SmfReader, ReadsTheRiffMidiForm) {
+  std::string smf = File(1, 480, {Tempo(0, 250000) + Eot(0), Ev(0, {0x90, 60, 1}) + Eot(960)});
+  plat::MidiSong bare, wrapped;
+  ASSERT_TRUE(Parse(smf, &bare));
+  ASSERT_TRUE(Parse(Rmid(smf), &wrapped));
+  ASSERT_EQ(wrapped.events.size(), 1u);
+  EXPECT_EQ(wrapped.events[0].status, 0x90);
+  EXPECT_EQ(wrapped.endUs, bare.endUs);
+  ASSERT_TRUE(Parse(Rmid(Beats(1) + "x"), &wrapped)) << "odd data chunk with its pad byte";
+  // What a bare file may not be, a wrapped one may not be either; nor may it be cut short.
+  for (const std::string& bad : {Rmid(File(2, 480, {Eot(0)})), Rmid(File(0, 480, {Eot(0), Eot(0)})),
+                                 Rmid("MThd"), "RIFF" + Le32(4) + "RMID"}) {
+    EXPECT_FALSE(Parse(bad, &wrapped));
+  }
+  std::string rmid = Rmid(Beats(2));
+  size_t smfEnd = 20 + Beats(2).size();
+  for (size_t n = 0; n < smfEnd; ++n) EXPECT_FALSE(Parse(rmid.substr(0, n), &wrapped)) << n;
+}
+
 TEST(SmfReader, RefusesBrokenFiles) {
   std::string good = Beats(2);
   struct Case {

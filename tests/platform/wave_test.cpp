@@ -36,6 +36,8 @@ TEST(WaveReader, ReadsGoodFiles) {
        22050, 8, 5},
       {"18-byte fmt", Riff(Fmt(1, 1, 8000, 16, -1, 18) + Chunk("data", "abcd")), 1, 8000, 16, 4},
       {"another RIFF form first", Chunk("RIFF", "AVI junk") + Mono8("z"), 1, 22050, 8, 1},
+      {"lowest rate", Riff(Fmt(1, 1, 100, 8) + Chunk("data", "ab")), 1, 100, 8, 2},
+      {"highest rate", Riff(Fmt(1, 2, 200000, 16) + Chunk("data", Stereo16(1))), 2, 200000, 16, 4},
   };
   for (const Case& c : cases) {
     plat::WaveData w;
@@ -72,6 +74,9 @@ TEST(WaveReader, RefusesBadFiles) {
       {"12 bits", Riff(Fmt(1, 1, 22050, 12, 2) + data)},
       {"block align not channels x bits / 8", Riff(Fmt(1, 2, 22050, 16, 2) + data)},
       {"rate 0", Riff(Fmt(1, 1, 0, 8) + data)},
+      {"rate 1", Riff(Fmt(1, 1, 1, 8) + data)},
+      {"rate 99", Riff(Fmt(1, 1, 99, 8) + data)},
+      {"rate 200,001", Riff(Fmt(1, 1, 200001, 8) + data)},
       {"truncated header", Mono8("abcd").substr(0, 30)},
   };
   for (const Case& c : cases) {
