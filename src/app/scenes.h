@@ -11,7 +11,6 @@ class EditScene;
 
 // Scene classes join as they are built: drop the class's line here and include its header in
 // app/scene_manager.cpp, where the manager is instantiated.
-template <> struct SceneTraits<SelectScene> { static constexpr bool kBuilt = false; };
 template <> struct SceneTraits<GameScene> { static constexpr bool kBuilt = false; };
 
 using SceneManager = SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;

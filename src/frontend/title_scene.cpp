@@ -1,17 +1,15 @@
 #include "frontend/title_scene.h"
 
-#include "audio_input/music.h"
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
 #include "base/scene_globals.h"
 #include "base/settings.h"
+#include "frontend/front_scene.h"
 #include "game/input_log.h"
 #include "game/play_state.h"
 #include "game/scene_update.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
-#include "gfx/dd_fade.h"
-#include "gfx/dd_palette.h"
 #include "gfx/dd_surface.h"
 #include "stage/stage_hooks.h"
 #include "stage/stage_loader.h"
@@ -20,11 +18,9 @@ namespace {
 
 constexpr int kTitleRow = 28;
 constexpr int kFontSpRow = 29;
-constexpr int kAccessoryRow = 26;
 constexpr int kMenuX = 240;
 constexpr int kMenuY = 320;
 constexpr int kRowHeight = 32;
-constexpr double kFadeStep = 6.0;
 
 SurfaceDesc* Table(int row) { return &g_SurfaceTable[row]; }
 
@@ -32,16 +28,12 @@ SurfaceDesc* Table(int row) { return &g_SurfaceTable[row]; }
 
 TitleScene::TitleScene() = default;
 
-TitleScene::~TitleScene() {
-  for (int id : m_nBitmapIds) DDReleaseSurface(Table(id));
-}
+TitleScene::~TitleScene() { ReleaseFrontScene(m_nBitmapIds, 5); }
 
 void TitleScene::Update() { RunMenuSceneUpdate(this); }
 
 void TitleScene::Start() {
-  // Not forced: a title tune that already plays goes on. Without its file the title runs silent.
-  PlayTune(&g_Music, 0, TUNE_TITLE, g_TuneTable[TUNE_TITLE].lpszFile, g_TuneTable[TUNE_TITLE].nLoopFrom, 0);
-  if (!DDCreateSurfaceFromBitmapList(g_SurfaceTable, m_nBitmapIds, 5)) throw "DDCreateSurfaceFromBitmapList Error";
+  StartFrontScene(m_nBitmapIds, 5);
   m_nItemCount = 0;
   for (int mode = 0; mode < 3; ++mode)
     if (g_Construction.nMode[mode]) m_nItems[m_nItemCount++] = mode;
@@ -67,12 +59,12 @@ void TitleScene::Draw(bool cursor) {
   DDBlt(&g_BackBuffer, 0, 0, 640, 480, Table(kTitleRow), 0, 0, 0);
   DDBlt(&g_BackBuffer, 0, 16, 640, 64, Table(kFontSpRow), 0, 0, 1);
   DrawMenu();
-  if (cursor) DDBlt(&g_BackBuffer, g_MenuCursor.nX, g_MenuCursor.nY, 32, 32, Table(kAccessoryRow), 0, 0, 1);
+  if (cursor) DrawMenuCursor();
 }
 
 void TitleScene::StateFadeIn() {
   Draw(false);
-  if (DDFadeIn(g_PalScreen, 0, 255, 0, 0, 0, kFadeStep, g_PalBase, false)) m_nState = 1;
+  if (FadeInFrame()) m_nState = 1;
 }
 
 void TitleScene::StateMenu() {
@@ -115,7 +107,7 @@ void TitleScene::Decide() {
 
 void TitleScene::StateFadeOut() {
   Draw(true);
-  if (!DDFadeOut(g_PalScreen, 0, 255, 0, 0, 0, kFadeStep, g_PalBase, false)) return;
+  if (!FadeOutFrame()) return;
   DDFillSurface(&g_BackBuffer, 16);
   ClearCursor(&g_MenuCursor);
   m_nState = -1;

@@ -18,13 +18,16 @@
 #include "game/play_state.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_surface.h"
+#include "gfx/dd_text.h"
 #include "platform/audio.h"
 #include "platform/host/headless/headless.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "platform/message.h"
 #include "platform/music.h"
+#include "stage/edit_data.h"
 #include "stage/records.h"
+#include "stage/stage_file.h"
 #include "stage/stage_hooks.h"
 #include "stage/stage_model.h"
 
@@ -124,6 +127,16 @@ void SceneTest::WriteConstruction(std::vector<int32_t> fields) {
 
 void SceneTest::WriteModes(int worlds, int hell, int user) { WriteConstruction({1, worlds, hell, user, 4, 8, 3, 3, 3}); }
 
+void SceneTest::WriteStage(const char* path, int mark, const std::vector<uint32_t>* log) {
+  StageHeader h;
+  CellGrid grid;
+  NewStage(h, grid, nullptr);
+  h.nTimeLimit = mark;
+  PaletteSet pal;
+  CreateDefaultPalette(&pal);
+  ASSERT_EQ(WriteStageFile(h, grid, pal.palette, pal.blockNames, pal.charaNames, pal.itemNames, log, path), 1);
+}
+
 void SceneTest::Keys(std::initializer_list<int> held) {
   for (int vk : kKeys) plat::headless::SetKey(vk, false);
   for (int vk : held) plat::headless::SetKey(vk, true);
@@ -207,6 +220,19 @@ bool SceneTest::Shown(int x, int y, SurfaceDesc* src, int sx, int sy, int w, int
   }
   return differs;
 }
+
+bool SceneTest::TextShown(int x, int y, const char* text) {
+  PutStringLayout layout(text, x, y, 32, 32, 0);
+  PutStringCell cell;
+  int cells = 0;
+  while (layout.Next(&cell)) {
+    if (!Shown(cell.x, cell.y, &g_SurfaceTable[2], cell.column * 32, cell.row * 32, 32, 32, true)) return false;
+    ++cells;
+  }
+  return cells > 0;
+}
+
+bool SceneTest::CursorShown(int x, int y) { return Shown(x, y, &g_SurfaceTable[26], 0, 0, 32, 32, true); }
 
 void SceneTest::CloseProgram() {
   Drain();

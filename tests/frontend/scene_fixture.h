@@ -32,6 +32,9 @@ class SceneTest : public ::testing::Test {
   // A composition with the given mode flags and otherwise the defaults (music on, 4 worlds, 8 hell stages, 3 lives).
   void WriteModes(int worlds, int hell, int user);
 
+  // A fresh stage marked by its time limit, with input words when given, through the program's writer.
+  static void WriteStage(const char* path, int mark, const std::vector<uint32_t>* log = nullptr);
+
   // Holds exactly these keys (virtual keys; the rest of arrows, Z and X released) from the next frame on.
   static void Keys(std::initializer_list<int> held);
   // Runs frames with the keys as they are; every close request posted meanwhile is counted.
@@ -49,6 +52,10 @@ class SceneTest : public ::testing::Test {
   static bool Shown(int x, int y, SurfaceDesc* src, int sx, int sy, int w, int h, bool keyed,
                     SurfaceDesc* under = nullptr);
   static uint32_t BackPixel(int x, int y);
+  // Text of the 32 x 32 font (surface 2) as the bitmap-font printer lays it out from (x, y).
+  static bool TextShown(int x, int y, const char* text);
+  // The menu cursor (surface 26's cell at (0, 0)) at (x, y).
+  static bool CursorShown(int x, int y);
 
   // Takes the queued messages: close requests are counted and held back, the others dispatched.
   void Drain();

@@ -11,9 +11,11 @@
 #include "audio_input/sound.h"
 #include "base/scene_globals.h"
 #include "base/settings.h"
+#include "frontend/select_scene.h"
 #include "game/input_log.h"
 #include "game/play_state.h"
 #include "gfx/dd_device.h"
+#include "gfx/dd_fade.h"
 #include "gfx/dd_palette.h"
 #include "gfx/dd_surface.h"
 #include "platform/file.h"
@@ -36,17 +38,6 @@ constexpr int kFadeFrames = 16;
 
 TitleScene* Title() { return g_SceneManager.m_lpTitle; }
 SurfaceDesc* Sheet(int row) { return &g_SurfaceTable[row]; }
-
-// A fresh stage written with the given time limit as its mark, with input words when given.
-void WriteStage(const char* path, int mark, const std::vector<uint32_t>* log) {
-  StageHeader h;
-  CellGrid grid;
-  NewStage(h, grid, nullptr);
-  h.nTimeLimit = mark;
-  PaletteSet pal;
-  CreateDefaultPalette(&pal);
-  ASSERT_EQ(WriteStageFile(h, grid, pal.palette, pal.blockNames, pal.charaNames, pal.itemNames, log, path), 1);
-}
 
 class TitleTest : public SceneTest {
  protected:
@@ -150,6 +141,9 @@ TEST_F(TitleTest, FadesInTakingNoInputThenFadesOutAndHandsOver) {
   EXPECT_EQ(g_MenuCursor.nY, 0);
   Run();
   EXPECT_EQ(Title(), nullptr);
+  ASSERT_NE(g_SceneManager.m_lpSelect, nullptr);  // made, started and one fade-in step run
+  EXPECT_EQ(g_SceneManager.m_lpSelect->m_nState, 0);
+  EXPECT_EQ(g_FadeInAngle[1], 6.0);
 }
 
 // A direction held from one frame and button 1 pressed j frames later: the decision waits for a frame
