@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/input.h"
 #include "platform/types.h"
@@ -63,6 +64,8 @@ extern KeyConfig g_KeyConfig;
 extern MenuCursor g_MenuCursor;
 
 bool ReadCustomKey(const char* path, KeyConfig* out);
+// The CustomKey.dat record of a config (kCustomKeySize bytes).
+std::vector<uint8_t> SerializeCustomKey(const KeyConfig& config);
 void SetDefaultKeys(KeyConfig* config);
 void SetDefaultPadButtons(uint16_t masks[4]);
 

@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
+#include "base/field_list.h"
 #include "platform/file.h"
 
 Settings g_Settings;
@@ -63,15 +65,38 @@ bool ReadIniEntry(std::FILE* f, int32_t* out) {
   return true;
 }
 
-// Reads up to `count` little-endian int32 into fields; a short file leaves the rest untouched.
-void ReadInts(std::FILE* f, int32_t* fields, int count) {
-  for (int i = 0; i < count; ++i) {
-    unsigned char b[4];
-    if (std::fread(b, 1, 4, f) != 4) return;
-    fields[i] = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                                     uint32_t{b[3]} << 24);
-  }
+// Up to `max` bytes of a file: the records here are small, and what follows them is never read.
+std::vector<uint8_t> ReadHead(std::FILE* f, size_t max) {
+  std::vector<uint8_t> bytes(max);
+  bytes.resize(std::fread(bytes.data(), 1, max, f));
+  return bytes;
 }
+
+// Boot.dat: the back end and the dialog switch.
+template <class IO, class Boot>
+void BootConfigFields(IO& io, Boot& b) {
+  io.I32(b.nUseD3D);
+  io.I32(b.nHideDialog);
+}
+constexpr size_t kBootConfigBytes = 8;
+
+// The composition: a version text and 25 values.
+template <class IO, class Comp, class Version>
+void ConstructionFields(IO& io, Comp& c, Version& version) {
+  io.Bytes(version, 4);
+  io.I32(c.nMusic);
+  io.I32s(c.nMode);
+  io.I32(c.nWorldCount);
+  io.I32(c.nHellCount);
+  io.I32s(c.nLives);
+  io.I32(c.nPauseHides);
+  io.I32(c.nAllWorldsOpen);
+  io.I32(c.nAllHellOpen);
+  io.I32(c.nFixedFps);
+  io.I32(c.nFrameRate);
+  io.I32s(c.nUnused);
+}
+constexpr size_t kConstructionBytes = 4 + 25 * 4;
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -96,10 +121,10 @@ bool ReadSystemIni(const char* path, Settings* out) {
 }
 
 bool ReadBootConfigFrom(std::FILE* f, BootConfig* out) {
-  int32_t fields[2] = {out->nUseD3D, out->nHideDialog};
-  ReadInts(f, fields, 2);
-  out->nUseD3D = fields[0];
-  out->nHideDialog = fields[1];
+  std::vector<uint8_t> bytes = ReadHead(f, kBootConfigBytes);
+  ByteReader r(bytes);
+  FieldReader io(r);
+  BootConfigFields(io, *out);
   return true;
 }
 
@@ -112,30 +137,29 @@ bool ReadBootConfig(BootConfig* out) {
 }
 
 bool WriteBootConfig(const BootConfig* in) {
-  unsigned char bytes[8];
-  const int32_t fields[2] = {in->nUseD3D, in->nHideDialog};
-  for (int i = 0; i < 2; ++i) {
-    uint32_t v = static_cast<uint32_t>(fields[i]);
-    for (int k = 0; k < 4; ++k) bytes[i * 4 + k] = static_cast<unsigned char>(v >> (8 * k));
-  }
+  ByteWriter w;
+  FieldWriter io(w);
+  BootConfigFields(io, *in);
   plat::MakeDirectory("user_data");
-  return plat::WriteFileAtomic(kBootConfigPath, bytes, sizeof bytes);
+  return plat::WriteFileAtomic(kBootConfigPath, w.Data().data(), w.Size());
+}
+
+int32_t ClampFixedFrameRate(int32_t fps) {
+  // Only 0 was mended before; a negative rate stopped the frame limiter, a huge one turned it off.
+  return fps <= 0 ? 60 : Clamp(fps, 30, 120);
 }
 
 bool ReadConstructionFrom(std::FILE* f, Construction* out) {
   SetDefaultConstruction(out);
-  unsigned char header[4];
-  if (std::fread(header, 1, 4, f) == 4) {
-    int32_t fields[25];
-    std::memcpy(fields, out, sizeof fields);
-    ReadInts(f, fields, 25);
-    std::memcpy(out, fields, sizeof fields);
-  }
+  std::vector<uint8_t> bytes = ReadHead(f, kConstructionBytes);
+  ByteReader r(bytes);
+  FieldReader io(r);
+  char version[4] = {};
+  ConstructionFields(io, *out, version);
   // The record table has 100 entries of each; a larger count would index past it.
   out->nWorldCount = Clamp(out->nWorldCount, 1, kMaxWorlds);
   out->nHellCount = Clamp(out->nHellCount, 1, kMaxHellStages);
-  // Only 0 was mended before; a negative rate stopped the frame limiter.
-  if (out->nFrameRate <= 0) out->nFrameRate = 60;
+  out->nFrameRate = ClampFixedFrameRate(out->nFrameRate);
   return true;
 }
 

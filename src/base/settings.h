@@ -29,7 +29,7 @@ struct Construction {
   int32_t nAllWorldsOpen;
   int32_t nAllHellOpen;
   int32_t nFixedFps;
-  int32_t nFrameRate;      // > 0
+  int32_t nFrameRate;      // 30..120
   int32_t nUnused[11];
 };
 
@@ -60,6 +60,8 @@ bool ReadBootConfigFrom(std::FILE* file, BootConfig* out);
 bool WriteBootConfig(const BootConfig* in);
 
 // False when the file cannot be opened (*out unchanged). Fields missing from a short file keep the defaults;
-// the counts are clamped to 1..100 and a frame rate of 0 or less is 60.
+// the counts are clamped to 1..100 and the frame rate as a stage's (see ClampFixedFrameRate).
 bool ReadConstruction(const char* path, Construction* out);
 bool ReadConstructionFrom(std::FILE* file, Construction* out);
+// The composition's fixed frame rate: 0 or less is 60, any other kept to 30..120.
+int32_t ClampFixedFrameRate(int32_t fps);

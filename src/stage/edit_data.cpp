@@ -4,31 +4,42 @@
 #include <cstring>
 
 #include "base/diagnostics.h"
+#include "base/field_list.h"
 #include "platform/file.h"
 #include "stage/param_schema.h"
 #include "stage/records.h"
 
 EditConfig g_EditConfig;
 
+namespace {
+
+// EditConfig.edtxk: the version text, the default palette's path and reserved bytes.
+template <class IO, class Config, class Version>
+void EditConfigFields(IO& io, Config& c, Version& version) {
+  io.Bytes(version, 4);
+  io.Text(c.szDefaultPalette);
+  io.Bytes(c.byReserved);
+}
+
+}  // namespace
+
 std::vector<uint8_t> SerializeEditConfig(const EditConfig& c) {
   ByteWriter w;
-  w.Bytes(g_szVersion, 4);
-  w.Bytes(c.szDefaultPalette, sizeof c.szDefaultPalette);
-  w.Bytes(c.byReserved, sizeof c.byReserved);
+  FieldWriter io(w);
+  EditConfigFields(io, c, g_szVersion);
   return std::move(w.Data());
 }
 
 bool ParseEditConfig(const uint8_t* data, size_t size, EditConfig* out, char version[4]) {
-  if (size < kEditConfigFileSize) return false;
   ByteReader r(data, size);
-  EditConfig c;
-  r.Take(version, 4);
-  r.Take(c.szDefaultPalette, sizeof c.szDefaultPalette);
-  r.Take(c.byReserved, sizeof c.byReserved);
-  if (!r.Ok()) return false;
-  c.szDefaultPalette[sizeof c.szDefaultPalette - 1] = 0;
-  *out = c;
-  return true;
+  FieldReader io(r);
+  EditConfigFields(io, *out, version);
+  return io.Ok();
+}
+
+void SetDefaultEditConfig(EditConfig* out) {
+  *out = EditConfig{};
+  std::strcpy(out->szDefaultPalette, kDefaultPalettePath);
 }
 
 namespace {
@@ -37,7 +48,12 @@ namespace {
 bool ReadEditConfigFile(EditConfig& config, const char* path, char version[4]) {
   std::vector<uint8_t> bytes;
   if (!plat::ReadFile(path, &bytes, 1 << 16)) return false;
-  return ParseEditConfig(bytes.data(), bytes.size(), &config, version);
+  // A short file gives the fields it holds whole; the others keep the defaults.
+  EditConfig read;
+  SetDefaultEditConfig(&read);
+  bool whole = ParseEditConfig(bytes.data(), bytes.size(), &read, version);
+  config = read;
+  return whole;
 }
 
 ParseResult ReadPaletteFile(PaletteSet* pal, const char* path, char version[4]) {
@@ -56,7 +72,7 @@ int ReadEditConfig(EditConfig& config, const char* path) {
 }
 
 int WriteEditConfig(const EditConfig& config, const char* path) {
-  return WriteDataFile(path, SerializeEditConfig(config)) ? 1 : 0;
+  return WriteRecordDataFile(path, SerializeEditConfig(config), kEditConfigFileSize) ? 1 : 0;
 }
 
 namespace {
@@ -120,11 +136,9 @@ const char* MissingPaletteFormat() { return "デフォルトパレット「%s」
 
 void PrepareEditData(EditDataPrep* prep) {
   char version[4];
+  // A missing file, or a short one, is written whole again (the short one kept as its ".bak").
+  SetDefaultEditConfig(&prep->config);
   prep->configMissing = !ReadEditConfigFile(prep->config, kEditConfigPath, version);
-  if (prep->configMissing) {
-    prep->config = EditConfig{};
-    std::strcpy(prep->config.szDefaultPalette, kDefaultPalettePath);
-  }
   prep->paletteMissing = ReadPaletteFile(&prep->pal, prep->config.szDefaultPalette, version) != ParseResult::kOk;
   if (prep->paletteMissing) {
     prep->pal = PaletteSet{};

@@ -7,9 +7,25 @@
 #include "platform/fault.h"
 #include "platform/file.h"
 #include "stage/param_schema.h"
+#include "stage/record_fields.h"
 #include "stage/records.h"
 
 namespace {
+
+// The old stage header (308 bytes).
+template <class IO, class Header>
+void OldStageHeaderFields(IO& io, Header& h) {
+  io.I32(h.nBackground);
+  io.I32(h.nWidthPx);
+  io.I32(h.nWidth);
+  io.I32(h.nWidthShift);
+  io.I32(h.nTimeLimit);
+  io.U32(h.dwSwitch);
+  io.I32(h.nAutoScrollX);
+  io.Text(h.szBgmFile);
+  io.I32(h.nFrameRate);
+  io.Zero(12);
+}
 
 bool ReadOldPages(ByteReader& r, uint8_t (&pages)[kActionPages][kOldPageBytes]) {
   return ReadPageSlots(r, kOldPageBytes, [&](int s) { r.Take(pages[s], kOldPageBytes); });
@@ -41,10 +57,9 @@ ParseResult ReadOldEntries(ByteReader& r, std::vector<OldCell>& grid, int32_t wi
 
 ParseResult ParseOldStageFile(const uint8_t* data, size_t size, bool wantLog, OldStageData* out) {
   ByteReader r(data, size);
-  r.Take(out->version, 4);
-  r.Take(out->blockNames, sizeof out->blockNames);
-  r.Take(out->charaNames, sizeof out->charaNames);
-  r.Take(out->itemNames, sizeof out->itemNames);
+  FieldReader io(r);
+  io.Bytes(out->version, 4);
+  PaletteNameFields(io, out->blockNames, out->charaNames, out->itemNames);
   if (!r.Ok()) return ParseResult::kBad;
   out->palette.assign(kPaletteSize, OldCell{});
   for (OldCell& c : out->palette) ReadBlock(r, c.block);
@@ -56,18 +71,8 @@ ParseResult ParseOldStageFile(const uint8_t* data, size_t size, bool wantLog, Ol
     if (res != ParseResult::kOk) return res;
   }
   OldStageHeader& h = out->header;
-  h.nBackground = r.I32();
-  h.nWidthPx = r.I32();
-  h.nWidth = r.I32();
-  h.nWidthShift = r.I32();
-  h.nTimeLimit = r.I32();
-  h.dwSwitch = r.U32();
-  h.nAutoScrollX = r.I32();
-  r.Take(h.szBgmFile, sizeof h.szBgmFile);
-  h.szBgmFile[sizeof h.szBgmFile - 1] = 0;
-  h.nFrameRate = ClampFrameRate(r.I32());
-  uint8_t reserved[12];
-  r.Take(reserved, sizeof reserved);
+  OldStageHeaderFields(io, h);
+  h.nFrameRate = ClampFrameRate(h.nFrameRate);
   if (!r.Ok()) return ParseResult::kBad;
   if (!IsStageWidth(h.nWidth, h.nWidthShift, h.nWidthPx)) return ParseResult::kBad;
   size_t cells = static_cast<size_t>(h.nWidth) * kOldStageRows;
@@ -107,16 +112,13 @@ void ConvertOldHeader(StageHeader& h, const OldStageHeader& o) {
   h.nFrameRate = o.nFrameRate;
 }
 
-// The conversions patch the current records' file bytes and read them back, so that the
-// byte positions are those of the codec itself.
+// The conversions read the old bytes through the field lists: a page through its own list, the heads
+// through the leading fields of the current heads (a reader of the old head's size stops after them).
+// Fields the old format has not are left as they are.
 void ConvertOldAction(ActionData& a, const uint8_t (&old)[kOldPageBytes]) {
-  ByteWriter w;
-  WritePage(w, a);
-  uint8_t* b = w.Data().data();
-  std::memcpy(b, old, 7);
-  std::memcpy(b + 10, old + 7, 13);
-  ByteReader r(w.Data());
-  ReadPage(r, a);
+  ByteReader r(old, kOldPageBytes);
+  FieldReader io(r);
+  OldPageFields(io, a);
 }
 
 void ConvertOldCell(Cell& cell, const OldCell& old) {
@@ -124,22 +126,16 @@ void ConvertOldCell(Cell& cell, const OldCell& old) {
   cell.block = old.block;
   cell.block.dwReserved = reserved;
 
-  ByteWriter cw;
-  WriteCharaHead(cw, cell.chara);
-  std::memcpy(cw.Data().data(), old.charaHead, kOldCharaHeadBytes);
-  ByteReader cr(cw.Data());
-  ReadCharaHead(cr, cell.chara);
+  ByteReader cr(old.charaHead, kOldCharaHeadBytes);
+  FieldReader chara(cr);
+  CharaHeadFields(chara, cell.chara);
   for (int s = 0; s < kActionPages; ++s) ConvertOldAction(cell.chara.action[s], old.charaPages[s]);
 
   ItemData& it = cell.item;
-  ByteWriter iw;
-  WriteItemHead(iw, it, 0);
-  std::memcpy(iw.Data().data(), old.itemHead, 16);
-  iw.Data()[24] = old.itemHead[24];
-  iw.Data()[25] = old.itemHead[25];
-  ByteReader ir(iw.Data());
-  ReadItemHead(ir, it);
-  // The length follows the text (the old head's own length could disagree with it).
+  ByteReader ir(old.itemHead, kOldItemHeadBytes);
+  FieldReader item(ir);
+  int32_t len = 0;  // the old head's own length could disagree with its text: the text decides
+  ItemHeadFields(item, it, len);
   if (!old.itemText.empty()) it.message = old.itemText;
   it.nMessageLength = static_cast<int32_t>(it.message.size());
   for (int s = 0; s < kActionPages; ++s) ConvertOldAction(it.action[s], old.itemPages[s]);

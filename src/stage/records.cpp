@@ -8,7 +8,8 @@
 #include "base/diagnostics.h"
 #include "platform/file.h"
 #include "platform/text.h"
-#include "stage/byte_io.h"
+#include "base/byte_io.h"
+#include "base/field_list.h"
 
 RecordTable g_RecordTable;
 CurrentFiles g_CurrentFiles;
@@ -56,48 +57,66 @@ bool WriteDataFile(const char* path, const std::vector<uint8_t>& bytes) {
   return false;
 }
 
+bool WriteRecordDataFile(const char* path, const std::vector<uint8_t>& bytes, size_t wholeSize) {
+  // A file shorter than its record read only in part; the write would lose what the rest held.
+  std::vector<uint8_t> old;
+  if (plat::ReadFile(path, &old, 1 << 20) && old.size() < wholeSize) {
+    std::string backup = std::string(path) + ".bak";
+    if (!plat::WriteFileAtomic(backup.c_str(), old.data(), old.size())) {
+      ShowErrorf("%s の書き込みに失敗！", backup.c_str());
+      return false;
+    }
+  }
+  return WriteDataFile(path, bytes);
+}
+
+namespace {
+
+// Record.rec: the version text and 402 values.
+template <class IO, class Table, class Version>
+void RecordTableFields(IO& io, Table& t, Version& version) {
+  io.Bytes(version, 4);
+  io.I32s(t.nWorldBest);
+  io.I32s(t.nHellBest);
+  io.I32(t.nWorldsOpen);
+  io.I32(t.nHellOpen);
+  io.I32s(t.nWorldCleared);
+  io.I32s(t.nHellCleared);
+}
+
+}  // namespace
+
 std::vector<uint8_t> SerializeRecordTable(const RecordTable& t) {
   ByteWriter w;
-  w.Bytes(g_szVersion, 4);
-  for (int32_t v : t.nWorldBest) w.I32(v);
-  for (int32_t v : t.nHellBest) w.I32(v);
-  w.I32(t.nWorldsOpen);
-  w.I32(t.nHellOpen);
-  for (int32_t v : t.nWorldCleared) w.I32(v);
-  for (int32_t v : t.nHellCleared) w.I32(v);
+  FieldWriter io(w);
+  RecordTableFields(io, t, g_szVersion);
   return std::move(w.Data());
 }
 
 bool ParseRecordTable(const uint8_t* data, size_t size, RecordTable* out, char version[4]) {
-  if (size < kRecordFileSize) return false;
   ByteReader r(data, size);
-  RecordTable t;
-  r.Take(version, 4);
-  for (int32_t& v : t.nWorldBest) v = r.I32();
-  for (int32_t& v : t.nHellBest) v = r.I32();
-  t.nWorldsOpen = ClampOpenCount(r.I32());
-  t.nHellOpen = ClampOpenCount(r.I32());
-  for (int32_t& v : t.nWorldCleared) v = r.I32();
-  for (int32_t& v : t.nHellCleared) v = r.I32();
-  if (!r.Ok()) return false;
-  *out = t;
-  return true;
+  FieldReader io(r);
+  RecordTableFields(io, *out, version);
+  out->nWorldsOpen = ClampOpenCount(out->nWorldsOpen);
+  out->nHellOpen = ClampOpenCount(out->nHellOpen);
+  return io.Ok();
 }
 
 int ReadRecordFile(RecordTable& table) {
   std::vector<uint8_t> bytes;
   if (!plat::ReadFile(kRecordFilePath, &bytes, 1 << 20)) return 0;
-  char version[4];
-  if (!ParseRecordTable(bytes.data(), bytes.size(), &table, version)) {
-    table = RecordTable{};  // a short or damaged file reads as the defaults
-    return 0;
-  }
+  // A short or damaged file keeps the values it holds whole; the rest take the defaults.
+  RecordTable read;
+  char version[4] = {};
+  bool whole = ParseRecordTable(bytes.data(), bytes.size(), &read, version);
+  table = read;
+  if (!whole) return 0;
   std::memcpy(g_FileVersion, version, 4);
   return 1;
 }
 
 int WriteRecordFile(const RecordTable& table) {
-  return WriteDataFile(kRecordFilePath, SerializeRecordTable(table)) ? 1 : 0;
+  return WriteRecordDataFile(kRecordFilePath, SerializeRecordTable(table), kRecordFileSize) ? 1 : 0;
 }
 
 void SetStageRecordName(CurrentFiles& f) {
@@ -129,9 +148,12 @@ void SetStageRecordName(CurrentFiles& f) {
 }
 
 void StageRecordPath(const CurrentFiles& f, char out[260]) {
-  size_t len = strnlen(f.szRecordName, 259);
-  if (len > 256) len = 256;
-  std::memcpy(out, f.szRecordName, len);
+  // The name is cut to 256 bytes for the "erc"; the cut used to be able to halve a character.
+  char name[257];
+  std::memcpy(name, f.szRecordName, sizeof name);
+  EndTextField(name, sizeof name);
+  size_t len = std::strlen(name);
+  std::memcpy(out, name, len);
   std::memcpy(out + len, "erc", 4);
 }
 

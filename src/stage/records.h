@@ -27,11 +27,15 @@ constexpr size_t kRecordFileSize = 4 + 402 * 4;
 // Open counts are kept to 1..100 wherever they come from (they index the 100-entry tables).
 int32_t ClampOpenCount(int32_t n);
 
-// "user_data\Record.rec". Read: 1 read; 0 when missing (table kept) or short (table = defaults).
+// "user_data\Record.rec". Read: 1 read whole; 0 when missing (table kept) or short (the values the file
+// holds whole, the defaults for the rest).
 int ReadRecordFile(RecordTable& table);
-// 1 written; 0 after an error box (the old file is left as it was).
+// 1 written; 0 after an error box (the old file is left as it was). A short file it replaces is kept
+// as "Record.rec.bak".
 int WriteRecordFile(const RecordTable& table);
 std::vector<uint8_t> SerializeRecordTable(const RecordTable& table);
+// Reads the fields the bytes hold whole into *out (the others are left as they were) and clamps the
+// open counts; true when every field was there.
 bool ParseRecordTable(const uint8_t* data, size_t size, RecordTable* out, char version[4]);
 
 struct CurrentFiles {
@@ -61,6 +65,9 @@ bool CopyItemData(ItemData& target, const ItemData& source);
 
 // Writes a whole file through the atomic writer; on failure shows "%s の書き込みに失敗！".
 bool WriteDataFile(const char* path, const std::vector<uint8_t>& bytes);
+// WriteDataFile for a file of one record of wholeSize bytes: a shorter file it replaces (one that read
+// only in part) is first kept beside it as "<path>.bak" (one copy, replaced the next time).
+bool WriteRecordDataFile(const char* path, const std::vector<uint8_t>& bytes, size_t wholeSize);
 
 // The version text of the last stage, replay, palette, configuration or record file read.
 extern char g_FileVersion[4];

@@ -9,6 +9,7 @@
 #include "stage/edit_data.h"
 #include "stage/old_stage_file.h"
 #include "stage/param_schema.h"
+#include "stage/record_fields.h"
 #include "stage/records.h"
 #include "stage/stage_hooks.h"
 
@@ -40,89 +41,23 @@ StageTargets StageGlobals(std::vector<uint32_t>* inputLog) {
 
 // ---- records, field by field ----
 void WritePage(ByteWriter& w, const ActionData& a) {
-  w.I8(a.cKind);
-  w.I8(a.cKey);
-  w.I8(a.cTerritory);
-  w.I8(a.cTiming);
-  w.I8(a.cInterval);
-  w.I8(a.cDuration);
-  w.U8(a.byHPCost);
-  w.Bytes(a.byReserved7, 3);
-  w.I8(a.cGraphic);
-  w.I8(a.cSize);
-  w.U8(a.byDamage);
-  w.I8(a.cImpact);
-  w.I8(a.cShotMove);
-  w.I8(a.cPierce);
-  w.I8(a.cSpeed);
-  w.I8(a.cCount);
-  w.I8(a.cFormation);
-  w.I8(a.cFormationValue);
-  w.I8(a.cDirection);
-  w.I8(a.cCloneCount);
-  w.I8(a.cCloneSpeed);
-  w.Bytes(a.byReserved23, 2);
-  w.I8(a.cMaxSpeed);
-  w.I8(a.cFaction);
-  w.I8(a.cItem);
-  w.I8(a.cCharaPierce);
-  w.I8(a.cDistance);
+  FieldWriter io(w);
+  PageFields(io, a);
 }
 
 void ReadPage(ByteReader& r, ActionData& a) {
-  a.cKind = r.I8();
-  a.cKey = r.I8();
-  a.cTerritory = r.I8();
-  a.cTiming = r.I8();
-  a.cInterval = r.I8();
-  a.cDuration = r.I8();
-  a.byHPCost = r.U8();
-  r.Take(a.byReserved7, 3);
-  a.cGraphic = r.I8();
-  a.cSize = r.I8();
-  a.byDamage = r.U8();
-  a.cImpact = r.I8();
-  a.cShotMove = r.I8();
-  a.cPierce = r.I8();
-  a.cSpeed = r.I8();
-  a.cCount = r.I8();
-  a.cFormation = r.I8();
-  a.cFormationValue = r.I8();
-  a.cDirection = r.I8();
-  a.cCloneCount = r.I8();
-  a.cCloneSpeed = r.I8();
-  r.Take(a.byReserved23, 2);
-  a.cMaxSpeed = r.I8();
-  a.cFaction = r.I8();
-  a.cItem = r.I8();
-  a.cCharaPierce = r.I8();
-  a.cDistance = r.I8();
+  FieldReader io(r);
+  PageFields(io, a);
 }
 
 void WriteBlock(ByteWriter& w, const BlockData& b) {
-  w.I8(b.cGraphic);
-  w.I8(b.cSwitch);
-  w.I8(b.cHitType);
-  w.I8(b.cExemptFaction);
-  w.I8(b.cTransparent);
-  w.I8(b.cDisplayType);
-  w.I8(b.cAction);
-  w.I8(b.cActionValue);
-  w.U32(b.dwSwitchMask);
-  w.U32(b.dwReserved);
+  FieldWriter io(w);
+  BlockFields(io, b);
 }
 
 void ReadBlock(ByteReader& r, BlockData& b) {
-  b.cGraphic = r.I8();
-  b.cSwitch = r.I8();
-  b.cHitType = r.I8();
-  b.cExemptFaction = r.I8();
-  b.cTransparent = r.I8();
-  b.cDisplayType = r.I8();
-  b.cAction = r.I8();
-  b.cActionValue = r.I8();
-  b.dwSwitchMask = r.U32();
-  b.dwReserved = r.U32();
+  FieldReader io(r);
+  BlockFields(io, b);
 }
 
 namespace {
@@ -188,8 +123,6 @@ bool ReadPages(ByteReader& r, ActionData (&pages)[kActionPages], unsigned* prese
   });
 }
 
-void ForceNul(char* text, size_t size) { text[size - 1] = 0; }
-
 }  // namespace
 
 int8_t RemapOldGroup(int8_t g) {
@@ -201,34 +134,8 @@ int8_t RemapOldGroup(int8_t g) {
 }
 
 void WriteCharaHead(ByteWriter& w, const CharaData& c) {
-  w.I8(c.cClass);
-  w.I8(c.cGraphic);
-  w.I8(c.cFacing);
-  w.I8(c.cAppearSwitch);
-  w.I8(c.cGroup);
-  w.I8(c.cSolid);
-  w.I8(c.cSize);
-  w.I8(c.cTransparent);
-  w.I8(c.cDisplayType);
-  w.U8(c.byHP);
-  w.U8(c.byDamage);
-  w.I8(c.cTerritory);
-  w.I8(c.cMoveType);
-  w.I8(c.cFlight);
-  w.I8(c.cSpeed);
-  w.I8(c.cSubSpeed);
-  w.I8(c.cMoveRange);
-  w.U8(c.byReserved17);
-  w.I8(c.cCloneCount);
-  w.I8(c.cCloneSpeed);
-  w.I8(c.cCloneRange);
-  w.I8(c.cInertia);
-  w.I8(c.cFriction);
-  w.I8(c.cMaxSpeed);
-  w.I8(c.cFaction);
-  w.U8(c.byReserved25);
-  w.I8(c.cImpact);
-  w.Bytes(c.byReserved27, 6);
+  FieldWriter io(w);
+  CharaHeadFields(io, c);
 }
 
 void WriteCharaRecord(ByteWriter& w, const CharaData& c) {
@@ -237,34 +144,8 @@ void WriteCharaRecord(ByteWriter& w, const CharaData& c) {
 }
 
 void ReadCharaHead(ByteReader& r, CharaData& c) {
-  c.cClass = r.I8();
-  c.cGraphic = r.I8();
-  c.cFacing = r.I8();
-  c.cAppearSwitch = r.I8();
-  c.cGroup = r.I8();
-  c.cSolid = r.I8();
-  c.cSize = r.I8();
-  c.cTransparent = r.I8();
-  c.cDisplayType = r.I8();
-  c.byHP = r.U8();
-  c.byDamage = r.U8();
-  c.cTerritory = r.I8();
-  c.cMoveType = r.I8();
-  c.cFlight = r.I8();
-  c.cSpeed = r.I8();
-  c.cSubSpeed = r.I8();
-  c.cMoveRange = r.I8();
-  c.byReserved17 = r.U8();
-  c.cCloneCount = r.I8();
-  c.cCloneSpeed = r.I8();
-  c.cCloneRange = r.I8();
-  c.cInertia = r.I8();
-  c.cFriction = r.I8();
-  c.cMaxSpeed = r.I8();
-  c.cFaction = r.I8();
-  c.byReserved25 = r.U8();
-  c.cImpact = r.I8();
-  r.Take(c.byReserved27, 6);
+  FieldReader io(r);
+  CharaHeadFields(io, c);
 }
 
 bool ReadCharaRecord(ByteReader& r, CharaData& c, int version) {
@@ -277,32 +158,8 @@ bool ReadCharaRecord(ByteReader& r, CharaData& c, int version) {
 }
 
 void WriteItemHead(ByteWriter& w, const ItemData& it, int32_t len) {
-  w.I8(it.cGraphic);
-  w.I8(it.cAppearSwitch);
-  w.I8(it.cPickUp);
-  w.I8(it.cTransparent);
-  w.I8(it.cStageClear);
-  w.I8(it.cScore);
-  w.I8(it.cSwitchOp);
-  w.I8(it.cSwitchNumber);
-  w.I8(it.cTimeChange);
-  w.I8(it.cWarpX);
-  w.I8(it.cWarpY);
-  w.I8(it.cSize);
-  w.I8(it.cHPChange);
-  w.I8(it.cFlight);
-  w.I8(it.cSpeed);
-  w.I8(it.cScrollX);
-  w.I32(len);
-  w.U32(0);  // the in-memory text reference used to be stored here
-  w.I8(it.cPause);
-  w.I8(it.cSound);
-  w.I8(it.cDamage);
-  w.I8(it.cImpact);
-  w.I8(it.cInertia);
-  w.I8(it.cMaxSpeed);
-  w.I8(it.cScrollY);
-  w.Bytes(it.byReserved31, 3);
+  FieldWriter io(w);
+  ItemHeadFields(io, it, len);
 }
 
 void WriteItemRecord(ByteWriter& w, const ItemData& it) {
@@ -315,32 +172,9 @@ void WriteItemRecord(ByteWriter& w, const ItemData& it) {
 }
 
 void ReadItemHead(ByteReader& r, ItemData& it) {
-  it.cGraphic = r.I8();
-  it.cAppearSwitch = r.I8();
-  it.cPickUp = r.I8();
-  it.cTransparent = r.I8();
-  it.cStageClear = r.I8();
-  it.cScore = r.I8();
-  it.cSwitchOp = r.I8();
-  it.cSwitchNumber = r.I8();
-  it.cTimeChange = r.I8();
-  it.cWarpX = r.I8();
-  it.cWarpY = r.I8();
-  it.cSize = r.I8();
-  it.cHPChange = r.I8();
-  it.cFlight = r.I8();
-  it.cSpeed = r.I8();
-  it.cScrollX = r.I8();
-  r.I32();  // the head's copy of the length; the record's own L below is the one used
-  r.U32();  // ignored
-  it.cPause = r.I8();
-  it.cSound = r.I8();
-  it.cDamage = r.I8();
-  it.cImpact = r.I8();
-  it.cInertia = r.I8();
-  it.cMaxSpeed = r.I8();
-  it.cScrollY = r.I8();
-  r.Take(it.byReserved31, 3);
+  FieldReader io(r);
+  int32_t len = 0;  // the head's copy of the length; the record's own length after the head is the one used
+  ItemHeadFields(io, it, len);
 }
 
 ParseResult ReadItemText(ByteReader& r, int32_t len, ItemMessage* text) {
@@ -350,8 +184,10 @@ ParseResult ReadItemText(ByteReader& r, int32_t len, ItemMessage* text) {
   if (len <= 0) return ParseResult::kOk;
   std::vector<char> bytes(static_cast<size_t>(len));
   r.Take(bytes.data(), bytes.size());
-  // The text ends at its first NUL, so that length = strlen + 1 holds in memory.
-  size_t used = strnlen(bytes.data(), bytes.size() - 1) + 1;
+  // The text ends at its first NUL, so that length = strlen + 1 holds in memory, and a forced end
+  // drops a lead byte left without its trail.
+  EndTextField(bytes.data(), bytes.size());
+  size_t used = std::strlen(bytes.data()) + 1;
   try {
     *text = ItemMessage::FromBytes(bytes.data(), used);
   } catch (const std::bad_alloc&) {
@@ -375,9 +211,8 @@ ParseResult ReadItemRecord(ByteReader& r, ItemData& it) {
 
 void WritePaletteSection(ByteWriter& w, const CellGrid& palette, const char (*blockNames)[kNameSize],
                          const char (*charaNames)[kNameSize], const char (*itemNames)[kNameSize]) {
-  w.Bytes(blockNames, kPaletteSize * kNameSize);
-  w.Bytes(charaNames, kPaletteSize * kNameSize);
-  w.Bytes(itemNames, kPaletteSize * kNameSize);
+  FieldWriter io(w);
+  PaletteNameFields(io, blockNames, charaNames, itemNames);
   static const Cell kEmpty;
   auto entry = [&](int i) -> const Cell& { return static_cast<size_t>(i) < palette.size() ? palette[i] : kEmpty; };
   for (int i = 0; i < kPaletteSize; ++i) WriteBlock(w, entry(i).block);
@@ -386,15 +221,9 @@ void WritePaletteSection(ByteWriter& w, const CellGrid& palette, const char (*bl
 }
 
 ParseResult ReadPaletteSection(ByteReader& r, PaletteSet* out, int version) {
-  r.Take(out->blockNames, sizeof out->blockNames);
-  r.Take(out->charaNames, sizeof out->charaNames);
-  r.Take(out->itemNames, sizeof out->itemNames);
+  FieldReader io(r);
+  PaletteNameFields(io, out->blockNames, out->charaNames, out->itemNames);
   if (!r.Ok()) return ParseResult::kBad;
-  for (int i = 0; i < kPaletteSize; ++i) {
-    ForceNul(out->blockNames[i], kNameSize);
-    ForceNul(out->charaNames[i], kNameSize);
-    ForceNul(out->itemNames[i], kNameSize);
-  }
   out->palette.assign(kPaletteSize, Cell{});
   for (Cell& c : out->palette) ReadBlock(r, c.block);
   if (!r.Ok()) return ParseResult::kBad;
@@ -409,35 +238,8 @@ ParseResult ReadPaletteSection(ByteReader& r, PaletteSet* out, int version) {
 }
 
 void WriteStageHeader(ByteWriter& w, const StageHeader& h) {
-  w.I32(h.nBackground);
-  w.I32(h.nWidthPx);
-  w.I32(h.nWidth);
-  w.I32(h.nWidthShift);
-  w.I32(h.nHeightPx);
-  w.I32(h.nHeight);
-  w.I32(h.nTimeLimit);
-  w.U32(h.dwSwitch);
-  w.I32(h.nAutoScrollX);
-  w.I32(h.nAutoScrollY);
-  w.Bytes(h.szBgmFile, sizeof h.szBgmFile);
-  w.Bytes(h.byReserved300, 4);
-  w.F64(h.dGravity);
-  w.I32(h.nFrameRate);
-  w.I32(h.nHitLevel);
-  w.I32(h.nSubSteps);
-  w.Bytes(h.byReserved324, 4);
-  w.F64(h.dSubSteps);
-  w.F64(h.dSubSteps2);
-  w.F64(h.dSpeedLimit);
-  w.F64(h.dGravityStep);
-  w.F64(h.dSpeedLimitStep);
-  w.I32(h.nSubSteps6);
-  w.I32(h.nSubSteps30);
-  w.I32(h.nScrollMinX);
-  w.I32(h.nScrollMaxX);
-  w.I32(h.nScrollMinY);
-  w.I32(h.nScrollMaxY);
-  w.Bytes(h.byReserved392, sizeof h.byReserved392);
+  FieldWriter io(w);
+  StageHeaderFields(io, h);
 }
 
 bool IsStageWidth(int32_t width, int32_t shift, int32_t widthPx) {
@@ -447,36 +249,9 @@ bool IsStageWidth(int32_t width, int32_t shift, int32_t widthPx) {
 
 bool ReadStageHeader(ByteReader& r, StageHeader* out) {
   StageHeader h;
-  h.nBackground = r.I32();
-  h.nWidthPx = r.I32();
-  h.nWidth = r.I32();
-  h.nWidthShift = r.I32();
-  h.nHeightPx = r.I32();
-  h.nHeight = r.I32();
-  h.nTimeLimit = r.I32();
-  h.dwSwitch = r.U32();
-  h.nAutoScrollX = r.I32();
-  h.nAutoScrollY = r.I32();
-  r.Take(h.szBgmFile, sizeof h.szBgmFile);
-  ForceNul(h.szBgmFile, sizeof h.szBgmFile);
-  r.Take(h.byReserved300, 4);
-  h.dGravity = r.F64();
-  h.nFrameRate = ClampFrameRate(r.I32());
-  h.nHitLevel = r.I32();
-  h.nSubSteps = r.I32();
-  r.Take(h.byReserved324, 4);
-  h.dSubSteps = r.F64();
-  h.dSubSteps2 = r.F64();
-  h.dSpeedLimit = r.F64();
-  h.dGravityStep = r.F64();
-  h.dSpeedLimitStep = r.F64();
-  h.nSubSteps6 = r.I32();
-  h.nSubSteps30 = r.I32();
-  h.nScrollMinX = r.I32();
-  h.nScrollMaxX = r.I32();
-  h.nScrollMinY = r.I32();
-  h.nScrollMaxY = r.I32();
-  r.Take(h.byReserved392, sizeof h.byReserved392);
+  FieldReader io(r);
+  StageHeaderFields(io, h);
+  h.nFrameRate = ClampFrameRate(h.nFrameRate);
   if (!r.Ok()) return false;
   // Sizes that the cell index and the play map rely on.
   if (h.nWidth < kMinStageWidth || !IsStageWidth(h.nWidth, h.nWidthShift, h.nWidthPx)) return false;

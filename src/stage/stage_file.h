@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/byte_io.h"
+#include "base/byte_io.h"
 #include "stage/edit_config.h"
 #include "stage/stage_model.h"
 

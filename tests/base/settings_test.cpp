@@ -175,7 +175,13 @@ TEST(ConstructionFile, FieldsInOrderWithCountsClampedAndRateMended) {
       {0, 101, 0, 1, 100, 60},
       {-5, 100, -1, 1, 100, 60},
       {100, 1, 120, 100, 1, 120},
-      {1000000, -1000000, 1, 100, 1, 1},
+      {1000000, -1000000, 1, 100, 1, 30},
+      // The fixed rate is kept to a stage's 30..120: a huge one used to turn the frame limiter off.
+      {1, 1, 2147483647, 1, 1, 120},
+      {1, 1, 121, 1, 1, 120},
+      {1, 1, 29, 1, 1, 30},
+      {1, 1, 30, 1, 1, 30},
+      {1, 1, -2147483647 - 1, 1, 1, 60},
   };
   for (const Case& k : cases) {
     Construction d = ParseConstruction(ConstructionBytes({1, 1, 1, 1, k.worlds, k.hells, 3, 3, 3, 0, 0, 0, 1, k.rate}));

@@ -88,14 +88,34 @@ TEST_F(EditData, AnUnwritableConfigShowsAnErrorAndTheEditorStillStarts) {
   EXPECT_EQ(g_StageGrid.size(), 32u * 15);
 }
 
-TEST_F(EditData, ShortConfigsAreIgnored) {
-  dir_.Write("user_data/EditConfig.edtxk", std::string("411\0user_data", 13));
-  EditConfig config;
-  std::strcpy(config.szDefaultPalette, "kept");
-  EXPECT_EQ(ReadEditConfig(config, kEditConfigPath), 0);
-  EXPECT_STREQ(config.szDefaultPalette, "kept");
+// A short config used to be ignored and rewritten with the default palette: the user's choice was lost.
+TEST_F(EditData, AShortConfigKeepsTheFieldsItHoldsAndIsKeptBesideTheNewOne) {
+  std::string user = std::string("411\0", 4) + "user_data\\pltx\\mine.pltxk";
+  user.resize(4 + 260, '\0');
+  struct Case {
+    std::string file;
+    const char* palette;  // read
+  } cases[] = {
+      {std::string("411\0user_data", 13), kDefaultPalettePath},  // the path is not whole: the default
+      {user, "user_data\\pltx\\mine.pltxk"},  // no reserved bytes: the path is kept
+      {"41", kDefaultPalettePath},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.size());
+    dir_.Write("user_data/EditConfig.edtxk", c.file);
+    EditConfig config;
+    std::strcpy(config.szDefaultPalette, "before");
+    EXPECT_EQ(ReadEditConfig(config, kEditConfigPath), 0);
+    EXPECT_STREQ(config.szDefaultPalette, c.palette);
+    InitEditData();
+    EXPECT_STREQ(g_EditConfig.szDefaultPalette, c.palette);
+    EXPECT_EQ(dir_.Read("user_data/EditConfig.edtxk").size(), kEditConfigFileSize);
+    EXPECT_EQ(dir_.Read("user_data/EditConfig.edtxk.bak"), c.file);
+    TakeBoxTexts();
+  }
   std::string full(296, 'p');
   dir_.Write("user_data/EditConfig.edtxk", full);
+  EditConfig config;
   ASSERT_EQ(ReadEditConfig(config, kEditConfigPath), 1);
   EXPECT_EQ(std::strlen(config.szDefaultPalette), 259u);  // ends inside its field
 }

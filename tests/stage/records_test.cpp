@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/fault.h"
 #include "stage/records.h"
@@ -41,10 +42,6 @@ TEST_F(Records, MissingShortOrOutOfRangeRecordFiles) {
   EXPECT_EQ(ReadRecordFile(t), 0);  // missing: kept
   EXPECT_EQ(t.nWorldBest[3], 55);
 
-  dir_.Write("user_data/Record.rec", std::string(1611, '\x01'));
-  EXPECT_EQ(ReadRecordFile(t), 0);  // short: the defaults
-  EXPECT_TRUE(t == RecordTable{});
-
   RecordTable wide;
   wide.nWorldsOpen = 5000;
   wide.nHellOpen = -4;
@@ -52,6 +49,44 @@ TEST_F(Records, MissingShortOrOutOfRangeRecordFiles) {
   ASSERT_EQ(ReadRecordFile(t), 1);
   EXPECT_EQ(t.nWorldsOpen, 100);
   EXPECT_EQ(t.nHellOpen, 1);
+}
+
+// A short file used to read as all defaults and be replaced by them at the next write: the user's progress
+// was gone. Now the values it holds whole are read, and the write keeps the short file as its ".bak".
+TEST_F(Records, AShortRecordFileKeepsWhatItHoldsAndIsKeptBesideTheNewOne) {
+  RecordTable full;
+  for (int i = 0; i < kRecordEntries; ++i) {
+    full.nWorldBest[i] = 500 + i;
+    full.nHellBest[i] = 700 + i;
+    full.nWorldCleared[i] = 1;
+    full.nHellCleared[i] = 1;
+  }
+  full.nWorldsOpen = 40;
+  full.nHellOpen = 30;
+  std::vector<uint8_t> bytes = SerializeRecordTable(full);
+  const std::string whole(bytes.begin(), bytes.end());
+  static_assert(sizeof(RecordTable) == 402 * 4, "the table's values in file order");
+  for (size_t n : {size_t{0}, size_t{3}, size_t{4}, size_t{7}, size_t{808}, size_t{1610}, size_t{1611}}) {
+    SCOPED_TRACE(n);
+    dir_.Write("user_data/Record.rec", whole.substr(0, n));
+    RecordTable want;
+    size_t held = n < 4 ? 0 : (n - 4) / 4;
+    std::memcpy(static_cast<void*>(&want), whole.data() + 4, held * 4);
+    want.nWorldsOpen = ClampOpenCount(want.nWorldsOpen);
+    want.nHellOpen = ClampOpenCount(want.nHellOpen);
+    RecordTable t;
+    t.nWorldBest[0] = -99;
+    EXPECT_EQ(ReadRecordFile(t), 0);
+    EXPECT_TRUE(t == want);
+
+    t.nHellCleared[kRecordEntries - 1] = 1;
+    ASSERT_EQ(WriteRecordFile(t), 1);
+    EXPECT_EQ(dir_.Read("user_data/Record.rec.bak"), whole.substr(0, n));
+    EXPECT_EQ(dir_.Read("user_data/Record.rec").size(), kRecordFileSize);
+    // A whole file is replaced without a copy: the ".bak" still holds the short one.
+    ASSERT_EQ(WriteRecordFile(full), 1);
+    EXPECT_EQ(dir_.Read("user_data/Record.rec.bak"), whole.substr(0, n));
+  }
 }
 
 TEST_F(Records, AFailedWriteShowsAnErrorKeepsTheOldFileAndDoesNotClose) {
@@ -111,6 +146,17 @@ TEST_F(Records, PerStageRecordIsFourBytesBesideTheStage) {
   EXPECT_EQ(f.nBestScore, 123456);
   dir_.Write("user_data/stgx/abc.erc", "ab");
   EXPECT_EQ(ReadStageRecord(f), 0);
+}
+
+// The record name is cut to fit "erc" on a whole character (the cut used to halve one).
+TEST_F(Records, ALongRecordNameIsCutOnAWholeCharacter) {
+  CurrentFiles f;
+  std::memset(f.szRecordName, 'a', 255);
+  std::memcpy(f.szRecordName + 255, "\x82\xa0.", 3);
+  f.szRecordName[258] = 0;
+  char path[260];
+  StageRecordPath(f, path);
+  EXPECT_EQ(std::string(path), std::string(255, 'a') + "erc");
 }
 
 TEST_F(Records, CopiesOwnTheirTexts) {

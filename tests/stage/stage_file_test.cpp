@@ -337,6 +337,30 @@ TEST_F(StageFile, TextsAndNamesEndInsideTheirFields) {
   EXPECT_EQ(g_StageGrid[30 + 12 * 32].item.nMessageLength, 2);
 }
 
+// A forced end used to halve a double-byte character, and a lone lead byte at the end of a name ate the
+// next character of the message it was shown in. Names, paths and texts now end on a whole character.
+TEST_F(StageFile, TextsFromTheFileEndOnAWholeCharacter) {
+  StageSnapshot s = RichStage();
+  std::memset(s.pal.charaNames[4], 'n', kNameSize);
+  std::memcpy(s.pal.charaNames[4] + 30, "\x82\xa0", 2);  // "あ" across the terminator
+  std::memset(s.pal.itemNames[2], 0, kNameSize);
+  std::memcpy(s.pal.itemNames[2], "ab\x82", 3);  // a lead byte left alone
+  std::memset(s.header.szBgmFile, 'm', sizeof s.header.szBgmFile);
+  std::memcpy(s.header.szBgmFile + 257, "\x82\xa0m", 3);  // a whole character before the end
+  std::vector<uint8_t> bytes = s.Bytes();
+  ByteWriter firstItem;
+  WriteItemRecord(firstItem, s.grid[2 + 2 * 32].item);
+  size_t goalText = LayoutOf(s).firstItem + firstItem.Size() + 4 + kItemHeadBytes + 4;
+  std::memcpy(bytes.data() + goalText, "ab\x82\xa0", 4);  // "abあ" without its NUL: the end halves "あ"
+  WriteBytes("t.stgxk411", bytes);
+  ASSERT_TRUE(Read("t.stgxk411"));
+  EXPECT_EQ(std::string(g_CharaNames[4]), std::string(30, 'n'));
+  EXPECT_STREQ(g_ItemNames[2], "ab");
+  EXPECT_EQ(std::strlen(g_StageHeader.szBgmFile), 259u);
+  EXPECT_STREQ(g_StageGrid[30 + 12 * 32].item.message.c_str(), "ab");
+  EXPECT_EQ(g_StageGrid[30 + 12 * 32].item.nMessageLength, 3);
+}
+
 TEST_F(StageFile, ExhaustedMemoryShowsTheLoadMessageAndAsksToClose) {
   StageSnapshot rich = RichStage();
   WriteBytes("m.stgxk411", rich.Bytes());

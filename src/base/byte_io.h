@@ -1,4 +1,4 @@
-// Little-endian byte building and checked reading for the stage data files.
+// Little-endian byte building and checked reading for the data files.
 #pragma once
 
 #include <cstddef>
@@ -59,6 +59,15 @@ class ByteReader {
       return false;
     }
     std::memcpy(out, m_p, n);
+    m_p += n;
+    m_left -= n;
+    return true;
+  }
+  bool Skip(size_t n) {
+    if (!m_ok || n > m_left) {
+      Fail();
+      return false;
+    }
     m_p += n;
     m_left -= n;
     return true;
