@@ -318,12 +318,18 @@ ParseResult ParseStageFile(const uint8_t* data, size_t size, bool wantLog, bool 
 std::vector<uint8_t> SerializeStageFile(const StageHeader& h, const CellGrid& grid, const CellGrid& palette,
                                         const char (*blockNames)[kNameSize], const char (*charaNames)[kNameSize],
                                         const char (*itemNames)[kNameSize], const std::vector<uint32_t>* log) {
+  // A grid that is not W x H used to be written short and reported as saved: no reader accepts that file.
+  if (!IsStageWidth(h.nWidth, h.nWidthShift, h.nWidthPx) || h.nHeight <= 0 ||
+      grid.size() != static_cast<size_t>(h.nWidth) * static_cast<size_t>(h.nHeight)) {
+    return {};
+  }
   ByteWriter w;
   w.Reserve(8192 + grid.size() * kBlockBytes);
   w.Bytes(g_szVersion, 4);
   WritePaletteSection(w, palette, blockNames, charaNames, itemNames);
   WriteStageHeader(w, h);
-  size_t cells = std::min(grid.size(), static_cast<size_t>(std::max(h.nWidth, 0)) * std::max(h.nHeight, 0));
+  const size_t cells = grid.size();
+  const size_t xMask = static_cast<size_t>(h.nWidth) - 1;
   for (size_t i = 0; i < cells; ++i) WriteBlock(w, grid[i].block);
   auto entries = [&](auto present, auto writeOne) {
     int32_t n = 0;
@@ -331,8 +337,9 @@ std::vector<uint8_t> SerializeStageFile(const StageHeader& h, const CellGrid& gr
     w.I32(n);
     for (size_t i = 0; i < cells; ++i) {
       if (!present(grid[i])) continue;
-      w.U16(static_cast<uint16_t>(i % h.nWidth));
-      w.U16(static_cast<uint16_t>(i / h.nWidth));
+      // The cell index of the model: x + (y << shift).
+      w.U16(static_cast<uint16_t>(i & xMask));
+      w.U16(static_cast<uint16_t>(i >> h.nWidthShift));
       writeOne(grid[i]);
     }
   };
@@ -353,6 +360,10 @@ int WriteStageFile(const StageHeader& header, const CellGrid& grid, const CellGr
     bytes = SerializeStageFile(header, grid, palette, blockNames, charaNames, itemNames, inputLog);
   } catch (const std::bad_alloc&) {
     ShowOutOfMemory();
+    return 0;
+  }
+  if (bytes.empty()) {
+    ShowErrorf("%s の書き込みに失敗！", path);
     return 0;
   }
   return WriteDataFile(path, bytes) ? 1 : 0;

@@ -87,6 +87,8 @@ void WriteItemRecord(ByteWriter& w, const ItemData& item);
 void WritePaletteSection(ByteWriter& w, const CellGrid& palette, const char (*blockNames)[kNameSize],
                          const char (*charaNames)[kNameSize], const char (*itemNames)[kNameSize]);
 void WriteStageHeader(ByteWriter& w, const StageHeader& h);
+// The file's bytes; none (an empty vector) when the grid is not W x H or the width is not a stage width,
+// which no reader would accept.
 std::vector<uint8_t> SerializeStageFile(const StageHeader& header, const CellGrid& grid, const CellGrid& palette,
                                         const char (*blockNames)[kNameSize], const char (*charaNames)[kNameSize],
                                         const char (*itemNames)[kNameSize], const std::vector<uint32_t>* inputLog);

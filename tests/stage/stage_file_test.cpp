@@ -361,6 +361,31 @@ TEST_F(StageFile, TextsFromTheFileEndOnAWholeCharacter) {
   EXPECT_EQ(g_StageGrid[30 + 12 * 32].item.nMessageLength, 3);
 }
 
+// A grid that is not W x H used to be written short and reported as saved, giving a file no reader accepts.
+TEST_F(StageFile, AGridThatIsNotWidthByHeightIsRefusedWithTheWriteBox) {
+  const StageSnapshot rich = RichStage();
+  struct Case {
+    const char* what;
+    long cells;  // cells added to (or taken from) the grid
+    int shift;   // added to the width shift
+  } cases[] = {{"one short", -1, 0}, {"one over", 1, 0}, {"a row short", -32, 0}, {"empty", -32 * 15, 0},
+               {"shift of another width", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StageSnapshot s = RichStage();
+    s.grid.resize(static_cast<size_t>(static_cast<long>(s.grid.size()) + c.cells));
+    s.header.nWidthShift += c.shift;
+    EXPECT_TRUE(s.Bytes().empty());
+    dir_.Write("user_data/stgx/keep.stgxk411", "old");
+    EXPECT_EQ(WriteStageFile(s.header, s.grid, s.pal.palette, s.pal.blockNames, s.pal.charaNames, s.pal.itemNames,
+                             nullptr, "user_data\\stgx\\keep.stgxk411"),
+              0);
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"user_data\\stgx\\keep.stgxk411 の書き込みに失敗！"});
+    EXPECT_EQ(dir_.Read("user_data/stgx/keep.stgxk411"), "old");
+  }
+  EXPECT_FALSE(rich.Bytes().empty());
+}
+
 TEST_F(StageFile, ExhaustedMemoryShowsTheLoadMessageAndAsksToClose) {
   StageSnapshot rich = RichStage();
   WriteBytes("m.stgxk411", rich.Bytes());
