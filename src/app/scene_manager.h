@@ -39,7 +39,7 @@ class SceneManagerOf {
   SceneManagerOf& operator=(const SceneManagerOf&) = delete;
 
   bool Frame();
-  void SwitchTo(int id);  // throws "Create Error" when the object cannot be made
+  void SwitchTo(int id);  // throws "Create Error" when the object cannot be made (or its constructor throws)
   void Present();
   void DestroyAll();
 
@@ -60,7 +60,13 @@ class SceneManagerOf {
   template <class T>
   void Create(T*& slot) {
     if constexpr (SceneTraits<T>::kBuilt) {
-      slot = SceneTraits<T>::Create();
+      // A constructor that throws (std::bad_alloc from a member, or anything else) used to end the
+      // process from the frame; it is a scene that cannot be made, like a failed allocation.
+      try {
+        slot = SceneTraits<T>::Create();
+      } catch (...) {
+        slot = nullptr;
+      }
       if (!slot) throw "Create Error";
     }
   }

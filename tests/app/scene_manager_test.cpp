@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,13 +19,23 @@ namespace {
 
 std::vector<std::string> s_events;
 int s_failCreate = -1;  // scene number whose creation fails
+// How it fails: no object, or a constructor that throws.
+enum class Failure { kNoObject, kBadAlloc, kRuntimeError, kOther };
+Failure s_failure = Failure::kNoObject;
 std::function<void(int id, int state)> s_onUpdate;
 
 // A scene of the program's shape: cleared by its constructor with state -1, Start on the first
 // update, then the state function.
 template <int N>
 struct TestScene {
-  TestScene() { s_events.push_back("new " + std::to_string(N)); }
+  TestScene() {
+    if (s_failCreate == N) {
+      if (s_failure == Failure::kBadAlloc) throw std::bad_alloc();
+      if (s_failure == Failure::kRuntimeError) throw std::runtime_error("scene");
+      if (s_failure == Failure::kOther) throw 42;
+    }
+    s_events.push_back("new " + std::to_string(N));
+  }
   ~TestScene() { s_events.push_back("delete " + std::to_string(N)); }
   void Update() {
     if (m_nState == -1) {
@@ -45,7 +57,9 @@ struct NotBuilt;
 template <int N>
 struct SceneTraits<TestScene<N>> {
   static constexpr bool kBuilt = true;
-  static TestScene<N>* Create() { return s_failCreate == N ? nullptr : new TestScene<N>(); }
+  static TestScene<N>* Create() {
+    return s_failCreate == N && s_failure == Failure::kNoObject ? nullptr : new TestScene<N>();
+  }
 };
 template <>
 struct SceneTraits<NotBuilt> {
@@ -62,6 +76,7 @@ class SceneManagerTest : public ::testing::Test {
   void SetUp() override {
     s_events.clear();
     s_failCreate = -1;
+    s_failure = Failure::kNoObject;
     s_onUpdate = nullptr;
     g_CurrentScene = g_NextScene = g_PrevScene = 0;
     g_BltPresent = 0;
@@ -166,15 +181,23 @@ TEST_F(SceneManagerTest, NumberOutsideTheScenesDestroysAllAndTheFrameStillRuns) 
   }
 }
 
+// A constructor that throws used to end the process from the frame; every failure to make a scene now
+// takes the "Create Error" path.
 TEST_F(SceneManagerTest, CreateErrorAsksTheWindowToCloseAndRunsNoUpdate) {
-  Manager m(&liveGame);
-  s_failCreate = 1;
-  g_CurrentScene = 1;
-  ASSERT_TRUE(m.Frame());
-  EXPECT_EQ(m.m_lpSelect, nullptr);
-  EXPECT_TRUE(s_events.empty());
-  EXPECT_TRUE(ClosePosted());
-  EXPECT_EQ(g_Fake.Count("DDPresentDD"), 1);  // the frame is still shown
+  for (Failure f : {Failure::kNoObject, Failure::kBadAlloc, Failure::kRuntimeError, Failure::kOther}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    Manager m(&liveGame);
+    s_failCreate = 1;
+    s_failure = f;
+    g_CurrentScene = 1;
+    const int presents = g_Fake.Count("DDPresentDD");
+    ASSERT_TRUE(m.Frame());
+    EXPECT_EQ(m.m_lpSelect, nullptr);
+    EXPECT_TRUE(s_events.empty());
+    EXPECT_TRUE(ClosePosted());
+    EXPECT_EQ(g_Fake.Count("DDPresentDD"), presents + 1);  // the frame is still shown
+  }
+  s_failure = Failure::kNoObject;
 }
 
 TEST_F(SceneManagerTest, SceneWithoutItsClassCreatesNothingAndIsHarmless) {
