@@ -1,11 +1,14 @@
 // Bitmap pixels into DirectDraw surfaces (with mirrored cells), reload, and the locks.
-#include <cstring>
+#include <cstdint>
+#include <cstdio>
 
 #include "base/diagnostics.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_internal.h"
 #include "gfx/dd_palette.h"
 #include "gfx/dd_surface.h"
+#include "platform/dd/dd.h"
+#include "platform/gdi/dc.h"
 #include "platform/image/bmp_read.h"
 #include "platform/pixel/ops.h"
 

@@ -9,6 +9,7 @@
 #include "platform/d3d/d3d.h"
 #include "platform/dd/dd.h"
 #include "platform/fault.h"
+#include "platform/image/bmp_bytes.h"
 #include "platform/host/headless/headless.h"
 #include "platform/present/present.h"
 
@@ -199,30 +200,18 @@ TEST_F(Surfaces, CopyingIntoASurfaceOfAnotherSizeCopiesNothing) {
 // Pictures from outside in odd shapes are read within their bounds (checked under ASan).
 TEST_F(Surfaces, OddPicturesAreReadWithinBounds) {
   // 1-bit and 4-bit pictures at 8 bits take the nearest base-palette entry.
-  auto bits = [](int bpp, int w, int h, const std::vector<uint8_t>& rows, std::vector<plat::bmp::Rgb> colours) {
-    const int stride = ((w * bpp + 31) / 32) * 4;
-    std::vector<uint8_t> b(14 + 40 + colours.size() * 4 + size_t(stride) * h);
-    auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i)); };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, uint32_t(b.size()));
-    put32(10, uint32_t(14 + 40 + colours.size() * 4));
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(-h));  // top-down
-    b[26] = 1;
-    b[28] = uint8_t(bpp);
-    put32(46, uint32_t(colours.size()));
-    for (size_t i = 0; i < colours.size(); ++i) {
-      b[54 + i * 4] = colours[i].b;
-      b[54 + i * 4 + 1] = colours[i].g;
-      b[54 + i * 4 + 2] = colours[i].r;
-    }
-    std::copy(rows.begin(), rows.end(), b.begin() + 54 + colours.size() * 4);
-    return b;
+  auto bits = [](int bpp, int w, int h, std::vector<std::vector<uint8_t>> rows, std::vector<plat::bmp::Rgb> colours) {
+    plat::image::test::BmpDesc d;
+    d.width = w;
+    d.height = -h;  // top-down
+    d.bitCount = bpp;
+    d.clrUsed = uint32_t(colours.size());
+    for (const plat::bmp::Rgb& c : colours) d.table.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+    d.rows = std::move(rows);
+    return plat::image::test::MakeBmp(d);
   };
-  WriteFile("bmp/One.bmp", bits(1, 3, 2, {0x40, 0, 0, 0, 0x80, 0, 0, 0}, {TestColour(0), TestColour(7)}));
-  WriteFile("bmp/Four.bmp", bits(4, 3, 1, {0x12, 0x00, 0, 0}, {TestColour(0), TestColour(3), TestColour(200)}));
+  WriteFile("bmp/One.bmp", bits(1, 3, 2, {{0x40}, {0x80}}, {TestColour(0), TestColour(7)}));
+  WriteFile("bmp/Four.bmp", bits(4, 3, 1, {{0x12, 0x00}}, {TestColour(0), TestColour(3), TestColour(200)}));
   WriteFile("bmp/Short.bmp", {'B', 'M', 0x10, 0, 0, 0});
   ASSERT_TRUE(Start(kModes[0]));
   SurfaceDesc one, four, bad;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
+#include "base/settings.h"
 #include "content_support.h"
 
 using namespace content_test;
@@ -215,23 +217,14 @@ TEST(ContentSounds, TunesAreWholeBarLoopsOfThirtyToNinetySeconds) {
 }
 
 TEST(ContentSounds, SystemIniAsksForTheBackEndAndRunsWindowed) {
-  std::vector<uint8_t> b;
-  ASSERT_TRUE(ReadAll(GamePath("System.ini"), &b));
-  // Positional values: a key runs up to '=', blanks are skipped, a value ends at NUL, TAB, LF, space or '/'.
-  std::vector<int> values;
-  size_t p = 0;
-  while (values.size() < 7 && p < b.size()) {
-    while (p < b.size() && b[p] != '=') ++p;
-    if (p >= b.size()) break;
-    ++p;
-    while (p < b.size() && (b[p] == ' ' || b[p] == '\t')) ++p;
-    std::string v;
-    while (p < b.size() && b[p] != 0 && b[p] != '\t' && b[p] != '\n' && b[p] != ' ' && b[p] != '/') v += char(b[p++]);
-    ASSERT_LT(p, b.size()) << "value " << values.size() + 1 << " has no end byte";
-    ++p;
-    values.push_back(std::atoi(v.c_str()));
-  }
-  EXPECT_EQ(values, (std::vector<int>{2, 1, 0, 2, 0, 0, 0}));
+  // Read by the program's own reader: ask for the back end, windowed, automatic depth and vsync, no FPS text.
+  std::FILE* f = std::fopen(GamePath("System.ini").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  Settings s;
+  EXPECT_TRUE(ReadSystemIniFrom(f, &s));
+  std::fclose(f);
+  const int32_t values[] = {s.nDirect3D, s.nWindow, s.nBpp, s.nVsync, s.nFifth, s.nFpsDisplay, s.nGameSwitch};
+  EXPECT_EQ(std::vector<int32_t>(std::begin(values), std::end(values)), (std::vector<int32_t>{2, 1, 0, 2, 0, 0, 0}));
 }
 
 TEST(ContentSounds, UserDataFoldersShip) {
