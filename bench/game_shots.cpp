@@ -28,6 +28,13 @@ void* operator new(size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void* operator new(size_t n, std::align_val_t a) {
+  ++s_allocations;
+  if (void* p = std::aligned_alloc(size_t(a), (n + size_t(a) - 1) / size_t(a) * size_t(a))) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -37,13 +44,14 @@ struct Field {
   PlayHarness play;
   TestActor owner, hero;
   size_t target = 0;
-  int fired = 0;
+  int fired = 0;  // shots fired so far (refills included)
 
   explicit Field(size_t shots) : target(shots) {
-    // Blocks every few cells, so that some shots stop on them.
+    // A floor, a ceiling and a sparse grid of blocks, so that some shots stop on them.
     std::vector<std::string> rows(64, std::string(512, '.'));
-    for (int y = 0; y < 64; y += 3)
-      for (int x = (y * 7) % 13; x < 512; x += 13) rows[y][x] = '#';
+    for (int x = 0; x < 512; ++x) rows[0][x] = rows[63][x] = '#';
+    for (int y = 4; y < 63; y += 8)
+      for (int x = (y * 5) % 11; x < 512; x += 11) rows[y][x] = '#';
     StageSpec spec;
     spec.hitLevel = 10;
     play.Build(rows, spec);
@@ -87,9 +95,10 @@ struct Field {
   }
 };
 
+// The thread's processor time: the machine may be busy with other work.
 double NowMs() {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
@@ -111,8 +120,10 @@ int main(int argc, char** argv) {
     const size_t before = s_allocations;
     field.Frame();
     const size_t perFrame = s_allocations - before;
+    const int firedBefore = field.fired;
     const double ms = MsPerFrame([&] { field.Frame(); });
     const std::string name = n == 10000 ? "10k" : "50k";
+    std::printf("game_shots_%s_refilled: %.0f /frame\n", name.c_str(), double(field.fired - firedBefore) / kFrames);
     std::printf("game_shots_%s: %.3f ms/frame\n", name.c_str(), ms);
     std::printf("game_shots_%s_allocations: %zu /frame\n", name.c_str(), perFrame);
     if (n == 10000) {

@@ -12,6 +12,8 @@
 
 class Actor;
 class GameObject;
+class Player;
+struct PadState;
 struct BlockData;
 
 // Shots live by value in node lists (the faction lists point at them, so they never move); the nodes
@@ -52,6 +54,17 @@ class GameScene {
   int IsPlaceBlocked(const GameObject& o);
   // Whether the box overlaps a solid chara (filled with the solid charas; none exist yet, so 0).
   int OverlapsSolid(const GameObject& o) const;
+  // An actor against the solid charas (filled with them; none exist yet, so 0).
+  int CollideSolids(Actor& a);
+
+  // The screen edges as walls while an axis scrolls by itself or is locked (always for a flyer);
+  // KeepInScreenY gives 2 when a walking hero is squeezed out at the bottom.
+  void KeepInScreenX(Player& o);
+  int KeepInScreenY(Player& o);
+  // The hero control of one sub-step: the pad into motion and the actions; then the block underfoot.
+  void MovePlayer(Player& h, PadState* pad);
+  void StartPlayerWalk(Player& h);
+  void ApplyGroundEffect(Player& h);
 
   ScrollAxis m_ScrollX, m_ScrollY;
   uint32_t m_dwSwitch = 0;  // bit n - 1 is switch n

@@ -2,12 +2,9 @@
 
 #include <new>
 
-#include "base/guarded_access.h"
 #include "base/helpers.h"
 
 std::vector<BlockData> g_PlayMap;
-
-BlockData& PlayMapAt(ptrdiff_t i) { return GuardedAt(g_PlayMap, i); }
 
 bool BuildPlayMap(const StageHeader& h, const CellGrid& grid) {
   const int w = h.nWidth, m = h.nWidth / 2, shift = h.nWidthShift + 1;

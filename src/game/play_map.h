@@ -4,13 +4,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/guarded_access.h"
 #include "stage/stage_model.h"
 
 // 2W columns x (H + 20) rows; stage cell (x, y) lies at map cell (x + W/2, y + 10).
 extern std::vector<BlockData> g_PlayMap;
 
 // Cell i of the play map through the range-guarded access.
-BlockData& PlayMapAt(ptrdiff_t i);
+inline BlockData& PlayMapAt(ptrdiff_t i) { return GuardedAt(g_PlayMap, i); }
 
 // Rebuilds g_PlayMap from the stage (zeroed margins, every stage cell's block, its switch mask).
 // False when the map cannot be allocated (it is left empty).

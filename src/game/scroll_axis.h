@@ -6,6 +6,13 @@
 struct StageHeader;
 
 struct ScrollAxis {
+  // Keeps the position inside the limits (the minimum wins when the range is narrower than the screen).
+  void Clamp();
+  // The automatic scroll of one sub-step.
+  void Step();
+  // Speed from a stage or item code; back to following (speed 0, not locked) recentres on the hero.
+  void SetSpeed(int8_t code);
+
   double m_dPos = 0;        // left or top edge of the view, map pixels
   int32_t m_bClamped = 0;   // the last Clamp had to move the position
   int32_t m_nAxis = 0;      // 0 x, 1 y

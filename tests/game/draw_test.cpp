@@ -207,11 +207,11 @@ TEST_F(DrawTest, SkippingTheDrawingChangesAScenarioThatDependsOnAnAnimation) {
     PlayHarness p;
     p.Build({"."});
     p.drawing = drawing;
-    TestActor& hero = p.AddActor(TestChara(), MapX(5), MapY(5), 1);
+    Player& hero = p.AddHero(TestChara(), 5, 5, PadState{});
     ActionData page = ShotPage(SHOTMOVE_STRAIGHT, 0);
-    p.Fire(hero, page, hero.m_dX + 16, hero.m_dY, 0, 0, ACTION_SWORD);
+    p.Fire(hero, page, 0, 0, 0, 0, ACTION_SWORD, &hero.m_Shots);
     p.Run(22);
-    left[drawing] = p.heroShots.size();
+    left[drawing] = hero.m_Shots.size();
   }
   EXPECT_EQ(left[1], 0u) << "drawn: the swing ends at -4 and the sword goes";
   EXPECT_EQ(left[0], 1u) << "not drawn: the animation never reaches its end";
@@ -289,6 +289,108 @@ TEST_F(DrawTest, GeneratedSheetsPicture) {
   const fs::path out = fs::path(OSTRELLE_GAME_DIR).parent_path() / "pictures";
   fs::create_directories(out);
   EXPECT_TRUE(plat::headless::WritePng(*f, (out / "game_objects.png").string()));
+}
+
+}  // namespace
+
+namespace {
+
+// The hero from the generated sheets, written for looking at: standing, walking, the sword swing with
+// its sword, flying, invulnerable, at size 3, dying, and a spotlight window through the darkness.
+TEST_F(DrawTest, GeneratedHeroPicture) {
+  namespace fs = std::filesystem;
+  const fs::path bmp = fs::path(OSTRELLE_GAME_DIR) / "bmp";
+  if (!fs::exists(bmp / "Character1.bmp")) GTEST_SKIP() << "no generated content";
+  for (const char* name : {"Palette.bmp", "Shot.bmp", "Item.bmp", "Accessory.bmp", "Character1.bmp"}) {
+    std::ifstream in(bmp / name, std::ios::binary);
+    WriteFile(std::string("bmp/") + name, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+  }
+  g_BitmapList[31].nWidth = 1280;
+  g_BitmapList[31].nHeight = 960;
+  ASSERT_TRUE(Start(kModes[2]));
+  const int ids[] = {6, 7, 14, 15, 16, 23, 24, 26, 31};
+  ASSERT_TRUE(DDCreateSurfaceFromBitmapList(g_SurfaceTable, ids, 9));
+  play.Build(std::vector<std::string>(15, std::string(64, '.')));
+  DDFillRect(&g_BackBuffer, 0, 0, 640, 480, 16);
+  auto place = [&](Player& h, int x, int y) {
+    h.m_rcScreen[0] = x;
+    h.m_rcScreen[1] = y;
+    h.m_rcScreen[2] = x + h.m_nSpriteW - 1;
+    h.m_rcScreen[3] = y + h.m_nSpriteH - 1;
+  };
+  CharaData cd;
+  cd.cClass = CHARA_HERO;
+  cd.cGraphic = 1;
+  cd.cSize = 1;
+  cd.byHP = 10;
+  for (int facing : {0, 1}) {
+    cd.cFacing = int8_t(facing);
+    Player& h = play.AddHero(cd, 10, 5, PadState{});
+    // Standing, the two walking frames, the two attack frames.
+    for (int f = 0; f < 4; ++f) {
+      h.m_Anim.Start(0);
+      h.m_Anim.m_nRow = 0;
+      place(h, 20 + f * 40, 20 + facing * 40);
+      const AnimRow rows[] = {{f, 1, 0}, {-1, 0, 0}};
+      const AnimRow* table[] = {rows};
+      h.m_Anim.m_lpTable = table;
+      h.Draw(&g_BackBuffer, true);
+      h.m_Anim.m_lpTable = g_PlayerAnimTable;
+    }
+    // The swing with its sword beside the hero.
+    place(h, 220, 20 + facing * 40);
+    h.m_Anim.Start(2);
+    h.Draw(&g_BackBuffer, true);
+    Shot sword;
+    ActionData page = ShotPage(SHOTMOVE_STRAIGHT, 0, 0, 1, 1, 1);
+    sword.Setup(0, h, ACTION_SWORD, page, 0, 0, 0, 0);
+    sword.m_nFacing = facing;
+    sword.m_rcScreen[0] = facing ? 252 : 188;
+    sword.m_rcScreen[1] = 24 + facing * 40;
+    sword.Draw(&g_BackBuffer, true);
+  }
+  // Flying, invulnerable, both.
+  for (int i = 0; i < 3; ++i) {
+    cd.cFlight = int8_t(i == 1 ? 0 : 2);
+    cd.byHP = uint8_t(i >= 1 ? 255 : 10);
+    Player& h = play.AddHero(cd, 10, 5, PadState{});
+    place(h, 320 + i * 40, 20);
+    h.Draw(&g_BackBuffer, true);
+  }
+  // Size 3.
+  cd.cFlight = 0;
+  cd.byHP = 10;
+  cd.cSize = 3;
+  Player& big = play.AddHero(cd, 10, 5, PadState{});
+  place(big, 460, 20);
+  big.Draw(&g_BackBuffer, true);
+  // Dying, at several counts of the split.
+  cd.cSize = 1;
+  Player& dying = play.AddHero(cd, 10, 5, PadState{});
+  for (int i = 0; i < 4; ++i) {
+    dying.m_nDeathCount = i * 2;
+    place(dying, 40 + i * 70, 160);
+    dying.DrawDying(&g_BackBuffer, true);
+  }
+  Present();
+  const fs::path out = fs::path(OSTRELLE_GAME_DIR).parent_path() / "pictures";
+  fs::create_directories(out);
+  ASSERT_NE(plat::headless::LastFrame(), nullptr);
+  EXPECT_TRUE(plat::headless::WritePng(*plat::headless::LastFrame(), (out / "hero.png").string()));
+
+  // A spotlight: the darkness with a transparent window, centred on the hero.
+  SurfaceDesc* dark = &g_SurfaceTable[31];
+  DDFillRect(dark, 0, 0, dark->nWidth, dark->nHeight, 1);
+  DDFillRect(dark, 640 - 48, 480 - 48, 96, 96, 0);
+  dying.m_nLightKind = 4;
+  dying.m_nLightRadius = 48;
+  place(dying, 304, 224);
+  dying.m_bDead = 0;
+  dying.Draw(&g_BackBuffer, true);
+  dying.DrawSpotlight(&g_BackBuffer);
+  Present();
+  EXPECT_TRUE(plat::headless::WritePng(*plat::headless::LastFrame(), (out / "hero_spotlight.png").string()));
+  g_BitmapList[31].nWidth = g_BitmapList[31].nHeight = 0;
 }
 
 }  // namespace

@@ -103,6 +103,30 @@ CharaData TestChara(int8_t size, int8_t faction, int8_t flight) {
   return cd;
 }
 
+CharaData HeroChara(int8_t size, int8_t flight, int8_t inertia) {
+  CharaData cd;
+  cd.cClass = CHARA_HERO;
+  cd.cGraphic = 1;
+  cd.cFacing = 1;
+  cd.cSize = size;
+  cd.cFlight = flight;
+  cd.byHP = 10;
+  cd.cSpeed = 4;
+  cd.cInertia = inertia;
+  cd.cMaxSpeed = 4;
+  cd.cFriction = 2;
+  return cd;
+}
+
+ActionData ActionPage(int8_t kind, int8_t key, int8_t duration, int8_t interval) {
+  ActionData ad;
+  ad.cKind = kind;
+  ad.cKey = key;
+  ad.cDuration = duration;
+  ad.cInterval = interval;
+  return ad;
+}
+
 ActionData ShotPage(int8_t move, int8_t speed, int8_t range, int8_t size, int8_t pierce, int8_t graphic) {
   ActionData ad;
   ad.cKind = ACTION_SHOT;
@@ -202,6 +226,7 @@ static_assert(sizeof(GameObject) == 240, "hash the new GameObject field");
 static_assert(sizeof(Actor) == 1000, "hash the new Actor field");
 static_assert(sizeof(Shot) == 328, "hash the new Shot field");
 static_assert(sizeof(ScrollAxis) == 72, "hash the new ScrollAxis field");
+static_assert(sizeof(Player) == 1264, "hash the new Player field");
 
 void HashObject(StateHash& s, const GameObject& o) {
   s.Add(o.m_nKind);
@@ -327,6 +352,43 @@ void HashAxis(StateHash& s, const ScrollAxis& a) {
   s.Add(a.m_bLocked);
 }
 
+void HashPlayer(StateHash& s, const Player& p) {
+  HashActor(s, p);
+  for (const Shot& o : p.m_Shots) HashShot(s, o);
+  s.Add(p.m_Shots.size());
+  s.Add(p.m_nLightRadius);
+  s.Add(p.m_nLightKind);
+  s.Add(p.m_bWalkAnim);
+  s.Add(p.m_nJumpHold);
+  s.Add(p.m_bJumpAllowed);
+  s.Add(p.m_bNoJumpGround);
+  s.Add(p.m_dSpeed);
+  s.Add(p.m_bJumpHandled);
+  s.Add(p.m_bMoveKeysOff);
+  s.Add(p.m_bActionKeysOff);
+  s.Add(p.m_nSavedFacing);
+  s.Add(p.m_bAttacking);
+  for (int32_t id : p.m_ItemsInside) s.Add(id);
+  s.Add(p.m_ItemsInside.size());
+  for (const std::vector<ActionState>& list : p.m_Actions) {
+    for (const ActionState& a : list) {
+      s.Add(a.adData);
+      for (int32_t v : {a.nList, a.bReady, a.nIntervalTime, a.nDelay, a.nDurationTime, a.nPeriod, a.nActive,
+                        a.nBonusTime, a.bTriggered, a.bTriggerLatch, a.nTriggerRange, a.nTriggerKind, a.bOnce,
+                        a.bWaitRelease})
+        s.Add(v);
+      s.Add(a.dValue);
+      s.Add(a.dMaxSpeed);
+      s.Add(a.dDistance);
+    }
+    s.Add(list.size());
+  }
+  s.Add(p.m_nGroundAction);
+  s.Add(p.m_dGroundValue);
+  s.Add(p.m_nGroundTimer);
+  s.Add(p.m_nBuzzerCount);
+}
+
 PlayHarness::PlayHarness() {
   if (g_Palette.size() < kPaletteSize) {
     CreateDefaultPalette(g_Palette, g_BlockNames, g_CharaNames, g_ItemNames);
@@ -337,6 +399,7 @@ PlayHarness::PlayHarness() {
 
 PlayHarness::~PlayHarness() {
   heroShots.clear();
+  g_Player.m_Shots.clear();
   scene.m_ShotList.clear();
   g_Items.clear();
   std::vector<BlockData>().swap(g_PlayMap);
@@ -368,6 +431,16 @@ TestActor& PlayHarness::AddActor(const CharaData& cd, double x, double y, int ki
   return a;
 }
 
+Player& PlayHarness::AddHero(CharaData cd, int column, int row, const PadState& pad) {
+  CellAt(g_StageGrid, g_StageHeader, column, row).chara = cd;
+  g_Player.Setup(scene.m_nCharaId++, &CellAt(g_StageGrid, g_StageHeader, column, row).chara, pad);
+  g_Player.PlaceAtCell(column, row);
+  g_Player.UpdateScreenRect();
+  scene.BodyListAt(g_Player.m_nFaction).push_back(&g_Player);
+  hero = &g_Player;
+  return g_Player;
+}
+
 Shot* PlayHarness::Fire(const Actor& owner, ActionData page, double x, double y, double vx, double vy, int kind,
                         ShotList* list) {
   Shot s;
@@ -392,17 +465,30 @@ void PlayHarness::SubStep(int d) {
   const uint32_t word = w == script.end() ? 0 : w->second;
   g_Pad.wDir = static_cast<uint16_t>(word);
   g_Pad.wButton = static_cast<uint16_t>(word >> 16);
-  g_Pad.nDirNumber = 5 - !!(g_Pad.wDir & AXIS_LEFT) + !!(g_Pad.wDir & AXIS_RIGHT) - 3 * !!(g_Pad.wDir & AXIS_UP) +
-                     3 * !!(g_Pad.wDir & AXIS_DOWN);
+  g_Pad.nDirNumber = 5 - !!(g_Pad.wDir & PAD_LEFT) + !!(g_Pad.wDir & PAD_RIGHT) - 3 * !!(g_Pad.wDir & PAD_UP) +
+                     3 * !!(g_Pad.wDir & PAD_DOWN);
 
+  if (hero) hero->TickContactTimers();
   for (TestActor& a : actors) a.TickContactTimers();
+  if (hero) hero->m_bActive = 1;
+  if (hero) {
+    for (Shot& s : hero->m_Shots) s.m_bActive = s.IsOnScreen();
+  }
   for (Item& item : g_Items) item.m_bActive = scene.IsSwitchOn(item.m_dwSwitchMask) ? item.IsOnScreen() : 0;
   for (Shot& s : heroShots) s.m_bActive = s.IsOnScreen();
   for (Shot& s : scene.m_ShotList) s.m_bActive = s.IsOnScreen();
+  if (hero) {
+    hero->ClearContactFlags();
+    hero->SavePosition();
+    hero->SaveFacing();
+  }
   for (TestActor& a : actors) {
     a.ClearContactFlags();
     a.SavePosition();
   }
+  scene.m_ScrollX.Step();
+  scene.m_ScrollY.Step();
+  if (hero && !hero->m_bDead) RunHero();
   for (TestActor& a : actors) {
     if (a.m_bDead) continue;
     a.MoveX();
@@ -418,14 +504,48 @@ void PlayHarness::SubStep(int d) {
     a.DecayKnockX();
     a.DecayKnockY();
   }
-  RunShots(heroShots, true);
+  if (!hero || !hero->m_bDead) {
+    RunShots(heroShots, true);
+    if (hero) RunShots(hero->m_Shots, true);
+  }
   RunShots(scene.m_ShotList, false);
   ++subSteps;
   if (hashing) hashes.push_back(Hash());
 }
 
+void PlayHarness::RunHero() {
+  Player& h = *hero;
+  bool dies = false;
+  scene.MovePlayer(h, &g_Pad);
+  scene.ApplyGroundEffect(h);
+  h.MoveX();
+  scene.KeepInScreenX(h);
+  dies = scene.CollideMapX(h) == 2;
+  scene.KeepInScreenX(h);
+  if (!dies) {
+    h.ApplyGravityInAir();
+    dies = h.MoveY() == 7 || scene.KeepInScreenY(h) == 2 || scene.CollideMapY(h) == 2 || scene.KeepInScreenY(h) == 2;
+  }
+  if (!dies) dies = scene.CollideSolids(h) == 2;
+  if (!dies && (h.m_bTouchL || h.m_bTouchR)) dies = scene.RecheckMapX(h) == 2;
+  if (!dies && (h.m_bTouchT || h.m_bTouchB)) dies = scene.RecheckMapY(h) == 2;
+  if (!dies && ((h.m_bTouchL && h.m_bTouchR) || (h.m_bTouchT && h.m_bTouchB))) {
+    h.RestorePosition();
+    dies = true;
+  }
+  if (dies) {
+    h.m_bDead = 1;
+    heroDiedAt = subSteps + 1;
+    return;
+  }
+  h.DecayKnockX();
+  h.DecayKnockY();
+}
+
 void PlayHarness::RunShots(ShotList& list, bool heroList) {
-  GameObject* hero = aimTarget ? aimTarget : actors.empty() ? nullptr : &actors.front();
+  GameObject* hero = aimTarget;
+  if (!hero && this->hero) hero = this->hero;
+  if (!hero && !actors.empty()) hero = &actors.front();
   GameObject none;
   for (auto it = list.begin(); it != list.end();) {
     Shot& s = *it;
@@ -455,7 +575,18 @@ void PlayHarness::Draw() {
     item.UpdateScreenPos();
     item.Draw(to, false);
   }
-  for (ShotList* list : {&scene.m_ShotList, &heroShots}) {
+  if (hero) {
+    hero->UpdateScreenRect();
+    if (hero->m_bDead) {
+      hero->DrawDying(to, false);
+    } else {
+      hero->Draw(to, false);
+      hero->DrawHPBar(to);
+    }
+  }
+  std::vector<ShotList*> lists{&scene.m_ShotList, &heroShots};
+  if (hero) lists.push_back(&hero->m_Shots);
+  for (ShotList* list : lists) {
     for (Shot& s : *list) {
       if (!s.IsOnScreen()) continue;
       s.UpdateScreenPos();
@@ -470,6 +601,7 @@ void PlayHarness::Draw() {
 
 uint64_t PlayHarness::Hash() const {
   StateHash s;
+  if (hero) HashPlayer(s, *hero);
   for (const TestActor& a : actors) HashActor(s, a);
   for (const Shot& o : heroShots) HashShot(s, o);
   for (const Shot& o : scene.m_ShotList) HashShot(s, o);

@@ -12,6 +12,8 @@
 #include "game/game_scene.h"
 #include "game/objects/actor.h"
 #include "game/objects/item.h"
+#include "audio_input/pad.h"
+#include "game/objects/player.h"
 #include "game/objects/shot.h"
 #include "stage/stage_model.h"
 
@@ -60,6 +62,11 @@ class TestActor : public Actor {
 
 // A chara page for a test actor: class 2, size 1, faction 0, HP 10.
 CharaData TestChara(int8_t size = 1, int8_t faction = 0, int8_t flight = 0);
+// The hero's page of a test: class 1, graphic 1, size 1, HP 10, speed and maximum 4 px a frame,
+// friction 2, no pages.
+CharaData HeroChara(int8_t size = 1, int8_t flight = 0, int8_t inertia = 0);
+// An action page of a kind on a key with its duration and interval.
+ActionData ActionPage(int8_t kind, int8_t key, int8_t duration = 1, int8_t interval = 0);
 // A shot page: kind ACTION_SHOT, the given movement, speed, range, size and pierce byte.
 ActionData ShotPage(int8_t move, int8_t speed, int8_t range = 0, int8_t size = 1, int8_t pierce = 0,
                     int8_t graphic = 0);
@@ -76,6 +83,7 @@ void HashActor(StateHash& s, const Actor& a);
 void HashShot(StateHash& s, const Shot& o);
 void HashItem(StateHash& s, const Item& o);
 void HashAxis(StateHash& s, const ScrollAxis& a);
+void HashPlayer(StateHash& s, const Player& p);
 
 class PlayHarness {
  public:
@@ -89,6 +97,9 @@ class PlayHarness {
   void Build(const std::vector<std::string>& rows, const StageSpec& spec = {},
              const std::map<char, Cell>& templates = DefaultTemplates());
   TestActor& AddActor(const CharaData& cd, double x, double y, int kind = 1);
+  // Sets g_Player up from chara data (its pages filed against the pad) at a stage cell; from then on
+  // the driver runs it in the play frame's order, with the pad word of each sub-step, and its shots.
+  Player& AddHero(CharaData cd, int column, int row, const PadState& pad);
   // Sets up a shot for an owner and pushes it into a list (the hero's list for side 1 by default).
   Shot* Fire(const Actor& owner, ActionData page, double x, double y, double vx, double vy,
              int kind = ACTION_SHOT, ShotList* list = nullptr);
@@ -115,11 +126,14 @@ class PlayHarness {
   bool hashing = true;              // a hash after every sub-step
   SurfaceDesc* target = nullptr;    // where drawing goes (the back buffer when graphics run)
   std::vector<int> killedAt;        // sub-step count at which an actor got a 2 from the map
+  Player* hero = nullptr;           // g_Player once AddHero ran
+  int heroDiedAt = -1;              // sub-step count at which the hero died
   int subSteps = 0;                 // sub-steps run so far
   GameObject* aimTarget = nullptr;  // what shots aim at when there is no actor
 
  private:
   void RunShots(ShotList& list, bool heroList);
+  void RunHero();
   bool ownsPalette_ = false;
 };
 

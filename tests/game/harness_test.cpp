@@ -23,8 +23,22 @@ std::vector<uint64_t> RunScenario(int frames) {
   ItemData d;
   d.cGraphic = 5;
   p.AddItem(d, 3, 1);
-  for (int f = 0; f < frames; f += 7) p.SetWord(f, 2, AXIS_RIGHT | (1u << 16));
-  p.drawing = false;
+  // The hero with a jump on A and a sword on B.
+  CharaData cd;
+  cd.cClass = CHARA_HERO;
+  cd.cGraphic = 1;
+  cd.cSize = 1;
+  cd.byHP = 10;
+  cd.cSpeed = 3;
+  cd.action[0].cKind = ACTION_JUMP;
+  cd.action[0].cKey = 1;
+  cd.action[0].cDuration = 5;
+  cd.action[1].cKind = ACTION_SWORD;
+  cd.action[1].cKey = 2;
+  cd.action[1].cDuration = 2;
+  p.AddHero(cd, 2, 3, PadState{});
+  for (int f = 0; f < frames; f += 7) p.SetWord(f, 2, PAD_RIGHT | (1u << 16));
+  for (int f = 3; f < frames; f += 11) p.SetWord(f, 1, PAD_LEFT | (2u << 16));
   p.Run(frames);
   return p.hashes;
 }

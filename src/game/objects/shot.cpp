@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "base/frame_timing.h"
+#include "game/formations.h"
 #include "game/game_scene.h"
+#include "game/objects/player.h"
 #include "game/objects/actor.h"
 #include "game/objects/aim.h"
 #include "game/play_map.h"
@@ -124,7 +126,10 @@ int Shot::ClampToMapX() {
 }
 
 int Shot::UpdateMotion(GameObject& hero) {
-  if (!m_bBullet) return 0;  // the sword's follow of its owner joins with the hero's sword action
+  if (!m_bBullet) {
+    AttachSword(*this, g_Player);  // only the hero swings swords
+    return 0;
+  }
   const int move = m_Act.cShotMove;
   // A movement byte outside the table moves straight.
   if (move >= 0 && move <= 4) g_ShotMoveHandlers[move](*this, hero);

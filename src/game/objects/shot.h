@@ -81,7 +81,7 @@ class Shot : public GameObject {
   ShotAct m_Act;
   AttackHandle m_Attack;
 
- private:
+  // Into the map on x (1 when it had to), right edge and cells.
   int ClampToMapX();
 };
 
