@@ -394,3 +394,69 @@ TEST_F(DrawTest, GeneratedHeroPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hero's source cells from coded chara sheets: in Character1.bmp the left half of cell (column,
+// row) holds 1 + column + 17 row and the right half 250; in Character2.bmp the left half 240 + row.
+TEST_F(DrawTest, TheHeroTakesItsCellBySheetFrameFormLookAndFacing) {
+  WriteFile("bmp/Character1.bmp",
+            Picture8(544, 416, [](int x, int y) { return x % 32 < 16 ? 1 + x / 32 + 17 * (y / 32) : 250; }));
+  WriteFile("bmp/Character2.bmp", Picture8(544, 416, [](int x, int y) { return x % 32 < 16 ? 240 + y / 32 : 253; }));
+  ASSERT_TRUE(Start(kModes[0]));
+  const int ids[] = {6, 7, 8, 9, 15, 16, 17, 18};
+  ASSERT_TRUE(DDCreateSurfaceFromBitmapList(g_SurfaceTable, ids, 8));
+  play.Build(std::vector<std::string>(15, std::string(64, '.')));
+  const struct {
+    const char* name;
+    int8_t graphic, flight, size;
+    uint8_t hp;
+    int facing;
+    int left, right;  // the indices at sprite x 0 and 20 (x 0 and 50 at size 3)
+  } cases[] = {
+      {"standing, facing left", 1, 0, 1, 10, 0, 1 + 0 + 17 * 1, 250},
+      {"facing right: the mirrored sheet", 1, 0, 1, 10, 1, 250, 1 + 0 + 17 * 1},
+      {"graphic 1 flying: 8 columns on", 1, 2, 1, 10, 0, 1 + 8 + 17 * 1, 250},
+      {"invulnerable: 4 columns on", 1, 0, 1, 255, 0, 1 + 4 + 17 * 1, 250},
+      {"graphic 14: the second sheet at y 32", 14, 0, 1, 10, 0, 241, 253},
+      {"graphic 14 facing right", 14, 0, 1, 10, 1, 253, 241},
+      {"size 3 stretched from its 32 x 32 cell", 1, 0, 3, 10, 0, 1 + 17 * 1, 250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharaData cd;
+    cd.cClass = CHARA_HERO;
+    cd.cGraphic = c.graphic;
+    cd.cFlight = c.flight;
+    cd.cSize = c.size;
+    cd.byHP = c.hp;
+    cd.cFacing = int8_t(c.facing);
+    Player& h = play.AddHero(cd, 10, 5, PadState{});
+    h.m_rcScreen[0] = 100;
+    h.m_rcScreen[1] = 100;
+    Clear(0);
+    h.Draw(&g_BackBuffer, true);
+    const int far = c.size == 3 ? 50 : 20;
+    EXPECT_EQ(At(100, 100), c.left);
+    EXPECT_EQ(At(100 + far, 100), c.right);
+    if (c.size == 3) {
+      EXPECT_EQ(At(147, 195), c.left);
+      EXPECT_EQ(At(196, 100), 0);
+    }
+  }
+  // Transparent, hidden or a graphic outside the sheets: nothing drawn.
+  for (int8_t g : {int8_t(-1), int8_t(52)}) {
+    CharaData cd;
+    cd.cClass = CHARA_HERO;
+    cd.cGraphic = g;
+    cd.cSize = 1;
+    Player& h = play.AddHero(cd, 10, 5, PadState{});
+    h.m_rcScreen[0] = h.m_rcScreen[1] = 100;
+    Clear(0);
+    h.Draw(&g_BackBuffer, false);
+    h.DrawDying(&g_BackBuffer, false);
+    EXPECT_EQ(At(100, 100), 0) << int(g);
+  }
+}
+
+}  // namespace

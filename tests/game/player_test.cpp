@@ -320,3 +320,92 @@ TEST_F(PlayerTest, AnActionKindOutsideTheTableDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using PlayerActionTest = GameTest;
+
+TEST_F(PlayerActionTest, TransparencyTurnsAndPushesByForm) {
+  SoundCapture sounds;
+  ASSERT_TRUE(sounds.ok);
+  play.Build(Floor(), {.hitLevel = 2});
+  CharaData cd = HeroChara();
+  cd.action[0] = ActionPage(ACTION_TRANSPARENT, 1, 2);
+  cd.action[1] = ActionPage(ACTION_TURN, 2, 3);
+  cd.action[2] = ActionPage(ACTION_MOVE_B, 3, 2);
+  cd.action[2].cDirection = DIR_UP;
+  cd.action[2].cSpeed = 4;
+  Player& h = play.AddHero(cd, 20, 12, PadState{});
+  play.Run(3);
+  PadState pad{};
+  pad.wButton = 1;
+  int hidden = 0;
+  for (int i = 0; i < 40; ++i) {
+    h.RunActions(&pad);
+    hidden += h.m_bTransparent;
+    pad.wButton = 0;
+  }
+  EXPECT_EQ(hidden, 2 * 6 * 2) << "hidden for its duration";
+  // A turn of duration 3 turns three times.
+  int turns = 0, facing = h.m_nFacing;
+  pad.wButton = 2;
+  for (int i = 0; i < 60; ++i) {
+    h.RunActions(&pad);
+    turns += h.m_nFacing != facing;
+    facing = h.m_nFacing;
+    pad.wButton = 0;
+  }
+  EXPECT_EQ(turns, 3);
+  // An upward push under gravity ends at once.
+  pad.wButton = 4;
+  const double vy = h.m_dVY;
+  h.RunActions(&pad);
+  EXPECT_EQ(h.m_dVY, vy);
+  EXPECT_EQ(h.m_Actions[2].front().nActive, 0);
+  // Flying, it pushes.
+  h.ChangeFlight(2);
+  h.m_Actions[2].front().nDelay = -9999;
+  pad.wButton = 0;
+  h.RunActions(&pad);
+  pad.wButton = 4;
+  h.m_dVY = 0;
+  h.RunActions(&pad);
+  EXPECT_EQ(h.m_dVY, -2.0);
+}
+
+TEST_F(PlayerActionTest, TheBuzzerNeverSoundsBeforeSixtyBPlusOneSubSteps) {
+  SoundCapture sounds;
+  ASSERT_TRUE(sounds.ok);
+  play.Build(Floor(), {.hitLevel = 3});
+  int32_t counter = 0;
+  int played = 0;
+  for (int step = 1; step <= 400; ++step) {
+    counter += 1;
+    plat::headless::ClearAudioLog();
+    PlayRateLimited(&g_SoundGroups[SOUND_ERROR], &counter);
+    if (!PlayedGroups().empty()) {
+      ++played;
+      EXPECT_EQ(step % 181, 0) << step;
+    }
+  }
+  EXPECT_EQ(played, 2);
+  int32_t v = 2;
+  EXPECT_EQ(CountDown(&v), 0);
+  EXPECT_EQ(CountDown(&v), 1);
+  EXPECT_EQ(v, 0);
+}
+
+TEST_F(PlayerActionTest, KnockBackCoversSixteenPixelsAStrengthUnderTheSpeedLimit) {
+  for (auto [strength, b] : {std::pair{4, 4}, {4, 7}, {10, 9}, {10, 10}, {1, 1}}) {
+    std::vector<std::string> rows(14, std::string(64, '.'));
+    play.Build(rows, {.hitLevel = b, .gravity = 0});
+    Player& h = play.AddHero(HeroChara(1, 2), 20, 7, PadState{});
+    const double x0 = h.m_dX;
+    h.Knockback(int8_t(strength), 1, 0);
+    play.drawing = false;
+    for (int i = 0; i < 400; ++i) play.SubStep(1);
+    EXPECT_NEAR(h.m_dX - x0, 16.0 * strength, 0.2) << strength << " " << b;
+  }
+}
+
+}  // namespace
