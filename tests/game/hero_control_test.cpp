@@ -223,3 +223,80 @@ TEST_F(HeroControlTest, HostileSizesAndGraphicsPlayAsDefined) {
 }
 
 }  // namespace
+
+namespace {
+
+using HeroGatingTest = GameTest;
+
+TEST_F(HeroGatingTest, HeldButtonsWaitForReleaseAndAttacksExcludeEachOther) {
+  play.Build(Open(), {.hitLevel = 2});
+  CharaData cd = HeroChara();
+  cd.action[0] = ActionPage(ACTION_SHOT, 1, 2);
+  cd.action[1] = ActionPage(ACTION_SWORD, 2, 2);
+  cd.action[2] = ActionPage(ACTION_TURN, 3, 1);
+  PadState held{};
+  held.wButton = 1;
+  Player& h = play.AddHero(cd, 20, 12, held);
+  ASSERT_EQ(h.m_Actions[0].front().bWaitRelease, 1);
+  PadState pad{};
+  pad.wButton = 1;
+  h.RunActions(&pad);
+  EXPECT_EQ(h.m_Actions[0].front().nActive, 0) << "held since the start: waits for a release";
+  pad.wButton = 0;
+  h.RunActions(&pad);
+  pad.wButton = 1;
+  h.RunActions(&pad);
+  EXPECT_GT(h.m_Actions[0].front().nActive, 0);
+  EXPECT_EQ(h.m_bAttacking[0], 1);
+  // While the shot's attack animation plays, the sword on B is refused; a turn on C is not.
+  pad.wButton = 2 | 4;
+  h.RunActions(&pad);
+  EXPECT_EQ(h.m_Actions[1].front().nActive, 0);
+  EXPECT_EQ(h.m_nFacing, 0) << "the turn on C is no attack";
+  EXPECT_TRUE(h.m_Shots.empty());
+}
+
+TEST_F(HeroGatingTest, AFlyingHeroDriftsWithTheCameraOnlyWhileItMoves) {
+  play.Build(std::vector<std::string>(15, std::string(64, '.')), {.hitLevel = 1, .autoScrollX = 10});
+  Player& h = play.AddHero(HeroChara(1, 2), 20, 7, PadState{});
+  ASSERT_EQ(play.scene.m_ScrollX.m_dSpeed, 1.0);
+  play.scene.m_ScrollX.m_dPos = h.m_dX - 300;
+  play.scene.m_ScrollX.m_bClamped = 0;
+  const double x0 = h.m_dX;
+  play.Frame();
+  EXPECT_EQ(h.m_dX, x0 + 1.0) << "drifts one pixel a frame with the camera";
+  play.scene.m_ScrollX.m_dPos = play.scene.m_ScrollX.m_nMax - 640;
+  play.scene.m_ScrollX.m_bClamped = 1;
+  h.m_dX = play.scene.m_ScrollX.m_dPos + 300;
+  h.SettleX();
+  const double x1 = h.m_dX;
+  play.Frame();
+  EXPECT_EQ(h.m_dX, x1) << "held at its limit: no drift";
+}
+
+TEST_F(HeroGatingTest, SpeedUpAndSlowDownBlocks) {
+  std::map<char, Cell> t = DefaultTemplates();
+  t['u'].block = TemplateBlock(BLOCKHIT_SOLID);
+  t['u'].block.cAction = 3;
+  t['u'].block.cActionValue = 2;
+  t['d'].block = TemplateBlock(BLOCKHIT_SOLID);
+  t['d'].block.cAction = 4;
+  t['d'].block.cActionValue = 2;
+  double moved[3];
+  int i = 0;
+  for (char floor : {'#', 'u', 'd'}) {
+    play.Build(Open(floor), {.hitLevel = 1}, t);
+    Player& h = play.AddHero(HeroChara(), 20, 12, PadState{});
+    play.Run(4);
+    const double x0 = h.m_dX;
+    for (int f = 0; f < 4; ++f) {
+      play.SetWord(play.frame, 1, PAD_RIGHT);
+      play.Frame();
+    }
+    moved[i++] = h.m_dX - x0;
+  }
+  EXPECT_GT(moved[1], moved[0]);
+  EXPECT_LT(moved[2], moved[0]);
+}
+
+}  // namespace
