@@ -1,6 +1,7 @@
 // The quad batch and the fill batch of the Direct3D back end.
 #include "gfx/dd_batch.h"
 
+#include <algorithm>
 
 #include "base/diagnostics.h"
 #include "gfx/dd_blit.h"
@@ -20,25 +21,42 @@ bool SameRun(const SpriteRecord& a, const SpriteRecord& b) {
          a.colorOp == b.colorOp && a.alphaOp == b.alphaOp && a.reserved == b.reserved;
 }
 
-// The run's buffers: vertices of n quads and, when it can be made, an index buffer 0 .. 4n - 1.
+// The runs' vertex buffer and index buffer (0 .. 4n - 1), kept between runs and frames and
+// made larger when a run needs more quads than they hold.
 struct RunBuffers {
   plat::d3d::VertexBuffer* vb = nullptr;
   plat::d3d::IndexBuffer* ib = nullptr;
-  ~RunBuffers() {
-    if (lpDevice) {
-      lpDevice->SetStreamSource(0, nullptr, 0, 0);
-      lpDevice->SetIndices(nullptr);
-    }
+  int vbQuads = 0, ibQuads = 0;
+
+  void Release() {
     plat::SafeRelease(ib);
     plat::SafeRelease(vb);
+    vbQuads = ibQuads = 0;
   }
-  bool CreateVertices(int n) {
-    return lpDevice->CreateVertexBuffer(uint32_t(n) * 4 * sizeof(Vertex), plat::d3d::kUsageWriteOnly,
-                                        plat::d3d::kFvfQuad, plat::d3d::Pool::Managed, &vb) == plat::d3d::kOk;
+  // Room for at least n quads (by powers of two, so that growing runs do not remake it each time).
+  static int Room(int n) {
+    int room = 64;
+    while (room < n) room *= 2;
+    return std::min(room, kMaxRunQuads);
+  }
+  bool Vertices(int n) {
+    if (vb && vbQuads >= n) return true;
+    plat::SafeRelease(vb);
+    vbQuads = 0;
+    const int room = Room(n);
+    if (lpDevice->CreateVertexBuffer(uint32_t(room) * 4 * sizeof(Vertex), plat::d3d::kUsageWriteOnly,
+                                     plat::d3d::kFvfQuad, plat::d3d::Pool::Managed, &vb) != plat::d3d::kOk)
+      return false;
+    vbQuads = room;
+    return true;
   }
   // Without an index buffer each quad is drawn straight from the vertices.
-  void CreateIndices(int n) {
-    if (lpDevice->CreateIndexBuffer(uint32_t(n) * 8, plat::d3d::kUsageWriteOnly, plat::d3d::Pool::Managed, &ib) !=
+  void Indices(int n) {
+    if (ib && ibQuads >= n) return;
+    plat::SafeRelease(ib);
+    ibQuads = 0;
+    const int room = Room(n);
+    if (lpDevice->CreateIndexBuffer(uint32_t(room) * 8, plat::d3d::kUsageWriteOnly, plat::d3d::Pool::Managed, &ib) !=
         plat::d3d::kOk)
       return;
     void* mem = nullptr;
@@ -47,8 +65,9 @@ struct RunBuffers {
       return;
     }
     auto* idx = static_cast<uint16_t*>(mem);
-    for (int i = 0; i < 4 * n; ++i) idx[i] = uint16_t(i);
+    for (int i = 0; i < 4 * room; ++i) idx[i] = uint16_t(i);
     ib->Unlock();
+    ibQuads = room;
   }
   void Draw(int n) {
     lpDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
@@ -58,8 +77,11 @@ struct RunBuffers {
       if (ib) lpDevice->DrawIndexedPrimitive(plat::d3d::kPrimTriangleStrip, 0, 0, uint32_t(4 * n), uint32_t(4 * k), 2);
       else lpDevice->DrawPrimitive(plat::d3d::kPrimTriangleStrip, uint32_t(4 * k), 2);
     }
+    lpDevice->SetStreamSource(0, nullptr, 0, 0);
+    lpDevice->SetIndices(nullptr);
   }
 };
+RunBuffers s_runBuffers;
 
 void SetStage(uint32_t colorOp, uint32_t alphaOp) {
   using namespace plat::d3d;
@@ -83,8 +105,8 @@ int DrawRuns(const std::vector<Record>& recs, Same same, Write write, SetUp setU
     size_t end = i + 1;
     while (end < recs.size() && end - i < size_t(kMaxRunQuads) && same(first, recs[end])) ++end;
     const int n = int(end - i);
-    RunBuffers buf;
-    if (!buf.CreateVertices(n)) {
+    RunBuffers& buf = s_runBuffers;
+    if (!buf.Vertices(n)) {
       ReportLog("CreateVertexBuffer Err");
       result = 0;
       ++i;  // the run's first record is dropped; the rest is tried again as a new run
@@ -98,7 +120,7 @@ int DrawRuns(const std::vector<Record>& recs, Same same, Write write, SetUp setU
     auto* v = static_cast<Vertex*>(mem);
     for (int k = 0; k < n; ++k) write(v + 4 * k, recs[i + k]);
     buf.vb->Unlock();
-    buf.CreateIndices(n);
+    buf.Indices(n);
     if (!DDBeginScene() || !DDSetRenderTarget(first.target)) {
       result = 0;
       ++i;
@@ -157,6 +179,8 @@ void FlushFills() {
 }
 
 }  // namespace
+
+void DDReleaseBatchBuffers() { s_runBuffers.Release(); }
 
 void DDQueueSprite(SurfaceDesc* dst, SurfaceDesc* src, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
                    int sh, int flags) {

@@ -52,6 +52,9 @@ struct BatchStats {
 };
 extern BatchStats g_BatchStats;
 
+// Releases the vertex and index buffers the batches keep between runs (before the device goes).
+void DDReleaseBatchBuffers();
+
 void DDQueueSprite(SurfaceDesc* dst, SurfaceDesc* src, int dx, int dy, int dw, int dh, int sx, int sy,
                    int sw, int sh, int flags);
 void DDQueueFill(SurfaceDesc* dst, int x, int y, int w, int h, uint32_t colour);

@@ -5,6 +5,7 @@
 
 #include "base/diagnostics.h"
 #include "base/system_report.h"
+#include "gfx/dd_batch.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_internal.h"
 #include "gfx/dd_surface.h"
@@ -204,6 +205,7 @@ void DDReleaseD3D() {
     for (SurfaceDesc* sd : rest) DDReleaseSurface(sd);
     g_TextureList.clear();
     if (lpDevice) lpDevice->SetRenderTarget(0, nullptr);
+    DDReleaseBatchBuffers();
     plat::SafeRelease(lpDevice);
     plat::SafeRelease(lpD3D);
   }

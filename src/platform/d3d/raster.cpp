@@ -224,14 +224,20 @@ struct Span {
   const Axis& rows;
 };
 
+// The second pass over partly transparent texels: blended onto the target.
+template <Format D>
+void BlendPartial(typename Px<D>::T* dst, const uint32_t* src, int n) {
+  for (int i = 0; i < n; ++i)
+    if ((src[i] >> 24) - 1u < 254u) dst[i] = Write<D>(pix::BlendArgb(src[i], Read<D>(dst[i])));
+}
+
 // Texels as they are onto the target, alpha blended (the common keyed copy): transparent texels
 // are left out, opaque ones converted directly, partly transparent ones (rare) blended after.
 template <Format D, Format S>
 void DirectRow(typename Px<D>::T* __restrict dst, const typename Px<S>::T* __restrict src, int n) {
   if constexpr (S == Format::A8R8G8B8 && (D == Format::X8R8G8B8 || D == Format::A8R8G8B8)) {
-    if (!pix::rows::fast::CopyOpaque32(dst, src, n, D == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu)) return;
-    for (int i = 0; i < n; ++i)
-      if ((src[i] >> 24) - 1u < 254u) dst[i] = Write<D>(pix::BlendArgb(src[i], Read<D>(dst[i])));
+    if (pix::rows::fast::CopyOpaque32(dst, src, n, D == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu))
+      BlendPartial<D>(dst, src, n);
   } else if constexpr (S == Format::A1R5G5B5 && D == Format::A1R5G5B5) {
     pix::rows::fast::CopyAlphaBit16(dst, src, n);
   } else if constexpr (S == Format::A1R5G5B5) {
@@ -259,13 +265,34 @@ void Textured(const QuadJob& job, const Span& sp, const Stage& stage) {
   if (!sp.cols.run) gathered.resize(size_t(n));
   const bool direct = stage.plain && job.blend;
   if (!direct) argb.resize(size_t(n));
+  if constexpr (S == Format::A8R8G8B8 && (D == Format::X8R8G8B8 || D == Format::A8R8G8B8)) {
+    // Unscaled and unwrapped: the quad's texels are one rectangle of the texture, copied in one go.
+    if (direct && sp.cols.run && sp.rows.run) {
+      const int rows = sp.px.bottom - sp.px.top;
+      const ST* in = reinterpret_cast<const ST*>(tex.Row(sp.rows.t[0])) + sp.cols.t[0];
+      DT* out = reinterpret_cast<DT*>(job.target->Row(sp.px.top)) + sp.px.left;
+      if (pix::rows::fast::CopyOpaque32(out, in, n, D == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu, rows,
+                                        job.target->Pitch(), tex.Pitch())) {
+        for (int r = 0; r < rows; ++r)
+          BlendPartial<D>(pix::rows::NextRow(out, ptrdiff_t(r) * job.target->Pitch()),
+                          pix::rows::NextRow(in, ptrdiff_t(r) * tex.Pitch()), n);
+      }
+      return;
+    }
+  }
+  int gatheredRow = -1;  // the texture row in `gathered`
   for (int y = sp.px.top; y < sp.px.bottom; ++y) {
-    const ST* in = reinterpret_cast<const ST*>(tex.Row(sp.rows.t[size_t(y - sp.px.top)]));
+    const int ty = sp.rows.t[size_t(y - sp.px.top)];
+    const ST* in = reinterpret_cast<const ST*>(tex.Row(ty));
     DT* out = reinterpret_cast<DT*>(job.target->Row(y)) + sp.px.left;
-    // The row's texels side by side: in place when unscaled and unwrapped, else gathered.
+    // The row's texels side by side: in place when unscaled and unwrapped, else gathered (once
+    // for the rows of an enlarged quad that sample the same texture row).
     const ST* texels = in + sp.cols.t[0];
     if (!sp.cols.run) {
-      for (int i = 0; i < n; ++i) gathered[size_t(i)] = in[sp.cols.t[size_t(i)]];
+      if (ty != gatheredRow || tex.SharesStorageWith(*job.target)) {
+        for (int i = 0; i < n; ++i) gathered[size_t(i)] = in[sp.cols.t[size_t(i)]];
+        gatheredRow = ty;
+      }
       texels = gathered.data();
     }
     if (direct) {

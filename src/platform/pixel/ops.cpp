@@ -50,8 +50,8 @@ void CopyKeyedInPlace(Buffer& dst, int dx, int dy, const Buffer& src, const Rect
 
 template <class T, class Row>
 void CopyKeyedRows(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& s, uint32_t key, Row row) {
-  const int w = s.right - s.left;
-  for (int y = s.top; y < s.bottom; ++y) row(RowAs<T>(dst, dy + (y - s.top)) + dx, RowAs<T>(src, y) + s.left, w, key);
+  row(RowAs<T>(dst, dy) + dx, RowAs<T>(src, s.top) + s.left, s.right - s.left, key, s.bottom - s.top, dst.Pitch(),
+      src.Pitch());
 }
 
 // Source index of destination sample j0, j0 + 1, ... of n samples over s0..s0+len (R3), -1
@@ -65,28 +65,39 @@ void SampleTable(std::vector<int>& t, int j0, int j1, int n, int s0, int len, bo
   }
 }
 
+// The keyed row copy for pixels of type T.
+inline void KeyedRow(uint8_t* d, const uint8_t* s, int n, uint32_t key) { rows::fast::CopyKeyed8(d, s, n, key); }
+inline void KeyedRow(uint16_t* d, const uint16_t* s, int n, uint32_t key) { rows::fast::CopyKeyed16(d, s, n, key); }
+inline void KeyedRow(uint32_t* d, const uint32_t* s, int n, uint32_t key) { rows::fast::CopyKeyed32(d, s, n, key); }
+
 template <class T, uint32_t Mask>
 void StretchT(Buffer& dst, const Rect& clip, const Rect& to, const Buffer& src, const Rect& from, bool mirrorX,
               bool mirrorY, bool keyed, uint32_t key) {
   thread_local std::vector<int> cols;
+  thread_local std::vector<T> sampled;
   SampleTable(cols, clip.left - to.left, clip.right - to.left, to.right - to.left, from.left, from.right - from.left,
               mirrorX, src.Width());
-  const bool inside = std::find(cols.begin(), cols.end(), -1) == cols.end();
+  // Samples are gathered into a row first and copied from there, unless a source sample lies
+  // outside the source or the copy stays inside one buffer (then pixel by pixel, in order).
+  const bool gather = std::find(cols.begin(), cols.end(), -1) == cols.end() && !dst.SharesStorageWith(src);
   const int sh = from.bottom - from.top, n = clip.right - clip.left;
-  const T k = T(key & Mask), all = T(keyed ? Mask : 0), none = T(keyed ? k : 1);
+  const uint32_t k = key & Mask;
+  if (gather) sampled.resize(size_t(n));
+  int64_t gathered = -1;  // the source row in `sampled`
   rows::SampleSteps off(clip.top - to.top, sh, to.bottom - to.top);
   for (int y = clip.top; y < clip.bottom; ++y, off.Next()) {
     const int64_t sy = mirrorY ? from.top + sh - 1 - off.Value() : from.top + off.Value();
     if (sy < 0 || sy >= src.Height()) continue;
     const T* in = RowAs<T>(src, int(sy));
     T* out = RowAs<T>(dst, y) + clip.left;
-    if (inside) {
-      // Unkeyed copies compare nothing: all is 0 and none 1, so every sample is written.
-      for (int x = 0; x < n; ++x) {
-        const T p = in[cols[size_t(x)]];
-        const T m = T(-T((p & all) != none));
-        out[x] = T((p & m) | (out[x] & T(~m)));
+    if (gather) {
+      // Enlarged pictures repeat source rows: each is gathered once.
+      if (sy != gathered) {
+        for (int x = 0; x < n; ++x) sampled[size_t(x)] = in[cols[size_t(x)]];
+        gathered = sy;
       }
+      if (keyed) KeyedRow(out, sampled.data(), n, key);
+      else std::memcpy(out, sampled.data(), size_t(n) * sizeof(T));
       continue;
     }
     for (int x = 0; x < n; ++x) {
@@ -177,16 +188,6 @@ void BlendFillT(Buffer& dst, const Rect& r, uint32_t argb) {
   for (int y = r.top; y < r.bottom; ++y) {
     T* out = RowAs<T>(dst, y);
     for (int x = r.left; x < r.right; ++x) out[x] = Px<D>::From(BlendArgb(argb, Px<D>::Argb(out[x], nullptr)), nullptr);
-  }
-}
-
-template <Format S>
-void ToArgbT(const Buffer& src, const PaletteEntry* pal, uint32_t* out, int outPitch) {
-  using T = typename Px<S>::T;
-  for (int y = 0; y < src.Height(); ++y) {
-    const T* in = RowAs<T>(src, y);
-    uint32_t* o = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + ptrdiff_t(y) * outPitch);
-    for (int x = 0; x < src.Width(); ++x) o[x] = Px<S>::Argb(in[x], pal) | 0xFF000000u;
   }
 }
 
@@ -322,8 +323,15 @@ void ToArgbFrame(const Buffer& src, const PaletteEntry* palette, uint32_t* out, 
       ToArgb16(src, *lut, out, outPitchBytes);
       break;
     }
-    case Format::X8R8G8B8: ToArgbT<Format::X8R8G8B8>(src, palette, out, outPitchBytes); break;
-    case Format::A8R8G8B8: ToArgbT<Format::A8R8G8B8>(src, palette, out, outPitchBytes); break;
+    case Format::X8R8G8B8:
+    case Format::A8R8G8B8: {
+      // The colour bits as they are, with an opaque top byte.
+      const uint32_t keep = src.GetFormat() == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu;
+      for (int y = 0; y < src.Height(); ++y)
+        rows::fast::CopyMasked32(rows::NextRow(out, ptrdiff_t(y) * outPitchBytes), RowAs<uint32_t>(src, y), src.Width(),
+                                 keep, 0xFF000000u);
+      break;
+    }
   }
 }
 

@@ -17,23 +17,28 @@ inline T Mask(bool c) {
 }
 
 template <class T>
-inline void Keyed(T* dst, const T* src, int n, T mask, T key) {
-  for (int i = 0; i < n; ++i) {
-    const T s = src[i], m = Mask<T>((s & mask) != key);
-    dst[i] = T((s & m) | (dst[i] & T(~m)));
+inline void Keyed(T* dst, const T* src, int n, T mask, T key, int rows, ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
+  for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    for (int i = 0; i < n; ++i) {
+      const T s = src[i], m = Mask<T>((s & mask) != key);
+      dst[i] = T((s & m) | (dst[i] & T(~m)));
+    }
   }
 }
 
 }  // namespace
 
-void CopyKeyed8(uint8_t* dst, const uint8_t* src, int n, uint32_t key) {
-  Keyed<uint8_t>(dst, src, n, 0xFF, uint8_t(key));
+void CopyKeyed8(uint8_t* dst, const uint8_t* src, int n, uint32_t key, int rows, ptrdiff_t dstPitch,
+                ptrdiff_t srcPitch) {
+  Keyed<uint8_t>(dst, src, n, 0xFF, uint8_t(key), rows, dstPitch, srcPitch);
 }
-void CopyKeyed16(uint16_t* dst, const uint16_t* src, int n, uint32_t key) {
-  Keyed<uint16_t>(dst, src, n, 0xFFFF, uint16_t(key));
+void CopyKeyed16(uint16_t* dst, const uint16_t* src, int n, uint32_t key, int rows, ptrdiff_t dstPitch,
+                 ptrdiff_t srcPitch) {
+  Keyed<uint16_t>(dst, src, n, 0xFFFF, uint16_t(key), rows, dstPitch, srcPitch);
 }
-void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32_t key) {
-  Keyed<uint32_t>(dst, src, n, 0xFFFFFFu, key & 0xFFFFFFu);
+void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32_t key, int rows, ptrdiff_t dstPitch,
+                 ptrdiff_t srcPitch) {
+  Keyed<uint32_t>(dst, src, n, 0xFFFFFFu, key & 0xFFFFFFu, rows, dstPitch, srcPitch);
 }
 
 void Fill16(uint16_t* dst, int n, uint16_t v) {
@@ -43,12 +48,15 @@ void Fill32(uint32_t* dst, int n, uint32_t v) {
   for (int i = 0; i < n; ++i) dst[i] = v;
 }
 
-bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep) {
+bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows, ptrdiff_t dstPitch,
+                  ptrdiff_t srcPitch) {
   uint32_t partial = 0;
-  for (int i = 0; i < n; ++i) {
-    const uint32_t s = src[i], a = s >> 24, m = Mask<uint32_t>(a == 255);
-    dst[i] = (s & keep & m) | (dst[i] & ~m);
-    partial |= uint32_t(a - 1u < 254u);
+  for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    for (int i = 0; i < n; ++i) {
+      const uint32_t s = src[i], a = s >> 24, m = Mask<uint32_t>(a == 255);
+      dst[i] = (s & keep & m) | (dst[i] & ~m);
+      partial |= uint32_t(a - 1u < 254u);
+    }
   }
   return partial != 0;
 }
@@ -78,44 +86,60 @@ inline __m128i Select(__m128i m, __m128i a, __m128i b) {
   return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
 }
 
+// The rows of a rectangle of 32-bit pixels, four a step (two steps at a time); the rest of each
+// row, fewer than four, goes to tail.
+template <class Step, class Tail>
+void Rows32(uint32_t* dst, const uint32_t* src, int n, int rows, ptrdiff_t dstPitch, ptrdiff_t srcPitch, Step step,
+            Tail tail) {
+  for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      step(dst + i, src + i);
+      step(dst + i + 4, src + i + 4);
+    }
+    for (; i + 4 <= n; i += 4) step(dst + i, src + i);
+    if (i < n) tail(dst + i, src + i, n - i);
+  }
+}
+
 // Keyed copy of 8- or 16-bit pixels: key is the pixel in every lane, equal compares lanes.
 template <class T, class Equal, class Tail>
-void Keyed(T* dst, const T* src, int n, __m128i key, Equal equal, Tail tail, uint32_t k) {
+void Keyed(T* dst, const T* src, int n, __m128i key, Equal equal, Tail tail, uint32_t k, int rows, ptrdiff_t dstPitch,
+           ptrdiff_t srcPitch) {
   constexpr int kLanes = 16 / sizeof(T);
-  int i = 0;
-  for (; i + kLanes <= n; i += kLanes) {
-    const __m128i s = Load(src + i);
-    Store(dst + i, Select(equal(s, key), Load(dst + i), s));
+  for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+      const __m128i s = Load(src + i);
+      Store(dst + i, Select(equal(s, key), Load(dst + i), s));
+    }
+    if (i < n) tail(dst + i, src + i, n - i, k, 1, 0, 0);
   }
-  tail(dst + i, src + i, n - i, k);
 }
 
 }  // namespace
 
-void CopyKeyed8(uint8_t* dst, const uint8_t* src, int n, uint32_t key) {
+void CopyKeyed8(uint8_t* dst, const uint8_t* src, int n, uint32_t key, int rows, ptrdiff_t dstPitch,
+                ptrdiff_t srcPitch) {
   auto equal = [](__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); };
-  Keyed(dst, src, n, _mm_set1_epi8(char(key)), equal, portable::CopyKeyed8, key);
+  Keyed(dst, src, n, _mm_set1_epi8(char(key)), equal, portable::CopyKeyed8, key, rows, dstPitch, srcPitch);
 }
 
-void CopyKeyed16(uint16_t* dst, const uint16_t* src, int n, uint32_t key) {
+void CopyKeyed16(uint16_t* dst, const uint16_t* src, int n, uint32_t key, int rows, ptrdiff_t dstPitch,
+                 ptrdiff_t srcPitch) {
   auto equal = [](__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); };
-  Keyed(dst, src, n, _mm_set1_epi16(short(key)), equal, portable::CopyKeyed16, key);
+  Keyed(dst, src, n, _mm_set1_epi16(short(key)), equal, portable::CopyKeyed16, key, rows, dstPitch, srcPitch);
 }
 
-void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32_t key) {
+void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32_t key, int rows, ptrdiff_t dstPitch,
+                 ptrdiff_t srcPitch) {
   const __m128i k = _mm_set1_epi32(int(key & 0xFFFFFFu)), rgb = _mm_set1_epi32(0xFFFFFF);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128i s0 = Load(src + i), s1 = Load(src + i + 4);
-    const __m128i k0 = _mm_cmpeq_epi32(_mm_and_si128(s0, rgb), k), k1 = _mm_cmpeq_epi32(_mm_and_si128(s1, rgb), k);
-    Store(dst + i, Select(k0, Load(dst + i), s0));
-    Store(dst + i + 4, Select(k1, Load(dst + i + 4), s1));
-  }
-  for (; i + 4 <= n; i += 4) {
-    const __m128i s = Load(src + i);
-    Store(dst + i, Select(_mm_cmpeq_epi32(_mm_and_si128(s, rgb), k), Load(dst + i), s));
-  }
-  portable::CopyKeyed32(dst + i, src + i, n - i, key);
+  auto step = [&](uint32_t* d, const uint32_t* s4) {
+    const __m128i s = Load(s4);
+    Store(d, Select(_mm_cmpeq_epi32(_mm_and_si128(s, rgb), k), Load(d), s));
+  };
+  auto tail = [&](uint32_t* d, const uint32_t* s, int left) { portable::CopyKeyed32(d, s, left, key); };
+  Rows32(dst, src, n, rows, dstPitch, srcPitch, step, tail);
 }
 
 void Fill16(uint16_t* dst, int n, uint16_t v) {
@@ -136,18 +160,23 @@ void Fill32(uint32_t* dst, int n, uint32_t v) {
   portable::Fill32(dst + i, n - i, v);
 }
 
-bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep) {
+bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows, ptrdiff_t dstPitch,
+                  ptrdiff_t srcPitch) {
   const __m128i k = _mm_set1_epi32(int(keep)), full = _mm_set1_epi32(255), zero = _mm_setzero_si128();
+  // A lane neither opaque nor clear compares equal in the two masks (both zero).
   __m128i partial = zero;
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128i s = Load(src + i), a = _mm_srli_epi32(s, 24);
-    const __m128i opaque = _mm_cmpeq_epi32(a, full), clear = _mm_cmpeq_epi32(a, zero);
-    partial = _mm_or_si128(partial, _mm_andnot_si128(_mm_or_si128(opaque, clear), _mm_set1_epi32(-1)));
-    Store(dst + i, Select(opaque, _mm_and_si128(s, k), Load(dst + i)));
-  }
-  const bool tail = portable::CopyOpaque32(dst + i, src + i, n - i, keep);
-  return tail || _mm_movemask_epi8(partial) != 0;
+  bool partialTail = false;
+  auto step = [&](uint32_t* d, const uint32_t* s4) {
+    const __m128i s = Load(s4), a = _mm_srli_epi32(s, 24);
+    const __m128i opaque = _mm_cmpeq_epi32(a, full);
+    partial = _mm_or_si128(partial, _mm_cmpeq_epi32(opaque, _mm_cmpeq_epi32(a, zero)));
+    Store(d, Select(opaque, _mm_and_si128(s, k), Load(d)));
+  };
+  auto tail = [&](uint32_t* d, const uint32_t* s, int left) {
+    partialTail |= portable::CopyOpaque32(d, s, left, keep);
+  };
+  Rows32(dst, src, n, rows, dstPitch, srcPitch, step, tail);
+  return partialTail || _mm_movemask_epi8(partial) != 0;
 }
 
 void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n) {

@@ -7,7 +7,9 @@
 // No loop here allows its source and destination rows to overlap.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__) && !defined(OSTRELLE_PORTABLE_PIXELS)
 #define OSTRELLE_PIXEL_SSE2 1
@@ -17,15 +19,19 @@ namespace plat::pix::rows {
 
 #define OSTRELLE_PIXEL_ROWS                                                                              \
   /* dst[i] = src[i] where src[i] is not the key (8 and 16 bits: the whole value; 32 bits: the RGB     \
-     bits, R5). */                                                                                     \
-  void CopyKeyed8(uint8_t* dst, const uint8_t* src, int n, uint32_t key);                              \
-  void CopyKeyed16(uint16_t* dst, const uint16_t* src, int n, uint32_t key);                           \
-  void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32_t key);                           \
+     bits, R5); `rows` rows of n, the next row `pitch` bytes further (dst, src). */                     \
+  void CopyKeyed8(uint8_t* dst, const uint8_t* src, int n, uint32_t key, int rows = 1, ptrdiff_t dstPitch = 0, \
+                  ptrdiff_t srcPitch = 0);                                                             \
+  void CopyKeyed16(uint16_t* dst, const uint16_t* src, int n, uint32_t key, int rows = 1,              \
+                   ptrdiff_t dstPitch = 0, ptrdiff_t srcPitch = 0);                                    \
+  void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32_t key, int rows = 1,              \
+                   ptrdiff_t dstPitch = 0, ptrdiff_t srcPitch = 0);                                    \
   void Fill16(uint16_t* dst, int n, uint16_t v);                                                       \
   void Fill32(uint32_t* dst, int n, uint32_t v);                                                       \
   /* Texels with an alpha byte: alpha 255 writes src & keep, alpha 0 leaves dst. True when some texel  \
-     has another alpha (those are left for the caller to blend). */                                    \
-  bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep);                         \
+     has another alpha (those are left for the caller to blend). Rows as for the keyed copies. */      \
+  bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows = 1,            \
+                    ptrdiff_t dstPitch = 0, ptrdiff_t srcPitch = 0);                                   \
   /* A1R5G5B5 texels onto the same format: the alpha bit set writes the texel. */                      \
   void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n);                                      \
   /* dst[i] = (src[i] & keep) | set. */                                                                \
@@ -40,6 +46,13 @@ OSTRELLE_PIXEL_ROWS
 }
 #endif
 #undef OSTRELLE_PIXEL_ROWS
+
+// The row `pitch` bytes after p.
+template <class T>
+inline T* NextRow(T* p, ptrdiff_t pitch) {
+  using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
+  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(p) + pitch);
+}
 
 // floor((2j + 1) * num / (2 * den)) for j = j0, j0 + 1, ... (den > 0): the sample offsets of a
 // stretch (R3), stepped with integers.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,11 +11,10 @@ namespace {
 
 #if defined(__SSE2__)
 
-// Rows of pseudo-random pixels in which about every third pixel is one of the keys, plus a guard
-// pixel after the row that no loop may touch.
+// Pseudo-random pixels in which about every third pixel is one of the keys.
 template <class T>
-std::vector<T> Row(int n, uint32_t seed, const std::vector<uint32_t>& keys) {
-  std::vector<T> v(size_t(n) + 1);
+std::vector<T> Pixels(size_t count, uint32_t seed, const std::vector<uint32_t>& keys) {
+  std::vector<T> v(count);
   uint32_t x = seed * 2654435761u + 1;
   for (T& p : v) {
     x = x * 1664525u + 1013904223u;
@@ -23,24 +23,39 @@ std::vector<T> Row(int n, uint32_t seed, const std::vector<uint32_t>& keys) {
   return v;
 }
 
+// Both forms of one loop on the same rectangles: every width 1..67 (every tail length), one row
+// and three, rows further apart in the source than in the destination, and a guard pixel after
+// every destination row that no loop may touch.
 template <class T, class Portable, class Simd>
 void Compare(const char* what, Portable portable, Simd simd, const std::vector<uint32_t>& keys) {
-  for (int n = 1; n <= 67; ++n) {
-    for (uint32_t key : keys) {
-      const std::vector<T> src = Row<T>(n, uint32_t(n) * 7 + key, keys);
-      std::vector<T> a = Row<T>(n, uint32_t(n) * 13 + 5, keys), b = a;
-      const bool ra = portable(a.data(), src.data(), n, key), rb = simd(b.data(), src.data(), n, key);
-      ASSERT_EQ(a, b) << what << " width " << n << " key " << key;
-      ASSERT_EQ(ra, rb) << what << " width " << n << " key " << key;
+  for (int rows : {1, 3}) {
+    for (int n = 1; n <= 67; ++n) {
+      for (uint32_t key : keys) {
+        const ptrdiff_t dstPitch = ptrdiff_t(n + 1) * ptrdiff_t(sizeof(T)), srcPitch = dstPitch + 2 * sizeof(T);
+        const std::vector<T> src = Pixels<T>(size_t(n + 3) * size_t(rows), uint32_t(n) * 7 + key, keys);
+        std::vector<T> a = Pixels<T>(size_t(n + 1) * size_t(rows), uint32_t(n) * 13 + 5, keys), b = a;
+        const bool ra = portable(a.data(), src.data(), n, key, rows, dstPitch, srcPitch);
+        const bool rb = simd(b.data(), src.data(), n, key, rows, dstPitch, srcPitch);
+        ASSERT_EQ(a, b) << what << " width " << n << " rows " << rows << " key " << key;
+        ASSERT_EQ(ra, rb) << what << " width " << n << " rows " << rows << " key " << key;
+      }
     }
   }
 }
 
-// Wraps a loop without a result so that every loop compares alike.
+// A loop of one row over each row of the rectangle, without a result, so that every loop
+// compares alike.
+template <class F>
+auto EachRow(F f) {
+  return [f](auto* d, auto* s, int n, uint32_t key, int rows, ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
+    for (int r = 0; r < rows; ++r) f(NextRow(d, r * dstPitch), NextRow(s, r * srcPitch), n, key);
+    return false;
+  };
+}
 template <class F>
 auto NoResult(F f) {
-  return [f](auto* d, auto* s, int n, uint32_t key) {
-    f(d, s, n, key);
+  return [f](auto... args) {
+    f(args...);
     return false;
   };
 }
@@ -51,31 +66,32 @@ TEST(PixelRows, PortableAndSse2LoopsAgreeForEveryWidthAndTail) {
   // 32-bit keys compare the colour bits only: a key with a top byte matches pixels without one.
   Compare<uint32_t>("keyed 32", NoResult(portable::CopyKeyed32), NoResult(sse2::CopyKeyed32),
                     {0xFF00FF, 0xFFFF00FFu, 0x80FF00FFu, 0});
-  Compare<uint16_t>("alpha bit 16", NoResult([](uint16_t* d, const uint16_t* s, int n, uint32_t) {
-                      portable::CopyAlphaBit16(d, s, n);
-                    }),
-                    NoResult([](uint16_t* d, const uint16_t* s, int n, uint32_t) { sse2::CopyAlphaBit16(d, s, n); }),
-                    {0, 0x8000, 0x7FFF});
   // Texel alphas 0, 255 and partial ones; kept bits for X8R8G8B8 and A8R8G8B8 targets.
   for (uint32_t keep : {0xFFFFFFu, 0xFFFFFFFFu}) {
-    Compare<uint32_t>(
-        "opaque 32",
-        [keep](uint32_t* d, const uint32_t* s, int n, uint32_t) { return portable::CopyOpaque32(d, s, n, keep); },
-        [keep](uint32_t* d, const uint32_t* s, int n, uint32_t) { return sse2::CopyOpaque32(d, s, n, keep); },
-        {0x00FF00FFu, 0xFF123456u, 0xFFFFFFFFu, 0x80FFFFFFu, 0x01000000u});
+    auto opaque = [keep](auto copy) {
+      return [copy, keep](uint32_t* d, const uint32_t* s, int n, uint32_t, int rows, ptrdiff_t dp, ptrdiff_t sp) {
+        return copy(d, s, n, keep, rows, dp, sp);
+      };
+    };
+    Compare<uint32_t>("opaque 32", opaque(portable::CopyOpaque32), opaque(sse2::CopyOpaque32),
+                      {0x00FF00FFu, 0xFF123456u, 0xFFFFFFFFu, 0x80FFFFFFu, 0x01000000u});
   }
+  Compare<uint16_t>("alpha bit 16",
+                    EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { portable::CopyAlphaBit16(d, s, n); }),
+                    EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { sse2::CopyAlphaBit16(d, s, n); }),
+                    {0, 0x8000, 0x7FFF});
   Compare<uint32_t>(
-      "masked 32", NoResult([](uint32_t* d, const uint32_t* s, int n, uint32_t k) {
+      "masked 32", EachRow([](uint32_t* d, const uint32_t* s, int n, uint32_t k) {
         portable::CopyMasked32(d, s, n, k, 0xFF000000u);
       }),
-      NoResult([](uint32_t* d, const uint32_t* s, int n, uint32_t k) { sse2::CopyMasked32(d, s, n, k, 0xFF000000u); }),
+      EachRow([](uint32_t* d, const uint32_t* s, int n, uint32_t k) { sse2::CopyMasked32(d, s, n, k, 0xFF000000u); }),
       {0xFFFFFFu, 0xFFFFFFFFu});
   Compare<uint16_t>(
-      "fill 16", NoResult([](uint16_t* d, const uint16_t*, int n, uint32_t v) { portable::Fill16(d, n, uint16_t(v)); }),
-      NoResult([](uint16_t* d, const uint16_t*, int n, uint32_t v) { sse2::Fill16(d, n, uint16_t(v)); }), {0, 0xF81F});
+      "fill 16", EachRow([](uint16_t* d, const uint16_t*, int n, uint32_t v) { portable::Fill16(d, n, uint16_t(v)); }),
+      EachRow([](uint16_t* d, const uint16_t*, int n, uint32_t v) { sse2::Fill16(d, n, uint16_t(v)); }), {0, 0xF81F});
   Compare<uint32_t>(
-      "fill 32", NoResult([](uint32_t* d, const uint32_t*, int n, uint32_t v) { portable::Fill32(d, n, v); }),
-      NoResult([](uint32_t* d, const uint32_t*, int n, uint32_t v) { sse2::Fill32(d, n, v); }), {0, 0xFF00FF00u});
+      "fill 32", EachRow([](uint32_t* d, const uint32_t*, int n, uint32_t v) { portable::Fill32(d, n, v); }),
+      EachRow([](uint32_t* d, const uint32_t*, int n, uint32_t v) { sse2::Fill32(d, n, v); }), {0, 0xFF00FF00u});
 }
 
 #endif
