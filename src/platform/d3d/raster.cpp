@@ -131,8 +131,10 @@ struct Stage {
 // Texel index for each covered pixel p0 .. p1 - 1 along one axis (wrapped or clamped), in texel
 // space, and whether they follow one another without a wrap.
 struct Axis {
-  std::vector<int> t;
-  bool run = false;
+  bool run = false;    // the texels follow one another from `first` (no table)
+  int first = 0;
+  std::vector<int> t;  // else the texel of each pixel
+  int At(int k) const { return run ? first + k : t[size_t(k)]; }
 };
 
 // Rows kept between quads, one per use.
@@ -150,27 +152,28 @@ inline int64_t WrapIndex(int64_t i, int size) {
 
 void Samples(Axis& a, int p0, int p1, double lo, double hi, double s0, double s1, int size, bool wrap) {
   const int n = p1 - p0;
-  a.t.resize(size_t(n));
-  int* t = a.t.data();
   // Unscaled: s = s0 + (p - lo) exactly, so the texels follow one another from the first.
   if (s1 - s0 == hi - lo) {
     const int64_t first = int64_t(std::floor(s0 + (double(p0) - lo)));
-    if (size <= 0) {
-      for (int k = 0; k < n; ++k) t[k] = int(first + k);
-      a.run = true;
-    } else if (wrap) {
-      int64_t i = WrapIndex(first, size);
-      a.run = i + n <= size;
+    const int64_t start = size <= 0 ? first : wrap ? WrapIndex(first, size) : first;
+    a.run = size <= 0 || (start >= 0 && start + n <= size);
+    a.first = int(start);
+    if (a.run) return;
+    a.t.resize(size_t(n));
+    int* t = a.t.data();
+    if (wrap) {
+      int64_t i = start;
       for (int k = 0; k < n; ++k) {
         t[k] = int(i);
         if (++i == size) i = 0;
       }
     } else {
-      a.run = first >= 0 && first + n <= size;
       for (int k = 0; k < n; ++k) t[k] = int(std::clamp<int64_t>(first + k, 0, size - 1));
     }
     return;
   }
+  a.t.resize(size_t(n));
+  int* t = a.t.data();
   a.run = false;
   // On the pixel grid (edges on half pixels, whole texel ends) the sample of pixel p is
   // s0 + floor((2m + 1) * (s1 - s0) / (2 * (hi - lo))) with m = p - (lo + 0.5), which the
@@ -240,6 +243,8 @@ void DirectRow(typename Px<D>::T* __restrict dst, const typename Px<S>::T* __res
       BlendPartial<D>(dst, src, n);
   } else if constexpr (S == Format::A1R5G5B5 && D == Format::A1R5G5B5) {
     pix::rows::fast::CopyAlphaBit16(dst, src, n);
+  } else if constexpr (S == Format::A1R5G5B5 && D == Format::R5G6B5) {
+    pix::rows::fast::CopyAlphaBit16To565(dst, src, n);
   } else if constexpr (S == Format::A1R5G5B5) {
     for (int i = 0; i < n; ++i) dst[i] = (src[i] & 0x8000) ? Convert<D, S>(src[i]) : dst[i];
   } else if constexpr (S == Format::A8R8G8B8) {
@@ -269,7 +274,7 @@ void Textured(const QuadJob& job, const Span& sp, const Stage& stage) {
     // Unscaled and unwrapped: the quad's texels are one rectangle of the texture, copied in one go.
     if (direct && sp.cols.run && sp.rows.run) {
       const int rows = sp.px.bottom - sp.px.top;
-      const ST* in = reinterpret_cast<const ST*>(tex.Row(sp.rows.t[0])) + sp.cols.t[0];
+      const ST* in = reinterpret_cast<const ST*>(tex.Row(sp.rows.first)) + sp.cols.first;
       DT* out = reinterpret_cast<DT*>(job.target->Row(sp.px.top)) + sp.px.left;
       if (pix::rows::fast::CopyOpaque32(out, in, n, D == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu, rows,
                                         job.target->Pitch(), tex.Pitch())) {
@@ -282,12 +287,12 @@ void Textured(const QuadJob& job, const Span& sp, const Stage& stage) {
   }
   int gatheredRow = -1;  // the texture row in `gathered`
   for (int y = sp.px.top; y < sp.px.bottom; ++y) {
-    const int ty = sp.rows.t[size_t(y - sp.px.top)];
+    const int ty = sp.rows.At(y - sp.px.top);
     const ST* in = reinterpret_cast<const ST*>(tex.Row(ty));
     DT* out = reinterpret_cast<DT*>(job.target->Row(y)) + sp.px.left;
     // The row's texels side by side: in place when unscaled and unwrapped, else gathered (once
     // for the rows of an enlarged quad that sample the same texture row).
-    const ST* texels = in + sp.cols.t[0];
+    const ST* texels = in + sp.cols.first;
     if (!sp.cols.run) {
       if (ty != gatheredRow || tex.SharesStorageWith(*job.target)) {
         for (int i = 0; i < n; ++i) gathered[size_t(i)] = in[sp.cols.t[size_t(i)]];

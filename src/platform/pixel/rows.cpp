@@ -72,6 +72,19 @@ void CopyMasked32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint
   for (int i = 0; i < n; ++i) dst[i] = (src[i] & keep) | set;
 }
 
+// 5-bit green g to 6 bits as R1 then R2 give it: (g * 255 / 31) >> 2 == g * 255 / 124, and
+// g * 255 * 529 >> 16 is that quotient for every g of 5 bits.
+constexpr uint32_t kGreenTimes = 529;
+
+void CopyAlphaBit16To565(uint16_t* dst, const uint16_t* src, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t s = src[i];
+    const uint32_t c = (s & 0x7C00u) << 1 | ((((s >> 5) & 31u) * 255u * kGreenTimes) >> 16) << 5 | (s & 31u);
+    const uint16_t m = Mask<uint16_t>((s & 0x8000u) != 0);
+    dst[i] = uint16_t((c & m) | (dst[i] & ~m));
+  }
+}
+
 }  // namespace portable
 
 #if defined(__SSE2__)
@@ -186,6 +199,20 @@ void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n) {
     Store(dst + i, Select(_mm_srai_epi16(s, 15), s, Load(dst + i)));
   }
   portable::CopyAlphaBit16(dst + i, src + i, n - i);
+}
+
+void CopyAlphaBit16To565(uint16_t* dst, const uint16_t* src, int n) {
+  const __m128i red = _mm_set1_epi16(0x7C00), five = _mm_set1_epi16(31), times255 = _mm_set1_epi16(255),
+                green = _mm_set1_epi16(short(portable::kGreenTimes));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i s = Load(src + i);
+    const __m128i g = _mm_mulhi_epu16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(s, 5), five), times255), green);
+    const __m128i c = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(s, red), 1), _mm_slli_epi16(g, 5)),
+                                   _mm_and_si128(s, five));
+    Store(dst + i, Select(_mm_srai_epi16(s, 15), c, Load(dst + i)));
+  }
+  portable::CopyAlphaBit16To565(dst + i, src + i, n - i);
 }
 
 void CopyMasked32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t set) {

@@ -34,6 +34,8 @@ namespace plat::pix::rows {
                     ptrdiff_t dstPitch = 0, ptrdiff_t srcPitch = 0);                                   \
   /* A1R5G5B5 texels onto the same format: the alpha bit set writes the texel. */                      \
   void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n);                                      \
+  /* The same onto R5G6B5, each texel converted by R1 then R2 (green: g * 255 / 31 >> 2). */           \
+  void CopyAlphaBit16To565(uint16_t* dst, const uint16_t* src, int n);                                 \
   /* dst[i] = (src[i] & keep) | set. */                                                                \
   void CopyMasked32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t set);
 

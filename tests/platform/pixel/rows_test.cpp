@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pixel/format.h"
+
 namespace plat::pix::rows {
 namespace {
 
@@ -80,6 +82,11 @@ TEST(PixelRows, PortableAndSse2LoopsAgreeForEveryWidthAndTail) {
                     EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { portable::CopyAlphaBit16(d, s, n); }),
                     EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { sse2::CopyAlphaBit16(d, s, n); }),
                     {0, 0x8000, 0x7FFF});
+  Compare<uint16_t>(
+      "alpha bit 16 to 565",
+      EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { portable::CopyAlphaBit16To565(d, s, n); }),
+      EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { sse2::CopyAlphaBit16To565(d, s, n); }),
+      {0, 0x8000, 0xFFFF});
   Compare<uint32_t>(
       "masked 32", EachRow([](uint32_t* d, const uint32_t* s, int n, uint32_t k) {
         portable::CopyMasked32(d, s, n, k, 0xFF000000u);
@@ -95,6 +102,17 @@ TEST(PixelRows, PortableAndSse2LoopsAgreeForEveryWidthAndTail) {
 }
 
 #endif
+
+// Every A1R5G5B5 value onto R5G6B5 as the colour rules convert it (opaque values) or not at all.
+TEST(PixelRows, FiveFiveFiveOntoFiveSixFiveConvertsEveryValueByTheRules) {
+  std::vector<uint16_t> src(65536), dst(65536, 0x1234);
+  for (uint32_t p = 0; p < 65536; ++p) src[p] = uint16_t(p);
+  fast::CopyAlphaBit16To565(dst.data(), src.data(), 65536);
+  for (uint32_t p = 0; p < 65536; ++p) {
+    const uint32_t want = (p & 0x8000) ? FromArgb(Format::R5G6B5, ToArgb(Format::A1R5G5B5, p)) : 0x1234u;
+    ASSERT_EQ(dst[p], want) << p;
+  }
+}
 
 // The stepped offsets equal floor((2j + 1) * num / (2 * den)) from any start, shrinking,
 // growing and mirrored (negative num).
