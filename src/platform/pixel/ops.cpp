@@ -191,22 +191,6 @@ void BlendFillT(Buffer& dst, const Rect& r, uint32_t argb) {
   }
 }
 
-// Lookup tables for the per-frame conversions: 16-bit values straight to ARGB.
-struct Lut16 {
-  uint32_t v[65536];
-  explicit Lut16(Format f) {
-    for (uint32_t p = 0; p < 65536; ++p) v[p] = ToArgb(f, p) | 0xFF000000u;
-  }
-};
-
-void ToArgb16(const Buffer& src, const Lut16& lut, uint32_t* out, int outPitch) {
-  for (int y = 0; y < src.Height(); ++y) {
-    const uint16_t* in = RowAs<uint16_t>(src, y);
-    uint32_t* o = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + ptrdiff_t(y) * outPitch);
-    for (int x = 0; x < src.Width(); ++x) o[x] = lut.v[in[x]];
-  }
-}
-
 }  // namespace
 
 void Fill(Buffer& dst, const Rect& r, uint32_t raw) {
@@ -313,16 +297,12 @@ void ToArgbFrame(const Buffer& src, const PaletteEntry* palette, uint32_t* out, 
       }
       break;
     }
-    case Format::R5G6B5: {
-      static const Lut16* lut = new Lut16(Format::R5G6B5);
-      ToArgb16(src, *lut, out, outPitchBytes);
+    case Format::R5G6B5:
+    case Format::A1R5G5B5:
+      for (int y = 0; y < src.Height(); ++y)
+        rows::fast::ToArgb16(rows::NextRow(out, ptrdiff_t(y) * outPitchBytes), RowAs<uint16_t>(src, y), src.Width(),
+                             src.GetFormat() == Format::R5G6B5);
       break;
-    }
-    case Format::A1R5G5B5: {
-      static const Lut16* lut = new Lut16(Format::A1R5G5B5);
-      ToArgb16(src, *lut, out, outPitchBytes);
-      break;
-    }
     case Format::X8R8G8B8:
     case Format::A8R8G8B8: {
       // The colour bits as they are, with an opaque top byte.

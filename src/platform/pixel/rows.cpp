@@ -72,6 +72,21 @@ void CopyMasked32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint
   for (int i = 0; i < n; ++i) dst[i] = (src[i] & keep) | set;
 }
 
+// R1 for 5 and 6 bits without a division: f * 255 / 31 == 8f + 7f * 2115 >> 16 and
+// f * 255 / 63 == 4f + f * 3121 >> 16 for every f of the field.
+constexpr uint32_t kFiveTimes = 2115, kSixTimes = 3121;
+inline uint32_t Expand5(uint32_t f) { return 8 * f + ((7 * f * kFiveTimes) >> 16); }
+inline uint32_t Expand6(uint32_t f) { return 4 * f + ((f * kSixTimes) >> 16); }
+
+void ToArgb16(uint32_t* dst, const uint16_t* src, int n, bool sixGreen) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t p = src[i];
+    const uint32_t r = sixGreen ? Expand5(p >> 11) : Expand5((p >> 10) & 31);
+    const uint32_t g = sixGreen ? Expand6((p >> 5) & 63) : Expand5((p >> 5) & 31);
+    dst[i] = 0xFF000000u | r << 16 | g << 8 | Expand5(p & 31);
+  }
+}
+
 // 5-bit green g to 6 bits as R1 then R2 give it: (g * 255 / 31) >> 2 == g * 255 / 124, and
 // g * 255 * 529 >> 16 is that quotient for every g of 5 bits.
 constexpr uint32_t kGreenTimes = 529;
@@ -213,6 +228,29 @@ void CopyAlphaBit16To565(uint16_t* dst, const uint16_t* src, int n) {
     Store(dst + i, Select(_mm_srai_epi16(s, 15), c, Load(dst + i)));
   }
   portable::CopyAlphaBit16To565(dst + i, src + i, n - i);
+}
+
+void ToArgb16(uint32_t* dst, const uint16_t* src, int n, bool sixGreen) {
+  const __m128i five = _mm_set1_epi16(31), six = _mm_set1_epi16(63), seven = _mm_set1_epi16(7),
+                fiveTimes = _mm_set1_epi16(short(portable::kFiveTimes)),
+                sixTimes = _mm_set1_epi16(short(portable::kSixTimes)), alpha = _mm_set1_epi16(short(0xFF00));
+  auto expand5 = [&](__m128i f) {
+    return _mm_add_epi16(_mm_slli_epi16(f, 3), _mm_mulhi_epu16(_mm_mullo_epi16(f, seven), fiveTimes));
+  };
+  auto expand6 = [&](__m128i f) { return _mm_add_epi16(_mm_slli_epi16(f, 2), _mm_mulhi_epu16(f, sixTimes)); };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i p = Load(src + i);
+    const __m128i r = expand5(sixGreen ? _mm_srli_epi16(p, 11) : _mm_and_si128(_mm_srli_epi16(p, 10), five));
+    const __m128i g = sixGreen ? expand6(_mm_and_si128(_mm_srli_epi16(p, 5), six))
+                               : expand5(_mm_and_si128(_mm_srli_epi16(p, 5), five));
+    // Low halves green and blue, high halves opaque alpha and red.
+    const __m128i low = _mm_or_si128(_mm_slli_epi16(g, 8), expand5(_mm_and_si128(p, five)));
+    const __m128i high = _mm_or_si128(r, alpha);
+    Store(dst + i, _mm_unpacklo_epi16(low, high));
+    Store(dst + i + 4, _mm_unpackhi_epi16(low, high));
+  }
+  portable::ToArgb16(dst + i, src + i, n - i, sixGreen);
 }
 
 void CopyMasked32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t set) {

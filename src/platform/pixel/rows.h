@@ -36,6 +36,9 @@ namespace plat::pix::rows {
   void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n);                                      \
   /* The same onto R5G6B5, each texel converted by R1 then R2 (green: g * 255 / 31 >> 2). */           \
   void CopyAlphaBit16To565(uint16_t* dst, const uint16_t* src, int n);                                 \
+  /* 16-bit pixels as opaque ARGB8888, fields expanded by R1 (f * 255 / max): R5G6B5 when sixGreen,  \
+     else A1R5G5B5 (its alpha bit not read). */                                                        \
+  void ToArgb16(uint32_t* dst, const uint16_t* src, int n, bool sixGreen);                             \
   /* dst[i] = (src[i] & keep) | set. */                                                                \
   void CopyMasked32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t set);
 

@@ -114,6 +114,21 @@ TEST(PixelRows, FiveFiveFiveOntoFiveSixFiveConvertsEveryValueByTheRules) {
   }
 }
 
+// Every 16-bit value of both layouts as the colour rules expand it, by both forms of the loop.
+TEST(PixelRows, SixteenBitPixelsExpandToArgbByTheRules) {
+  std::vector<uint16_t> src(65536);
+  for (uint32_t p = 0; p < 65536; ++p) src[p] = uint16_t(p);
+  for (Format f : {Format::R5G6B5, Format::A1R5G5B5}) {
+    std::vector<uint32_t> a(65536), b(65536);
+    portable::ToArgb16(a.data(), src.data(), 65536, f == Format::R5G6B5);
+    fast::ToArgb16(b.data(), src.data(), 65536, f == Format::R5G6B5);
+    for (uint32_t p = 0; p < 65536; ++p) {
+      ASSERT_EQ(a[p], ToArgb(f, p) | 0xFF000000u) << FormatName(f) << " " << p;
+      ASSERT_EQ(b[p], a[p]) << FormatName(f) << " " << p;
+    }
+  }
+}
+
 // The stepped offsets equal floor((2j + 1) * num / (2 * den)) from any start, shrinking,
 // growing and mirrored (negative num).
 TEST(PixelRows, SampleStepsFollowTheFloorFormula) {
