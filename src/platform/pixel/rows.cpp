@@ -190,21 +190,22 @@ void Fill32(uint32_t* dst, int n, uint32_t v) {
 
 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows, ptrdiff_t dstPitch,
                   ptrdiff_t srcPitch) {
-  const __m128i k = _mm_set1_epi32(int(keep)), full = _mm_set1_epi32(255), zero = _mm_setzero_si128();
-  // A lane neither opaque nor clear compares equal in the two masks (both zero).
-  __m128i partial = zero;
+  const __m128i k = _mm_set1_epi32(int(keep)), full = _mm_set1_epi32(255), one = _mm_set1_epi32(0x01000000);
+  // Alpha + 1 has a top byte of 0 (opaque) or 1 (clear) unless the texel is partly transparent.
+  __m128i partial = _mm_setzero_si128();
   bool partialTail = false;
   auto step = [&](uint32_t* d, const uint32_t* s4) {
-    const __m128i s = Load(s4), a = _mm_srli_epi32(s, 24);
-    const __m128i opaque = _mm_cmpeq_epi32(a, full);
-    partial = _mm_or_si128(partial, _mm_cmpeq_epi32(opaque, _mm_cmpeq_epi32(a, zero)));
+    const __m128i s = Load(s4);
+    const __m128i opaque = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), full);
+    partial = _mm_or_si128(partial, _mm_add_epi32(s, one));
     Store(d, Select(opaque, _mm_and_si128(s, k), Load(d)));
   };
   auto tail = [&](uint32_t* d, const uint32_t* s, int left) {
     partialTail |= portable::CopyOpaque32(d, s, left, keep);
   };
   Rows32(dst, src, n, rows, dstPitch, srcPitch, step, tail);
-  return partialTail || _mm_movemask_epi8(partial) != 0;
+  const __m128i marked = _mm_and_si128(partial, _mm_set1_epi32(int(0xFE000000u)));
+  return partialTail || _mm_movemask_epi8(_mm_cmpeq_epi32(marked, _mm_setzero_si128())) != 0xFFFF;
 }
 
 void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n) {
