@@ -113,21 +113,29 @@ class Browser {
     }
     ui.Text((Sj("場所: ") + dir_).c_str());
     ui.BeginList("files", 560, 240);
+    int activatedRow = -1;
     for (size_t i = 0; i < rows_.size(); ++i) {
       bool activated = false;
       if (!ui.Row(rows_[i].label.c_str(), static_cast<int>(i) == selected_, &activated)) continue;
       selected_ = static_cast<int>(i);
       if (!rows_[i].isDirectory) name_ = rows_[i].name;
       if (activated) {
-        if (rows_[i].isDirectory) {
-          Enter(rows_[i].name == ".." ? JoinPath(Parent()) : Child(dir_, rows_[i].name));
-          return;
-        }
-        Accept(ui, result);
-        return;
+        activatedRow = static_cast<int>(i);
+        break;
       }
     }
+    // The list is closed before a row is acted on: returning inside it left the list open, and the
+    // dialog's frame then ended on an unbalanced stack (a double-click aborted the program).
     ui.EndList();
+    if (activatedRow >= 0) {
+      const RowInfo row = rows_[activatedRow];
+      if (row.isDirectory) {
+        Enter(row.name == ".." ? JoinPath(Parent()) : Child(dir_, row.name));
+      } else {
+        Accept(ui, result);
+      }
+      return;
+    }
     if (first_) ui.FocusNext();
     first_ = false;
     ui.InputText(Sj("ファイル名:").c_str(), &name_, kMaxPath);

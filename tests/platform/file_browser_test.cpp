@@ -88,13 +88,17 @@ TEST_F(FileBrowser, OpenReturnsTheChosenFileWithoutChangingTheCurrentDirectory) 
   EXPECT_EQ(out, "untouched");
 }
 
-TEST_F(FileBrowser, NavigatesIntoFoldersAndBack) {
+// Activating a row (a double-click) closes the list before the folder changes or the dialog ends.
+TEST_F(FileBrowser, NavigatesIntoFoldersAndBackWithTheListClosedEveryFrame) {
   plat::headless::ScriptModal({{A::Activate, "sub\\"}, {A::Activate, "inner.stgxk411"}});
   ASSERT_TRUE(plat::RunFileBrowser(req, &out));
   EXPECT_EQ(out, user + "\\sub\\inner.stgxk411");
   plat::headless::ScriptModal({{A::Activate, "sub\\"}, {A::Activate, "..\\"}, {A::Activate, "old.stgx_299"}});
   ASSERT_TRUE(plat::RunFileBrowser(req, &out));
   EXPECT_EQ(out, user + "\\old.stgx_299");
+  auto records = plat::headless::TakeModals();
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& r : records) EXPECT_FALSE(r.listLeftOpen);
 }
 
 TEST_F(FileBrowser, SaveAddsTheExtensionAndAsksBeforeOverwriting) {

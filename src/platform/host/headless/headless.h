@@ -93,6 +93,7 @@ struct ModalRecord {
   int result = 0;
   bool abandoned = false;
   std::string pointedAtCp932;  // the widget the pointer was moved onto, if any
+  bool listLeftOpen = false;   // a frame ended inside BeginList (the real dialog aborts on that)
 };
 std::vector<ModalRecord> TakeModals();
 

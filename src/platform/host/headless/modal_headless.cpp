@@ -21,6 +21,7 @@ class ScriptedUi : public ModalUi {
   void BeginFrame(const ModalAction* action) {
     action_ = action;
     shown_.clear();
+    listDepth_ = 0;
     if (action && action->kind == ModalAction::Terminate) SignalTermination();
   }
   const std::vector<std::string>& shown() const { return shown_; }
@@ -58,7 +59,8 @@ class ScriptedUi : public ModalUi {
     if (pointedAt_.empty() && !shown_.empty()) pointedAt_ = shown_.back();
   }
   const std::string& pointedAt() const { return pointedAt_; }
-  void BeginList(const char*, int, int) override {}
+  bool listOpen() const { return listDepth_ != 0; }
+  void BeginList(const char*, int, int) override { ++listDepth_; }
   bool Row(const char* label, bool, bool* activated) override {
     if (activated) *activated = false;
     if (Is(ModalAction::Pick, label)) return true;
@@ -66,7 +68,7 @@ class ScriptedUi : public ModalUi {
     if (activated) *activated = true;
     return true;
   }
-  void EndList() override {}
+  void EndList() override { --listDepth_; }
   bool Combo(const char* label, int* index, const std::vector<std::string>& items) override {
     if (!Is(ModalAction::Choose, label) || action_->index < 0 ||
         action_->index >= static_cast<int>(items.size()))
@@ -96,6 +98,7 @@ class ScriptedUi : public ModalUi {
   std::string pointedAt_;
   bool closed_ = false;
   int result_ = 0;
+  int listDepth_ = 0;
 };
 
 int RunScripted(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>& body) {
@@ -117,6 +120,7 @@ int RunScripted(const ModalDialogDesc& desc, const std::function<void(ModalUi&)>
     body(ui);
     record.shown = ui.shown();
     record.pointedAtCp932 = ui.pointedAt();
+    if (ui.listOpen()) record.listLeftOpen = true;
     if (ui.closed()) {
       record.result = ui.result();
       break;
