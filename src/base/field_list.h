@@ -152,11 +152,3 @@ class FieldLayout {
   std::vector<Field> m_fields;
   size_t m_size = 0;
 };
-
-// The layout of a record's field list, walked over `record`.
-template <class Record, class List>
-FieldLayout LayoutOf(const Record& record, List list) {
-  FieldLayout layout;
-  list(layout, record);
-  return layout;
-}
