@@ -46,6 +46,10 @@ EditScene::EditScene() {
   };
   static_assert(sizeof modes / sizeof modes[0] == EDITMODE_LEAVE + 1);
   std::copy(std::begin(modes), std::end(modes), m_pfnHandler);
+  m_pfnHandler[104 + EDITTOOL_PEN] = &EditScene::ToolPen;
+  m_pfnHandler[104 + EDITTOOL_FILL] = &EditScene::ToolFill;
+  m_pfnHandler[104 + EDITTOOL_FACING] = &EditScene::ToolFacing;
+  m_pfnHandler[104 + EDITTOOL_PARAM] = &EditScene::ToolParam;
   FillParamRowButtons(g_EditButtons);
   LoadStageBackground(g_StageHeader);
   g_EditWork = EditWork{};
@@ -138,12 +142,24 @@ void EditScene::ModeMenu() {
 }
 
 void EditScene::ModeEdit() {
-  ReadMouseState(&g_EditWork.Mouse, 7, g_bWindowed);
+  MouseState& mouse = g_EditWork.Mouse;
+  ReadMouseState(&mouse, 7, g_bWindowed);
+  ScrollByKeys();
+  UpdateCursorCell(&g_MenuCursor, &g_EditWork);
   if (g_Pad.wButton & 2) {
     PlaySound(SOUND_CANCEL);
     SaveCursor(&g_MenuCursor);
     BackToMenu(m_nMode - 2);
     return;
+  }
+  HandleMouse();
+  if (!mouse.bHeldL) m_bPenStroke = false;
+  ButtonPass();
+  // A click that no panel button took closes a palette entry's panel.
+  if (m_nPanel == 2 && !m_bClickUsed && (mouse.bPressedL || mouse.bPressedR)) {
+    PlaySound(SOUND_DECIDE);
+    m_nPanel = 0;
+    m_bPenParamIn = 0;
   }
   DrawEditScreen(&g_BackBuffer);
 }

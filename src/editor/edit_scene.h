@@ -114,6 +114,26 @@ class EditScene {
   // The selection between the anchor and the cursor cell in view cells, as the area copy takes it.
   void SelectionRect(int* left, int* top, int* w, int* h) const;
 
+  // Map editing: the keys, the mouse, the tools and the one-step undo.
+  void ScrollByKeys();
+  void UpdateCursorCell(MenuCursor* cursor, EditWork* work);
+  bool IsCellInStage(int column, int row) const;
+  void HandleMouse();
+  void ToolPen();
+  void ToolFill();
+  void ToolFacing();
+  void ToolParam();
+  // Fills the area of equal blocks around (x, y), which gets brush cell (brushX, brushY).
+  void FillFrom(int x, int y, int brushX, int brushY);
+  void Pen_Parameter_In();
+  // Writes a chara into a stage cell so that the stage keeps exactly one hero.
+  void PlaceChara(int x, int y, const CharaData* src);
+  BlockData GetPaletteBlock(int8_t n) const;
+  CharaData GetPaletteChara(int8_t n) const;
+  ItemData GetPaletteItem(int8_t n) const;
+  void TakeUndo();
+  void Undo(CellGrid* grid);
+
   // The file commands; SaveStage is 1 only after a quick save was written, LoadStage 1 when it loaded.
   int SaveStage(int quickAllowed);
   int LoadStage();
@@ -172,6 +192,7 @@ class EditScene {
   int32_t m_nAction = 0;
   uint32_t m_dwRightClickTime = 0;
   int32_t m_bPenParamIn = 0;
+  bool m_bPenStroke = false;  // the held left button's stroke has its undo snapshot
 
   // The flag row's scan of every stage cell, kept while the edit counter stands still.
   void ScanFlagRow();
@@ -181,6 +202,9 @@ class EditScene {
   uint32_t m_dwGroupSlots = 0; // bit k: group slot k is used by a chara
 
  private:
+  void ButtonPass();
+  void CopyAreaToBrush();
+  void StampBrush();
   void BackToMenu(int item);
   void AutoScrollFrame(int32_t& value, int32_t& saved, int item);
   int StepSetting(int32_t& v, int32_t& saved, int lo, int hi, int small, int big, int noLimit);

@@ -78,6 +78,7 @@ inline constexpr std::string_view kNames[] = {
     "display.change_test",
     "display.hz",
     "ds.alloc",
+    "edit.alloc",
     "file.mkdir",
     "file.open",
     "file.read",
