@@ -46,6 +46,38 @@ EditScene::EditScene() {
   };
   static_assert(sizeof modes / sizeof modes[0] == EDITMODE_LEAVE + 1);
   std::copy(std::begin(modes), std::end(modes), m_pfnHandler);
+  const Handler buttons[] = {
+      &EditScene::BtnScrollLeftPage,
+      &EditScene::BtnScrollLeft,
+      &EditScene::BtnScrollRight,
+      &EditScene::BtnScrollRightPage,
+      &EditScene::BtnScrollUpPage,
+      &EditScene::BtnScrollUp,
+      &EditScene::BtnScrollDown,
+      &EditScene::BtnScrollDownPage,
+      &EditScene::BtnMenu,
+      &EditScene::BtnTestPlay,
+      &EditScene::BtnSaveStage,
+      &EditScene::BtnUndo,
+      &EditScene::BtnGrid,
+      &EditScene::BtnLayer,
+      nullptr,
+      &EditScene::BtnToolPen,
+      &EditScene::BtnToolFill,
+      &EditScene::BtnToolFacing,
+      &EditScene::BtnToolParam,
+      &EditScene::BtnSavePalette,
+      nullptr,
+      &EditScene::BtnPagePrev,
+      &EditScene::BtnPageNext,
+      &EditScene::BtnEntryPrev,
+      &EditScene::BtnEntryNext,
+      &EditScene::BtnCopyA,
+      &EditScene::BtnPasteA,
+      &EditScene::BtnCopyB,
+      &EditScene::BtnPasteB,
+  };
+  std::copy(std::begin(buttons), std::end(buttons), m_pfnHandler + 21);
   m_pfnHandler[104 + EDITTOOL_PEN] = &EditScene::ToolPen;
   m_pfnHandler[104 + EDITTOOL_FILL] = &EditScene::ToolFill;
   m_pfnHandler[104 + EDITTOOL_FACING] = &EditScene::ToolFacing;
@@ -161,6 +193,8 @@ void EditScene::ModeEdit() {
     m_nPanel = 0;
     m_bPenParamIn = 0;
   }
+  // A button that left map editing (menu, test play) leaves the last frame on the screen.
+  if (m_nMode < EDITMODE_BLOCK || m_nMode > EDITMODE_ITEM) return;
   DrawEditScreen(&g_BackBuffer);
 }
 

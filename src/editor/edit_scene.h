@@ -134,6 +134,35 @@ class EditScene {
   void TakeUndo();
   void Undo(CellGrid* grid);
 
+  // The button handlers, by rectangle; each acts only on a press of this frame.
+  void BtnScrollLeftPage();
+  void BtnScrollLeft();
+  void BtnScrollRight();
+  void BtnScrollRightPage();
+  void BtnScrollUpPage();
+  void BtnScrollUp();
+  void BtnScrollDown();
+  void BtnScrollDownPage();
+  void BtnMenu();
+  void BtnTestPlay();
+  void BtnSaveStage();
+  void BtnUndo();
+  void BtnGrid();
+  void BtnLayer();
+  void BtnToolPen();
+  void BtnToolFill();
+  void BtnToolFacing();
+  void BtnToolParam();
+  void BtnSavePalette();
+  void BtnPagePrev();
+  void BtnPageNext();
+  void BtnEntryPrev();
+  void BtnEntryNext();
+  void BtnCopyA();
+  void BtnPasteA();
+  void BtnCopyB();
+  void BtnPasteB();
+
   // The file commands; SaveStage is 1 only after a quick save was written, LoadStage 1 when it loaded.
   int SaveStage(int quickAllowed);
   int LoadStage();
@@ -203,6 +232,13 @@ class EditScene {
 
  private:
   void ButtonPass();
+  void ScrollView(int columns, int rows);
+  void SelectTool(int tool, int cursorMode);
+  void StepPage(int step);
+  void StepEntry(int sign);
+  // The clipboard pastes into the edited part: false when refused (nothing changed).
+  bool PasteA();
+  bool PasteB();
   void CopyAreaToBrush();
   void StampBrush();
   void BackToMenu(int item);
