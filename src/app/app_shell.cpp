@@ -1,6 +1,8 @@
 #include "app/app_shell.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include "app/app_services.h"
 #include "app/scenes.h"
@@ -67,28 +69,50 @@ void CentreWindow(plat::Window* wnd) {
 
 }  // namespace
 
+bool FailStartup(const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  // Failed steps used to end the program silently with status 0.
+  Report("%s", line);
+  ShowError(line);
+  g_ExitStatus = 1;
+  return false;
+}
+
+// Exit status: 0 after a normal close or a start-up the user cancelled, 1 after a failure.
 int WinMain() {
+  g_ExitStatus = 0;
   g_pfnPresentFrame = [] { g_SceneManager.Present(); };
   ShellTrace("SetLogFile");
   SetLogFile(0, "Zv_Game.txt");
   ShellTrace("CreateReport");
-  if (!CreateReport("Report.txt")) return 0;
+  if (!CreateReport("Report.txt")) {
+    FailStartup("%s の書き込みに失敗！", "Report.txt");
+    return 1;
+  }
   Report("App : ver %s", kAppVersion);
   ShellTrace("ReportSystem");
   ReportSystem();
   ShellTrace("InstanceLock");
   if (!g_AppServices.AcquireInstanceLock()) {
+    WriteErrorLine("既に起動しています");
     plat::MessageBox(nullptr, "既に起動しています", "二重起動", plat::kBoxOk);
-    return 0;
+    return 1;
   }
   ShellTrace("CreateWindow");
   g_hWnd = plat::CreateMainWindow("Game", 640, 480, WndProc);
-  if (!g_hWnd) return 0;
+  if (!g_hWnd) {
+    FailStartup("%s", "ウインドウの作成に失敗しました");
+    return 1;
+  }
   g_hWndLive = g_hWnd;
   CentreWindow(g_hWnd);
   if (!InitApp(g_hWnd, kSwShowNormal)) {
     ShutdownApp(g_hWnd);
-    return 0;
+    return g_ExitStatus;
   }
   ShellTrace("MainLoop");
   for (;;) {
@@ -96,7 +120,7 @@ int WinMain() {
     if (plat::PeekMessage(&msg, true)) {
       if (msg.message == plat::kMsgQuit) {
         ShutdownApp(g_hWnd);
-        return static_cast<int>(msg.wParam);
+        return msg.wParam != 0 ? static_cast<int>(msg.wParam) : g_ExitStatus;
       }
       plat::DispatchMessage(msg);
       continue;
@@ -106,8 +130,9 @@ int WinMain() {
       continue;
     }
     if (!g_SceneManager.Frame()) {
+      // The surfaces could not be restored: the run ends as a failure.
       ShutdownApp(g_hWnd);
-      return 0;
+      return 1;
     }
     // Until the next message or the next frame's due time, in one wait (1 ms sleeps and the
     // limiter's 1 ms polls kept a still window at 15% of a core).

@@ -19,3 +19,6 @@ int WinMain();
 intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 bool InitApp(plat::Window* window, int nCmdShow);
 void ShutdownApp(plat::Window* window);
+// A start-up step failed: its line in Report.txt (when there is one), its error box (which also
+// writes the line to standard error) and exit status 1. Returns false.
+bool FailStartup(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -3,10 +3,12 @@
 #include "app/app_shell.h"
 #include "app/scenes.h"
 #include "app/startup_dialog.h"
+#include "audio_input/sound.h"
 #include "base/diagnostics.h"
 #include "base/frame_timing.h"
 #include "base/settings.h"
 #include "base/system_report.h"
+#include "gfx/dd_surface.h"
 #include "platform/gdi/dc.h"
 
 namespace {
@@ -16,6 +18,13 @@ constexpr const char* kTextureErrorText =
     "System.iniファイルで「Direct3D=0」に変更してDirect3Dを無効にすれば改善される可能性があります。";
 
 bool IsHighColour(int bpp) { return bpp == 16 || bpp == 32; }
+
+// The file of the first sound group that has no buffers: the one whose load failed.
+const char* FailedWaveFile() {
+  for (int i = 0; i < kSoundGroups; ++i)
+    if (!g_SoundGroups[i].lpBuffers) return g_WaveTable[i].lpszFile;
+  return g_WaveTable[0].lpszFile;
+}
 
 // Drawing back end from the first value of System.ini (2 or more: Boot.dat and the start-up dialog).
 // False when the dialog's quit button was pressed.
@@ -66,10 +75,8 @@ bool CheckDisplayMode(plat::Window* window, int desktop) {
   else ok = IsHighColour(bpp) && bpp == desktop;
   if (!ok) {
     if (windowed && IsHighColour(bpp))
-      ShowErrorf("%s", "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！");
-    else
-      ShowErrorf("%s", "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！");
-    return false;
+      return FailStartup("%s", "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！");
+    return FailStartup("%s", "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！");
   }
   ShellTrace("ShowWindow");
   plat::ShowWindow(window, true);
@@ -117,7 +124,7 @@ bool InitApp(plat::Window* window, int) {
   if (!ChooseBackEnd()) return false;
   const int desktop = ResolveDisplayMode();
   if (!CheckDisplayMode(window, desktop)) return false;
-  if (!StartGraphics(window)) return false;
+  if (!StartGraphics(window)) return FailStartup("%s", "画面の初期化に失敗しました");
   const bool d3d = g_Settings.nDirect3D != 0;
   if (d3d) {
     ShellTrace("SetTextureErrorText");
@@ -131,12 +138,12 @@ bool InitApp(plat::Window* window, int) {
   ShellTrace("LoadBasePalette");
   if (!svc.LoadBasePalette(g_Windowed != 0)) {
     DebugLog("DDLoadPaletteFromFile失敗");
-    return false;
+    return FailStartup("%s の読み込みに失敗！", g_BitmapList[0].szFileName);
   }
   ShellTrace("SetTransmit");
   if (!svc.SetTransmitFromRow0()) {
     DebugLog("DDSetTransmit失敗");
-    return false;
+    return FailStartup("%s の読み込みに失敗！", g_BitmapList[0].szFileName);
   }
   DebugLog("1");
   if (!d3d) {
@@ -145,18 +152,21 @@ bool InitApp(plat::Window* window, int) {
     else g_BltPresent = (g_Settings.nVsync == 0 || svc.MonitorFrequency() != 60) ? 1 : 0;
   }
   ShellTrace("CreateFpsDigits");
-  if (!svc.CreateFpsDigits()) return false;
+  if (!svc.CreateFpsDigits()) {
+    g_ExitStatus = 1;  // the graphics library has shown its box
+    return false;
+  }
   ShellTrace("CreateFonts");
-  if (!svc.CreateFonts(d3d)) return false;
+  if (!svc.CreateFonts(d3d)) return FailStartup("%s", "フォントの初期化に失敗しました");
   ShellTrace("DS_Init");
   if (!svc.DSInit(window)) {
     DebugLogString("DS_Init失敗！");
-    return false;
+    return FailStartup("%s", "サウンドの初期化に失敗しました");
   }
   ShellTrace("DSCreateBufferGroup");
   if (!svc.DSCreateBufferGroup()) {
     DebugLogString("DSCreateBufferGroup失敗！");
-    return false;
+    return FailStartup("%s の読み込みに失敗！", FailedWaveFile());
   }
   ShellTrace("ReadConstruction");
   if (!ReadConstruction(kConstructionPath, &g_Construction)) SetDefaultConstruction(&g_Construction);
@@ -167,7 +177,7 @@ bool InitApp(plat::Window* window, int) {
     ShellTrace("ResizeSound");
     if (!svc.ResizeSound(1)) {
       DebugLog("ResizeSound失敗！");
-      return false;
+      return FailStartup("%s", "音楽の初期化に失敗しました");
     }
     svc.SetNoTune();
   }

@@ -1,5 +1,6 @@
 #include "app/startup_dialog.h"
 
+#include "base/diagnostics.h"
 #include "base/settings.h"
 #include "platform/modal.h"
 
@@ -30,6 +31,7 @@ int RunStartupDialog(plat::Window*) {
   if (result != 1) return result;
   g_BootConfig.nHideDialog = hide ? 1 : 0;
   g_BootConfig.nUseD3D = radio;
-  WriteBootConfig(&g_BootConfig);
+  // A failed write used to pass unseen; the choice still holds for this run.
+  if (!WriteBootConfig(&g_BootConfig)) ShowErrorf("%s の書き込みに失敗！", kBootConfigPath);
   return 1;
 }

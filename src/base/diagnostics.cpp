@@ -8,11 +8,13 @@
 
 #include "platform/dialog.h"
 #include "platform/file.h"
+#include "platform/text.h"
 
 int32_t g_LogEnabled = 0;
 char g_LogPath[260] = "Zv_Game.txt";
 int32_t g_LogStarted = 0;
 char g_ReportPath[260] = "";
+int32_t g_ExitStatus = 0;
 int (*g_pfnFullScreenMesBox)(const char* text, const char* caption, unsigned type) = nullptr;
 
 namespace {
@@ -76,7 +78,10 @@ int DebugLogV(const char* format, va_list args) {
   return DebugLog(FormatV(format, args).c_str());
 }
 
-int ShowErrorBox(const char* text) { return ShowMessageBox(text, "エラー", plat::kBoxOk); }
+int ShowErrorBox(const char* text) {
+  WriteErrorLine(text);
+  return ShowMessageBox(text, "エラー", plat::kBoxOk);
+}
 
 }  // namespace
 
@@ -109,13 +114,28 @@ void DebugLogFatal(plat::Window* window, const char* format, ...) {
   va_start(args, format);
   DebugLogV(format, args);
   va_end(args);
+  PostFatalClose(window);
+}
+
+void PostFatalClose(plat::Window* window) {
+  // A fatal error used to end the run with status 0, like a normal close.
+  g_ExitStatus = 1;
   plat::PostMessage(window, plat::kMsgClose, 0, 0);
+}
+
+void WriteErrorLine(const char* text) {
+  std::string line = plat::Cp932ToUtf8(text ? text : "") + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 bool CreateReport(const char* path) {
   std::lock_guard lock(s_fileMutex);
   std::FILE* f = plat::OpenFile(path, "wt");
-  if (!f) return false;
+  if (!f) {
+    g_ReportPath[0] = 0;  // no report this run, not an older one's
+    return false;
+  }
   std::fclose(f);
   CopyPath(g_ReportPath, path);
   return true;
@@ -182,5 +202,5 @@ int ShowDebugErrorf(const char* format, ...) {
 
 void ShowOutOfMemory() {
   ShowError("メモリが不足しています！");
-  plat::PostMessage(plat::MainWindow(), plat::kMsgClose, 0, 0);
+  PostFatalClose(plat::MainWindow());
 }

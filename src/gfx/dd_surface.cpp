@@ -24,7 +24,7 @@ void SetText(char (&out)[260], const char* text) { std::snprintf(out, sizeof out
 // A texture creation failed where no fallback exists: report, tell the user, close.
 void FatalTextureError() {
   if (lpDTCon && !lpDTCon->strErrorText.empty()) ShowErrorf("%s", lpDTCon->strErrorText.c_str());
-  plat::PostMessage(g_hWndDD, plat::kMsgClose, 0, 0);
+  PostFatalClose(g_hWndDD);
 }
 
 bool CreateOwnVertexBuffer(SurfaceTexture* dt, int32_t* hr) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "platform/fault.h"
@@ -72,6 +73,43 @@ bool IsDir(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The writer's temporary files are the target's name followed by this (mkostemp fills the X's).
+constexpr const char kTempSuffix[] = ".tmp-XXXXXX";
+constexpr size_t kTempRandom = 6;
+constexpr time_t kStaleTempSeconds = 60;
+
+// A target the user may not write (no write permission, or no write bit at all: read-only even
+// for a user whom the system lets write anything) is not replaced.
+bool MayReplace(const std::string& target, const struct stat& st) {
+  return access(target.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
+}
+
+bool IsTempRandom(const std::string& s) {
+  if (s.size() != kTempRandom) return false;
+  for (char c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// Removes this writer's own temporary files of target that a killed write left behind: named as
+// it names them, regular files of ours, older than a minute (a younger one may be another write's).
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string dir = DirName(target);
+  const std::string prefix = target.substr(target.rfind('/') + 1) + ".tmp-";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  const time_t now = time(nullptr);
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0 || !IsTempRandom(name.substr(prefix.size()))) continue;
+    std::string path = Join(dir, name);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (now - st.st_mtime > kStaleTempSeconds) unlink(path.c_str());
+  }
+  closedir(d);
+}
+
 }  // namespace
 
 void SetBaseDir(const std::string& hostDir) {
@@ -128,7 +166,29 @@ std::FILE* OpenFile(const char* programPath, const char* mode) {
   std::string m;
   for (const char* p = mode; *p; ++p)
     if (*p != 't') m += *p;  // text mode is the only mode here
-  return std::fopen(HostPath(programPath).c_str(), m.c_str());
+  const bool plus = m.find('+') != std::string::npos;
+  int flags = plus ? O_RDWR : O_WRONLY;
+  if (m[0] == 'r') flags = plus ? O_RDWR : O_RDONLY;
+  else if (m[0] == 'w') flags |= O_CREAT | O_TRUNC;
+  else if (m[0] == 'a') flags |= O_CREAT | O_APPEND;
+  else {
+    errno = EINVAL;
+    return nullptr;
+  }
+  // Regular files only, opened without waiting: a FIFO used to block the reader until a writer
+  // came (the loader gave up after 10 s and closed the program), and a device was read as data.
+  int fd = open(HostPath(programPath).c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, m.c_str());
+  if (!f) close(fd);
+  return f;
 }
 
 bool FileExists(const char* programPath) {
@@ -170,14 +230,21 @@ bool ReadFile(const char* programPath, std::vector<uint8_t>* out, size_t maxByte
 
 bool WriteFileAtomic(const char* programPath, const void* data, size_t size) {
   std::string target = HostPath(programPath);
-  std::string tmp = target + ".tmp-XXXXXX";
+  struct stat st;
+  const bool exists = stat(target.c_str(), &st) == 0;
+  // The rename used to replace a file the user had made read-only.
+  if (exists && !MayReplace(target, st)) {
+    errno = EACCES;
+    return false;
+  }
+  RemoveStaleTemporaries(target);
+  std::string tmp = target + kTempSuffix;
   if (fault::Hit("file.open")) return false;
   // The rename needs only the folder's write right: a target the user may not write is refused here.
   if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) return false;
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st;
-  fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644);
+  fchmod(fd, exists ? (st.st_mode & 0777) : 0644);
   const char* p = static_cast<const char*>(data);
   size_t left = size;
   bool ok = true;

@@ -18,7 +18,8 @@ const std::string& BaseDir();
 // resolved against BaseDir(). Each component is looked up exactly, then case-insensitively.
 std::string HostPath(const char* programPath);
 
-// fopen on the mapped path (mode as fopen; fault "file.open" fails it).
+// fopen on the mapped path (mode as fopen; fault "file.open" fails it). Only a regular file
+// opens: a FIFO, a device or a folder counts as a file that cannot be opened.
 std::FILE* OpenFile(const char* programPath, const char* mode);
 bool FileExists(const char* programPath);
 bool DirectoryExists(const char* programPath);
@@ -27,8 +28,10 @@ bool RemoveFile(const char* programPath);
 
 // Whole-file helpers. ReadFile refuses files over maxBytes (fault "file.read": a failed read).
 bool ReadFile(const char* programPath, std::vector<uint8_t>* out, size_t maxBytes = 64u << 20);
-// Writes to a temporary file in the same folder, checks every write, syncs, renames over the
-// target and syncs the folder. On failure the old file is left as it was.
+// Writes to a temporary file in the same folder (first removing this writer's temporary files of
+// the same target that a killed write left, older than a minute), checks every write, syncs,
+// renames over the target and syncs the folder. A target the user may not write is not replaced.
+// On failure the old file is left as it was.
 // Faults: "file.open" (no temporary file), "file.write" (short write), "file.sync", "file.rename".
 bool WriteFileAtomic(const char* programPath, const void* data, size_t size);
 

@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include <atomic>
+#include <csignal>
 
 #include "platform/host/headless/headless.h"
 #include "platform/host/headless/headless_internal.h"
@@ -15,6 +16,9 @@ std::atomic<const host::Host*> s_table{nullptr};  // null: the headless table
 }  // namespace
 
 bool InitHost(HostKind kind) {
+  // A write past the file-size limit used to kill the process; now it fails with EFBIG and the
+  // writer reports it.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (kind == HostKind::Sdl) {
     if (s_kind.load() == HostKind::Sdl) return true;
     if (!sdl::StartSdl()) return false;

@@ -7,6 +7,8 @@ namespace plat {
 
 enum class HostKind { Sdl, Headless };
 
+// Also sets what the process does on signals (a write past the file-size limit fails instead of
+// killing it).
 bool InitHost(HostKind kind);
 void ShutdownHost();
 HostKind CurrentHost();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/diagnostics.h"
 #include "base/settings.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
@@ -31,7 +32,7 @@ StageLoaderScreen s_loaderScreen = DefaultStageLoaderScreen();
 
 void (*g_pfnPresentFrame)() = nullptr;
 
-void RequestMainWindowClose() { plat::PostMessage(plat::MainWindow(), plat::kMsgClose, 0, 0); }
+void RequestMainWindowClose() { PostFatalClose(plat::MainWindow()); }
 
 StageLoaderScreen DefaultStageLoaderScreen() {
   StageLoaderScreen s;

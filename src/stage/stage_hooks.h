@@ -3,7 +3,7 @@
 
 #include "platform/message.h"
 
-// Posts WM_CLOSE to the main window (from any thread).
+// Posts WM_CLOSE to the main window for a failure: the run ends with exit status 1.
 void RequestMainWindowClose();
 
 // The loading screen: fills the back buffer and draws the framed loading text, then presents.

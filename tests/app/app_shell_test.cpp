@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/system_report.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/host/headless/headless.h"
 #include "platform/keys.h"
 #include "platform/music.h"
+#include "platform/text.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -49,11 +52,13 @@ TEST_F(WinMainTest, RunsFramesUntilEscapeThenShutsDownWithExitCodeZero) {
   EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty());
 }
 
-TEST_F(WinMainTest, SecondStartRewritesTheReportThenShowsTheBoxAndStops) {
+TEST_F(WinMainTest, SecondStartRewritesTheReportThenShowsTheBoxAndStopsWithOne) {
   WriteIni(0, 1, 32, 0);
   dir.Write("Report.txt", "old run\n");
   g_Fake.fail.insert("AcquireInstanceLock");
-  EXPECT_EQ(WinMain(), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WinMain(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), plat::Cp932ToUtf8("既に起動しています\n"));
   auto boxes = plat::headless::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "既に起動しています");
@@ -65,19 +70,63 @@ TEST_F(WinMainTest, SecondStartRewritesTheReportThenShowsTheBoxAndStops) {
   EXPECT_EQ(dir.Read("Report.txt").rfind("App : ver 411\nOS : ", 0), 0u);
 }
 
-TEST_F(WinMainTest, EarlyFailuresEndSilently) {
+// Before the window: the box names what failed, the same line goes to standard error, status 1.
+TEST_F(WinMainTest, EarlyFailuresShowTheirBoxAndEndWithOne) {
   struct Case {
-    plat::fault::Name fault;
+    const char* fault;
+    bool reportIsAFolder;
     const char* lastStep;
+    const char* text;
   };
-  const Case cases[] = {{"file.open", "CreateReport"}, {"window.create", "CreateWindow"}};
+  const Case cases[] = {
+      {"file.open", false, "CreateReport", "Report.txt の書き込みに失敗！"},
+      {nullptr, true, "CreateReport", "Report.txt の書き込みに失敗！"},
+      {"window.create", false, "CreateWindow", "ウインドウの作成に失敗しました"},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     trace.clear();
-    plat::fault::Arm(c.fault);
-    EXPECT_EQ(WinMain(), 0) << c.fault.Text();
+    if (c.fault) plat::fault::Arm(plat::fault::Name::Find(c.fault));
+    if (c.reportIsAFolder) std::filesystem::create_directory(dir / "Report.txt");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), plat::Cp932ToUtf8(c.text) + "\n");
     EXPECT_EQ(trace.back(), c.lastStep);
-    EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty()) << c.fault.Text();
+    auto boxes = plat::headless::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].caption, "エラー");
     EXPECT_EQ(plat::MainWindow(), nullptr);
+    std::filesystem::remove_all(dir / "Report.txt");
+  }
+}
+
+// A run that a fatal error closes ends with 1; the user's close with 0.
+TEST_F(WinMainTest, FatalErrorsDuringTheRunEndWithOne) {
+  struct Case {
+    const char* name;
+    void (*act)();
+    int exit;
+  };
+  const Case cases[] = {
+      {"Escape", [] { plat::PostMessage(g_hWnd, plat::kMsgKeyDown, plat::kVkEscape, 0); }, 0},
+      {"DebugLogFatal", [] { DebugLogFatal(g_hWndLive, "%s", "std::bad_alloc"); }, 1},
+      {"ShowOutOfMemory", [] { ShowOutOfMemory(); }, 1},
+      {"close request of a failure", [] { PostFatalClose(g_hWnd); }, 1},
+  };
+  WriteIni(0, 1, 32, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frames = 0;
+    static void (*s_act)();
+    s_act = c.act;
+    g_Fake.onReadPad = [this] {
+      if (++frames == 3) s_act();
+    };
+    EXPECT_EQ(WinMain(), c.exit);
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(g_hWndLive, nullptr);
+    plat::headless::TakeMessageBoxes();
   }
 }
 

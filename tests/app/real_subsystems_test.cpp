@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/fault.h"
 #include "platform/keys.h"
 #include "platform/present/present.h"
+#include "platform/text.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -112,14 +114,6 @@ TEST_F(RealSubsystemsTest, StartsRunsFramesAndShutsDownInEveryDisplayMode) {
   }
 }
 
-TEST_F(RealSubsystemsTest, AMissingWaveEndsTheStartUpSilentlyAndTheShutdownCopes) {
-  WriteWaves(17);
-  EXPECT_EQ(WinMain(), 0);
-  EXPECT_EQ(TraceFrom("DSCreateBufferGroup").size(), 1 + ShutdownSteps().size());
-  EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty());
-  EXPECT_EQ(g_lpDS, nullptr);
-}
-
 TEST_F(RealSubsystemsTest, CompositionOpensStagesAndTheShutdownFreesTheStage) {
   WriteWaves();
   WriteConstruction({0, 1, 1, 1, 7, 200, 3, 3, 3, 0, 1, 1, 0, 60});
@@ -139,28 +133,44 @@ TEST_F(RealSubsystemsTest, CompositionOpensStagesAndTheShutdownFreesTheStage) {
 TEST_F(RealSubsystemsTest, ShutdownAfterAStartThatStoppedBeforeTheGraphics) {
   WriteWaves();
   WriteIni(0, 1, 16, 0);  // windowed 16 bits on a 32-bit desktop
-  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(WinMain(), 1);
   EXPECT_EQ(plat::headless::TakeMessageBoxes().size(), 1u);
   EXPECT_EQ(TraceFrom("timeEndPeriod"), ShutdownSteps());
 }
 
-// Failures of the real subsystems: what the user sees, where the start-up stops, and a clean shutdown.
+// Failures of the real subsystems: what the user sees, the exit status, where the start-up stops,
+// and a clean shutdown.
 TEST_F(RealSubsystemsTest, StartupFailuresThroughTheRealSubsystems) {
   struct Case {
     const char* name;
     int d3d;
     const char* fault;  // armed for every check
     const char* removeFile;
-    const char* lastStep;  // "" : the start-up completes and frames run
-    size_t boxes;
+    const char* damageFile;  // written over with bytes that are no picture or wave
+    const char* lastStep;    // "" : the start-up completes and frames run
+    const char* box;         // the one box shown, or nullptr for none
   };
+  const std::string wave17 = std::string(g_WaveTable[17].lpszFile) + " の読み込みに失敗！";
+  const std::string wave0 = std::string(g_WaveTable[0].lpszFile) + " の読み込みに失敗！";
+  auto relative = [](const char* programPath) {
+    std::string utf8 = plat::Cp932ToUtf8(programPath);
+    std::replace(utf8.begin(), utf8.end(), '\\', '/');
+    return utf8;
+  };
+  const std::string wave17Host = relative(g_WaveTable[17].lpszFile);
+  const std::string wave0Host = relative(g_WaveTable[0].lpszFile);
   const Case cases[] = {
-      {"Direct3D cannot start: DirectDraw instead", 1, "d3d.create", nullptr, "", 0},
-      {"DirectDraw cannot start", 0, "dd.create", nullptr, "DDInit(DD)", 0},
-      {"neither back end", 1, "d3d.create|dd.create", nullptr, "DDInit(DD)", 0},
-      {"no palette picture", 0, nullptr, "bmp/Palette.bmp", "LoadBasePalette", 0},
-      {"no FPS digits", 0, nullptr, "bmp/Debug.bmp", "CreateFpsDigits", 1},
-      {"no sound device", 0, "audio.open", nullptr, "DS_Init", 0},
+      {"Direct3D cannot start: DirectDraw instead", 1, "d3d.create", nullptr, nullptr, "", nullptr},
+      {"DirectDraw cannot start", 0, "dd.create", nullptr, nullptr, "DDInit(DD)", "画面の初期化に失敗しました"},
+      {"neither back end", 1, "d3d.create|dd.create", nullptr, nullptr, "DDInit(DD)", "画面の初期化に失敗しました"},
+      {"no palette picture", 0, nullptr, "bmp/Palette.bmp", nullptr, "LoadBasePalette",
+       "bmp\\Palette.bmp の読み込みに失敗！"},
+      {"damaged palette picture", 0, nullptr, nullptr, "bmp/Palette.bmp", "LoadBasePalette",
+       "bmp\\Palette.bmp の読み込みに失敗！"},
+      {"no FPS digits", 0, nullptr, "bmp/Debug.bmp", nullptr, "CreateFpsDigits", "bmp\\Debug.bmp の読み込みに失敗！"},
+      {"no sound device", 0, "audio.open", nullptr, nullptr, "DS_Init", "サウンドの初期化に失敗しました"},
+      {"a missing wave", 0, nullptr, wave17Host.c_str(), nullptr, "DSCreateBufferGroup", wave17.c_str()},
+      {"a damaged wave", 0, nullptr, nullptr, wave0Host.c_str(), "DSCreateBufferGroup", wave0.c_str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,6 +178,7 @@ TEST_F(RealSubsystemsTest, StartupFailuresThroughTheRealSubsystems) {
     WriteWaves();
     WriteIni(c.d3d, 1, 32, 0, 1);
     if (c.removeFile) std::remove((dir / c.removeFile).c_str());
+    if (c.damageFile) dir.Write(c.damageFile, "RIFF\x10\0\0\0BM not a real file");
     if (c.fault) {
       std::string names = c.fault;
       for (size_t at = 0, bar; at != std::string::npos; at = bar == std::string::npos ? bar : bar + 1) {
@@ -177,8 +188,17 @@ TEST_F(RealSubsystemsTest, StartupFailuresThroughTheRealSubsystems) {
     }
     trace.clear();
     EscapeAtFrame(3);
-    EXPECT_EQ(WinMain(), 0);
-    EXPECT_EQ(plat::headless::TakeMessageBoxes().size(), c.boxes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(), c.box ? 1 : 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    auto boxes = plat::headless::TakeMessageBoxes();
+    if (c.box) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.box);
+      EXPECT_EQ(err, plat::Cp932ToUtf8(c.box) + "\n");
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
     Steps tail = TraceFrom("timeEndPeriod");
     EXPECT_EQ(tail, ShutdownSteps());
     if (*c.lastStep) {
@@ -230,7 +250,7 @@ TEST_F(RealSubsystemsTest, CloseDuringAStageLoadWaitsForTheWorker) {
 TEST_F(RealSubsystemsTest, SecondInstanceShowsTheBoxBeforeAnyWindow) {
   WriteWaves();
   plat::headless::SetOtherInstanceRunning(true);
-  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(WinMain(), 1);
   auto boxes = plat::headless::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "既に起動しています");

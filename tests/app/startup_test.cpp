@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
+#include "audio_input/sound.h"
 #include "base/system_report.h"
 #include "platform/fault.h"
 #include "platform/text.h"
@@ -88,7 +90,9 @@ TEST_F(ShellTest, ResolutionTableAndDisplayCheck) {
     plat::fault::ArmValue("gdi.desktop_bpp", c.desktop);
     trace.clear();
     g_Fake = FakeSubsystems{};
+    g_ExitStatus = 0;
     EXPECT_EQ(InitApp(g_hWnd, kSwShowNormal), c.ok);
+    EXPECT_EQ(g_ExitStatus, c.ok ? 0 : 1);
     auto boxes = plat::headless::TakeMessageBoxes();
     EXPECT_EQ(g_Settings.nDirect3D, c.wantD3D);
     EXPECT_EQ(g_Settings.nBpp, c.wantBpp);
@@ -186,6 +190,21 @@ TEST_F(ShellTest, StartupDialogOpensWithTheRememberedChoice) {
   EXPECT_EQ(dir.Read("user_data/Boot.dat"), Le32(0) + Le32(0));  // the state it opened with
 }
 
+TEST_F(ShellTest, ReadOnlyBootDatIsKeptWithTheWriteFailureBoxAndTheChoiceHoldsForTheRun) {
+  WriteIni(2, 1, 0, 0);
+  WriteBoot(1, 0);
+  ASSERT_EQ(chmod((dir / "user_data/Boot.dat").c_str(), 0444), 0);
+  MakeWindow();
+  plat::headless::ScriptModal({{Action::Pick, "DirectDraw"}, {Action::Press, kStart}});
+  ASSERT_TRUE(InitApp(g_hWnd, kSwShowNormal));
+  auto boxes = plat::headless::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "user_data\\Boot.dat の書き込みに失敗！");
+  EXPECT_EQ(boxes[0].caption, "エラー");
+  EXPECT_EQ(dir.Read("user_data/Boot.dat"), Le32(1) + Le32(0));
+  EXPECT_EQ(g_Settings.nDirect3D, 0);
+}
+
 TEST_F(ShellTest, CloseRequestsDuringTheStartupDialogWaitForItsAnswer) {
   WriteIni(2, 1, 0, 0);
   MakeWindow();
@@ -198,7 +217,6 @@ TEST_F(ShellTest, CloseRequestsDuringTheStartupDialogWaitForItsAnswer) {
   EXPECT_EQ(std::count(left.begin(), left.end(), plat::kMsgClose), 1);
 }
 
-// Each failing step ends the start-up with nothing shown; the shutdown then runs cleanly after it.
 // SIGTERM and SIGINT used to wait for the dialog's answer like the close box.
 TEST_F(ShellTest, ATerminationSignalDuringTheStartupDialogQuitsAndWritesNothing) {
   WriteIni(2, 1, 0, 0);
@@ -215,6 +233,9 @@ TEST_F(ShellTest, ATerminationSignalDuringTheStartupDialogQuitsAndWritesNothing)
   EXPECT_EQ(dir.Read("user_data/Boot.dat"), Le32(1) + Le32(0));
 }
 
+// Each failing step ends the start-up with a box that names what failed (the graphics library
+// shows its own for the FPS digits), the same line on standard error and in the report, and exit
+// status 1; the shutdown then runs cleanly after it.
 TEST_F(ShellTest, StartupFailureTableAndShutdownAfterIt) {
   struct Case {
     const char* fail;
@@ -222,18 +243,20 @@ TEST_F(ShellTest, StartupFailureTableAndShutdownAfterIt) {
     int ddInitFailures;
     bool wantOk;
     const char* lastStep;
+    const char* box;  // nullptr: none from the start-up
   };
+  const std::string wave = std::string(g_WaveTable[0].lpszFile) + " の読み込みに失敗！";
   const Case cases[] = {
-      {"DDInit", 0, 0, false, "DDInit(DD)"},
-      {"", 1, 1, true, "ReadKeyConfig"},  // one fallback to DirectDraw
-      {"", 1, 2, false, "DDInit(DD)"},
-      {"LoadBasePalette", 0, 0, false, "LoadBasePalette"},
-      {"SetTransmitFromRow0", 0, 0, false, "SetTransmit"},
-      {"CreateFpsDigits", 0, 0, false, "CreateFpsDigits"},
-      {"CreateFonts", 1, 0, false, "CreateFonts"},
-      {"DSInit", 0, 0, false, "DS_Init"},
-      {"DSCreateBufferGroup", 0, 0, false, "DSCreateBufferGroup"},
-      {"ResizeSound", 0, 0, false, "ResizeSound"},
+      {"DDInit", 0, 0, false, "DDInit(DD)", "画面の初期化に失敗しました"},
+      {"", 1, 1, true, "ReadKeyConfig", nullptr},  // one fallback to DirectDraw
+      {"", 1, 2, false, "DDInit(DD)", "画面の初期化に失敗しました"},
+      {"LoadBasePalette", 0, 0, false, "LoadBasePalette", "bmp\\Palette.bmp の読み込みに失敗！"},
+      {"SetTransmitFromRow0", 0, 0, false, "SetTransmit", "bmp\\Palette.bmp の読み込みに失敗！"},
+      {"CreateFpsDigits", 0, 0, false, "CreateFpsDigits", nullptr},
+      {"CreateFonts", 1, 0, false, "CreateFonts", "フォントの初期化に失敗しました"},
+      {"DSInit", 0, 0, false, "DS_Init", "サウンドの初期化に失敗しました"},
+      {"DSCreateBufferGroup", 0, 0, false, "DSCreateBufferGroup", wave.c_str()},
+      {"ResizeSound", 0, 0, false, "ResizeSound", "音楽の初期化に失敗しました"},
   };
   MakeWindow();
   for (const Case& c : cases) {
@@ -243,9 +266,23 @@ TEST_F(ShellTest, StartupFailureTableAndShutdownAfterIt) {
     g_Fake = FakeSubsystems{};
     if (*c.fail) g_Fake.fail.insert(c.fail);
     g_Fake.ddInitFailures = c.ddInitFailures;
+    g_ExitStatus = 0;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(InitApp(g_hWnd, kSwShowNormal), c.wantOk);
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(trace.back(), c.lastStep);
-    EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty());
+    EXPECT_EQ(g_ExitStatus, c.wantOk ? 0 : 1);
+    auto boxes = plat::headless::TakeMessageBoxes();
+    if (c.box) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.box);
+      EXPECT_EQ(boxes[0].caption, "エラー");
+      EXPECT_EQ(err, plat::Cp932ToUtf8(c.box) + "\n");
+      EXPECT_NE(dir.Read("Report.txt").find(std::string(c.box) + "\n"), std::string::npos);
+    } else {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(err, "");
+    }
     trace.clear();
     ShutdownApp(g_hWnd);
     EXPECT_EQ(trace, ShutdownSteps());

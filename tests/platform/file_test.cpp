@@ -1,5 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
 
 #include "platform/fault.h"
 #include "platform/file.h"
@@ -110,6 +118,121 @@ TEST(FileLayer, AtomicWriteLeavesTheOldFileOnEveryFailure) {
   ASSERT_TRUE(plat::WriteFileAtomic(Sjis("新しい.dat").c_str(), "", 0));
   EXPECT_EQ(dir.Read("新しい.dat"), "");
   EXPECT_FALSE(plat::WriteFileAtomic("no_folder\\x.dat", "x", 1));
+}
+
+TEST(FileLayer, AtomicWriteKeepsATargetTheUserMadeReadOnly) {
+  TempDir dir;
+  for (mode_t mode : {0444, 0400, 0555}) {
+    SCOPED_TRACE(mode);
+    dir.Write("Boot.dat", "old");
+    ASSERT_EQ(chmod((dir / "Boot.dat").c_str(), mode), 0);
+    EXPECT_FALSE(plat::WriteFileAtomic("Boot.dat", "new!", 4));
+    EXPECT_EQ(dir.Read("Boot.dat"), "old");
+    struct stat st;
+    ASSERT_EQ(stat((dir / "Boot.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+    std::vector<plat::DirEntry> entries;
+    ASSERT_TRUE(plat::ListDirectory("", &entries));
+    EXPECT_EQ(entries.size(), 1u);
+    chmod((dir / "Boot.dat").c_str(), 0644);
+  }
+  // A writable one is still replaced, keeping its mode.
+  ASSERT_EQ(chmod((dir / "Boot.dat").c_str(), 0640), 0);
+  ASSERT_TRUE(plat::WriteFileAtomic("Boot.dat", "new!", 4));
+  EXPECT_EQ(dir.Read("Boot.dat"), "new!");
+}
+
+TEST(FileLayer, AtomicWriteRemovesOnlyItsOwnStaleTemporaries) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    bool old;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"save.dat.tmp-AbC123", true, true},
+      {"save.dat.tmp-000000", true, true},
+      {"save.dat.tmp-Zz9999", false, false},   // young: may be another write in progress
+      {"save.dat.tmp-abc", true, false},       // not our naming
+      {"save.dat.tmp-Ab!123", true, false},
+      {"save.dat.tmp-AbC1234", true, false},
+      {"save.dat.tmp-XYZ123.bak", true, false},
+      {"other.dat.tmp-AbC123", true, false},   // another target's
+      {"save.dat", false, false},
+  };
+  for (const Case& c : cases) {
+    dir.Write(c.name, "x");
+    if (c.old) {
+      struct timespec times[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, (dir / c.name).c_str(), times, 0), 0);
+    }
+  }
+  std::filesystem::create_directory(dir / "save.dat.tmp-Dir123");  // a folder is never removed
+  struct timespec times[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+  utimensat(AT_FDCWD, (dir / "save.dat.tmp-Dir123").c_str(), times, 0);
+  ASSERT_TRUE(plat::WriteFileAtomic("save.dat", "new", 3));
+  for (const Case& c : cases) EXPECT_EQ(!std::filesystem::exists(dir / c.name), c.removed) << c.name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "save.dat.tmp-Dir123"));
+  EXPECT_EQ(dir.Read("save.dat"), "new");
+}
+
+TEST(FileLayer, WritePastTheFileSizeLimitFailsInsteadOfKillingTheProcess) {
+  TempDir dir;
+  dir.Write("Record.rec", "old");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string big(4096, 'n');
+    bool failed = !plat::WriteFileAtomic("Record.rec", big.data(), big.size());
+    _exit(failed && dir.Read("Record.rec") == "old" ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.Read("Record.rec"), "old");
+  std::vector<plat::DirEntry> entries;
+  ASSERT_TRUE(plat::ListDirectory("", &entries));
+  EXPECT_EQ(entries.size(), 1u);  // the partial temporary file went too
+}
+
+// A FIFO, a device and a folder named like a data file: "cannot open", at once.
+TEST(FileLayer, OpensOnlyRegularFiles) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo.stgxk411").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "device.stgxk411");
+  std::filesystem::create_directory(dir / "folder.stgxk411");
+  dir.Write("plain.stgxk411", "data");
+  for (const char* name : {"fifo.stgxk411", "device.stgxk411", "folder.stgxk411"}) {
+    SCOPED_TRACE(name);
+    auto attempt = std::async(std::launch::async, [name] {
+      int opened = 0;
+      for (const char* mode : {"rb", "rt+"}) {
+        if (std::FILE* f = plat::OpenFile(name, mode)) {
+          ++opened;
+          std::fclose(f);
+        }
+      }
+      std::vector<uint8_t> data;
+      return opened + (plat::ReadFile(name, &data) ? 1 : 0);
+    });
+    bool blocked = false;
+    while (attempt.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+      blocked = true;  // let the reader go by opening the other end
+      int w = ::open((dir / name).c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) close(w);
+    }
+    EXPECT_FALSE(blocked);
+    EXPECT_EQ(attempt.get(), 0);
+  }
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(plat::ReadFile("plain.stgxk411", &data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "data");
+  std::FILE* f = plat::OpenFile("new.txt", "wt");  // writing makes a regular file as before
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
 }
 
 TEST(FileLayer, ListsOnlyNamesThatHaveACp932Form) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -100,6 +104,39 @@ TEST_F(Records, AFailedWriteShowsAnErrorKeepsTheOldFileAndDoesNotClose) {
   EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"user_data\\Record.rec の書き込みに失敗！"});
   EXPECT_EQ(dir_.Read("user_data/Record.rec"), before);
   EXPECT_EQ(TakeCloseRequests(), 0);
+}
+
+// The user's own refusals of a write: a file made read-only, a file-size limit. Both keep the
+// file whole and show the usual write-failure box; neither ends the program.
+TEST_F(Records, ReadOnlyOrSizeLimitedRecordFileIsKeptWithTheWriteFailureBox) {
+  RecordTable t;
+  t.nWorldBest[0] = 9;
+  ASSERT_EQ(WriteRecordFile(t), 1);
+  const std::string before = dir_.Read("user_data/Record.rec");
+  const std::string file = dir_ / "user_data/Record.rec";
+  t.nWorldBest[0] = 10;
+
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  EXPECT_EQ(WriteRecordFile(t), 0);
+  EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"user_data\\Record.rec の書き込みに失敗！"});
+  EXPECT_EQ(dir_.Read("user_data/Record.rec"), before);
+  EXPECT_EQ(TakeCloseRequests(), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {1000, 1000};  // the file is 1,612 bytes
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bool refused = WriteRecordFile(t) == 0;
+    bool boxed = TakeBoxTexts() == std::vector<std::string>{"user_data\\Record.rec の書き込みに失敗！"};
+    _exit(refused && boxed ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir_.Read("user_data/Record.rec"), before);
 }
 
 TEST_F(Records, RecordNamesAndSeries) {

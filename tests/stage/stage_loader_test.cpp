@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <deque>
 #include <string>
 #include <thread>
@@ -219,6 +223,33 @@ TEST_F(Loader, TheNewestFileOfAStageNameWins) {
   EXPECT_EQ(LoadNewestStageFile("data\\通常2-1.stgxk411"), 0);
   EXPECT_EQ(LoadNewestStageFile("nowhere\\x.stgxk411"), 0);
   EXPECT_TRUE(StageSnapshot::OfGlobals() == before);
+}
+
+// A FIFO or a device named like the newest stage is a file that cannot be opened: the search
+// goes on to the older version at once (a FIFO used to block the reader until the time limit).
+TEST_F(Loader, SpecialFilesNamedLikeTheNewestStageGiveWay) {
+  Save("data/a.stgxk410", Versioned(410).Bytes());
+  const std::string fifo = dir_ / "data/a.stgxk411";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir_ / "data/a.stgxk412");
+  std::atomic<bool> done{false}, released{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 400 && !done; ++i) usleep(10000);
+    while (!done) {  // still blocked: open the other end so the reader can go
+      released = true;
+      int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) close(w);
+      usleep(50000);
+    }
+  });
+  int loaded = LoadNewestStageFile("data\\a.stgxk411");
+  done = true;
+  watchdog.join();
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(g_StageHeader.nTimeLimit, 410);
+  EXPECT_FALSE(released);
+  EXPECT_TRUE(TakeBoxTexts().empty());
+  EXPECT_EQ(TakeCloseRequests(), 0);
 }
 
 TEST_F(Loader, ATimedOutLoadEndsTheSearch) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fault.h"
+#include "platform/host.h"
 #include "platform/host/headless/headless.h"
 
 namespace {
@@ -16,6 +17,7 @@ class FaultReset : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  plat::InitHost(plat::HostKind::Headless);  // as the program starts its host (signals included)
   ::testing::UnitTest::GetInstance()->listeners().Append(new FaultReset);
   return RUN_ALL_TESTS();
 }
