@@ -20,8 +20,14 @@ std::vector<std::string>* g_ShellTrace = nullptr;
 
 namespace {
 
-// A lock file that cannot be made lets the program run, as a second start would have no way to tell.
-bool AcquireInstanceLock() { return plat::AcquireInstanceLock("ostrelle.lock") != plat::LockResult::OtherInstance; }
+// False: another copy runs in this game directory. A lock that cannot be taken lets the program
+// run, with one line in the report saying so.
+bool AcquireInstanceLock() {
+  std::string failure;
+  const plat::LockResult result = plat::AcquireInstanceLock("ostrelle.lock", &failure);
+  if (result == plat::LockResult::Failed) Report("Lock : 二重起動を確認できません (%s)", failure.c_str());
+  return result != plat::LockResult::OtherInstance;
+}
 
 // The atlas mode "automatic" is the atlas under DirectDraw and none under Direct3D.
 bool CreateFonts(bool d3d) {

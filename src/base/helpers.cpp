@@ -65,25 +65,13 @@ bool RunFileDialog(bool save, plat::Window* owner, char* path, const char* initi
 }  // namespace
 
 bool MakeRelativePath(char* path) {
-  std::string cwd = plat::CurrentDirectoryCp932();
-  if (cwd.empty()) return false;
   std::string in(path, strnlen(path, kPathSize - 1));
   if (in.empty()) return false;
   if (in.size() >= 2 && in[1] == ':') return false;  // a drive letter: not on this file system
-  std::vector<std::string> base = plat::SplitProgramPath(cwd);
-  std::vector<std::string> target = plat::SplitProgramPath(in[0] == '\\' || in[0] == '/' ? in : cwd + "\\" + in);
-  size_t common = 0;
-  while (common < base.size() && common < target.size() && base[common] == target[common]) ++common;
+  // Worked out on the host's side: it used to need the current directory's CP932 form, which a
+  // folder such as "/home/zoë" does not have.
   std::string out;
-  if (common == base.size()) {
-    out = ".";
-  } else {
-    for (size_t i = common; i < base.size(); ++i) out += i == common ? ".." : "\\..";
-  }
-  for (size_t i = common; i < target.size(); ++i) {
-    out.push_back('\\');
-    out.append(target[i]);
-  }
+  if (!plat::RelativeToGameDirectory(in, &out)) return false;
   return CopyBounded(path, out);
 }
 

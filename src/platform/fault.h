@@ -86,6 +86,7 @@ inline constexpr std::string_view kNames[] = {
     "file.sync",
     "file.write",
     "gdi.desktop_bpp",
+    "lock.game_dir",
     "lock.open",
     "mem.avail",
     "music.open",

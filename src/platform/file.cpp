@@ -317,6 +317,76 @@ std::vector<std::string> SplitProgramPath(const std::string& path) {
   return parts;
 }
 
+namespace {
+// The components of an absolute host path, "." and ".." applied.
+std::vector<std::string> HostComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    std::string comp = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (comp.empty() || comp == ".") continue;
+    if (comp == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else {
+      parts.push_back(comp);
+    }
+  }
+  return parts;
+}
+
+// The path of the host components below the game directory's, relative to it, in CP932.
+bool RelativeForm(const std::vector<std::string>& target, std::string* out) {
+  const std::vector<std::string> base = HostComponents(AbsoluteHostPath(""));
+  size_t common = 0;
+  while (common < base.size() && common < target.size() && base[common] == target[common]) ++common;
+  std::string rel;
+  if (common == base.size()) {
+    rel = ".";
+  } else {
+    for (size_t i = common; i < base.size(); ++i) rel += i == common ? ".." : "\\..";
+  }
+  for (size_t i = common; i < target.size(); ++i) {
+    std::string cp932;
+    if (!Utf8ToCp932Exact(target[i], &cp932)) return false;
+    rel += "\\" + cp932;
+  }
+  *out = rel;
+  return true;
+}
+}  // namespace
+
+std::string AbsoluteHostPath(const char* programPath) {
+  std::string path = HostPath(programPath);
+  if (path.empty() || path[0] != '/') {
+    char buf[4096];
+    if (!getcwd(buf, sizeof buf)) return "";
+    path = Join(buf, path);
+  }
+  std::string out;
+  for (const std::string& c : HostComponents(path)) out += "/" + c;
+  return out.empty() ? "/" : out;
+}
+
+std::string ProgramPathOf(const std::string& hostAbsolute) {
+  std::vector<std::string> parts = HostComponents(hostAbsolute);
+  std::string cp932;
+  std::string joined;
+  for (const std::string& c : parts) joined += "/" + c;
+  if (Utf8ToCp932Exact(joined.empty() ? "/" : joined, &cp932)) {
+    std::replace(cp932.begin(), cp932.end(), '/', '\\');  // '/' is never a trail byte
+    return cp932;
+  }
+  std::string rel;
+  return RelativeForm(parts, &rel) ? rel : "";
+}
+
+bool RelativeToGameDirectory(const std::string& programPath, std::string* out) {
+  return RelativeForm(HostComponents(AbsoluteHostPath(programPath.c_str())), out);
+}
+
 std::string CurrentDirectoryCp932() {
   std::string dir = BaseDir();
   if (dir.empty() || dir[0] != '/') {

@@ -42,8 +42,20 @@ struct DirEntry {
 // Lists a folder (program path), sorted by name, without "." and ".."; false when it cannot be opened.
 bool ListDirectory(const char* programPath, std::vector<DirEntry>* out);
 
-// The program's current directory as a CP932 absolute path with '\' separators ("\home\...").
+// The program's current directory as a CP932 absolute path with '\' separators ("\home\...");
+// "" when the path has a character without a CP932 form.
 std::string CurrentDirectoryCp932();
+
+// The game directory's absolute path may have no CP932 form ("/tmp/zoë/ostrelle"): program paths
+// then stay relative to it, and only the host side holds the absolute part.
+// The absolute host path (UTF-8, '/', "." and ".." applied) of a program path.
+std::string AbsoluteHostPath(const char* programPath);
+// The program form of an absolute host path: "\..." in CP932 when the whole path has a CP932
+// form, else relative to the game directory (".\a", "..\a"); "" when neither has one.
+std::string ProgramPathOf(const std::string& hostAbsolute);
+// A program path relative to the game directory: ".\a\b" below it, "..\a" beside it; false when
+// the part beyond their common folders has no CP932 form.
+bool RelativeToGameDirectory(const std::string& programPath, std::string* out);
 
 // The components of a CP932 program path, split at '\' and '/' (aware of double-byte characters,
 // whose second byte may be 0x5C), without empty and "." components, ".." applied.

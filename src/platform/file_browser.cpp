@@ -20,22 +20,20 @@ std::string Sj(const char* utf8) {
   return out;
 }
 
-std::string JoinPath(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const auto& p : parts) out += "\\" + p;
-  return out.empty() ? "\\" : out;
-}
-
 std::string Child(const std::string& dir, const std::string& name) {
   return dir == "\\" ? "\\" + name : dir + "\\" + name;
 }
 
 bool IsAbsolute(const std::string& p) { return !p.empty() && (p[0] == '\\' || p[0] == '/'); }
 
-// An absolute, normalised program path for p (relative paths start at the current directory).
-std::string Absolute(const std::string& p) {
-  return JoinPath(SplitProgramPath(IsAbsolute(p) ? p : CurrentDirectoryCp932() + "\\" + p));
-}
+// The normalised program form of p (a relative p starts at the game directory): absolute where
+// the whole path has a CP932 form, else relative to the game directory. This used to build on
+// the current directory's CP932 form, and so broke under a folder such as "/tmp/zoë".
+std::string Canonical(const std::string& p) { return ProgramPathOf(AbsoluteHostPath(p.c_str())); }
+
+std::string FolderOf(const std::string& p) { return Canonical(p + "\\.."); }
+
+bool IsRoot(const std::string& dir) { return AbsoluteHostPath(dir.c_str()) == "/"; }
 
 // Glob on CP932: '*' any run, '?' one character; ASCII letters match either case.
 bool Glob(const char* pat, const char* name) {
@@ -91,18 +89,16 @@ class Browser {
       descriptions_.push_back("*.*");
       patterns_.push_back("*.*");
     }
-    std::string start = req.initialDirCp932.empty() ? CurrentDirectoryCp932() : Absolute(req.initialDirCp932);
+    std::string start = Canonical(req.initialDirCp932);
     std::string proposed = req.save ? req.proposedNameCp932 : "";
     std::vector<std::string> parts = SplitProgramPath(proposed);
     if (parts.size() > 1 || (IsAbsolute(proposed) && !parts.empty())) {
       // A proposed name with a folder opens in that folder.
-      std::vector<std::string> dirParts = SplitProgramPath(Absolute(proposed));
-      dirParts.pop_back();
-      std::string dir = JoinPath(dirParts);
-      if (DirectoryExists(dir.c_str())) start = dir;
+      std::string dir = FolderOf(proposed);
+      if (!dir.empty() && DirectoryExists(dir.c_str())) start = dir;
     }
     if (!parts.empty()) name_ = parts.back();
-    if (!DirectoryExists(start.c_str())) start = CurrentDirectoryCp932();
+    if (start.empty() || !DirectoryExists(start.c_str())) start = Canonical("");
     Enter(start);
   }
 
@@ -130,7 +126,7 @@ class Browser {
     if (activatedRow >= 0) {
       const RowInfo row = rows_[activatedRow];
       if (row.isDirectory) {
-        Enter(row.name == ".." ? JoinPath(Parent()) : Child(dir_, row.name));
+        Enter(row.name == ".." ? FolderOf(dir_) : Canonical(Child(dir_, row.name)));
       } else {
         Accept(ui, result);
       }
@@ -155,15 +151,9 @@ class Browser {
     bool isDirectory;
   };
 
-  std::vector<std::string> Parent() const {
-    std::vector<std::string> parts = SplitProgramPath(dir_);
-    if (!parts.empty()) parts.pop_back();
-    return parts;
-  }
-
   void Enter(const std::string& dir) {
     std::vector<DirEntry> entries;
-    if (!ListDirectory(dir.c_str(), &entries)) {
+    if (dir.empty() || !ListDirectory(dir.c_str(), &entries)) {
       error_ = Sj("フォルダーを開けません。");
       return;
     }
@@ -171,7 +161,7 @@ class Browser {
     error_.clear();
     selected_ = -1;
     rows_.clear();
-    if (dir_ != "\\") rows_.push_back({"..", "..\\", true});
+    if (!IsRoot(dir_)) rows_.push_back({"..", "..\\", true});
     for (const auto& e : entries)
       if (e.isDirectory && Child(dir_, e.nameCp932).size() <= kMaxPath)
         rows_.push_back({e.nameCp932, e.nameCp932 + "\\", true});
@@ -190,7 +180,11 @@ class Browser {
       error_ = Sj("ファイル名に使えない文字が含まれています。");
       return;
     }
-    std::string full = JoinPath(SplitProgramPath(IsAbsolute(name) ? name : dir_ + "\\" + name));
+    std::string full = Canonical(IsAbsolute(name) ? name : Child(dir_, name));
+    if (full.empty()) {
+      error_ = Sj("フォルダーが見つかりません。");
+      return;
+    }
     if (DirectoryExists(full.c_str())) {
       name_.clear();
       Enter(full);
@@ -212,9 +206,7 @@ class Browser {
       Finish(ui, full, result);
       return;
     }
-    std::vector<std::string> parts = SplitProgramPath(full);
-    parts.pop_back();
-    if (!DirectoryExists(JoinPath(parts).c_str())) {
+    if (!DirectoryExists(FolderOf(full).c_str())) {
       error_ = Sj("フォルダーが見つかりません。");
       return;
     }

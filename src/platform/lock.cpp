@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/fault.h"
+#include "platform/file.h"
 #include "platform/host/host_api.h"
 
 namespace plat {
@@ -34,24 +37,64 @@ std::string InstanceLockPath(const char* name) {
   return cache + "/" + name;
 }
 
-LockResult AcquireLockFile(const std::string& hostPath) {
-  if (fault::Hit("lock.open")) return LockResult::Failed;
-  int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return LockResult::Failed;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno;
-    close(fd);
-    return err == EWOULDBLOCK ? LockResult::OtherInstance : LockResult::Failed;
+LockResult AcquireLockFile(const std::string& hostPath, int* error) {
+  int err = 0;
+  LockResult result = LockResult::Failed;
+  int fd = -1;
+  if (fault::Hit("lock.open")) err = EIO;
+  else if ((fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) < 0) err = errno;
+  if (fd >= 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      err = errno;
+      close(fd);
+      if (err == EWOULDBLOCK) result = LockResult::OtherInstance;
+    } else {
+      result = LockResult::Acquired;  // fd kept open on purpose: the lock lives until exit
+    }
   }
-  return LockResult::Acquired;  // fd kept open on purpose: the lock lives until exit
+  if (error) *error = err;
+  return result;
 }
 
-LockResult AcquireInstanceLock(const char* name) { return host::Current().system.instanceLock(name); }
+LockResult LockGameDirectory(const std::string& gameDir, const char* fallbackName, std::string* failure) {
+  // The lock used to live in the runtime folder alone: copies with different environments (or
+  // none with a usable folder) ran side by side in one game directory.
+  const std::string folder = (gameDir.empty() ? std::string(".") : gameDir) + "/user_data";
+  int err = 0;
+  std::int64_t injected = 0;
+  if (fault::Value("lock.game_dir", &injected)) {
+    err = static_cast<int>(injected);
+  } else if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    err = errno;
+  } else {
+    LockResult result = AcquireLockFile(folder + "/.lock", &err);
+    if (result != LockResult::Failed) return result;
+  }
+  std::string where = "user_data/.lock";
+  if (err == EROFS || err == EACCES || err == EPERM) {
+    // A game directory we may not write: the per-user lock stands in.
+    where = InstanceLockPath(fallbackName);
+    if (where.empty()) {
+      where = fallbackName;
+      err = ENOENT;
+    } else {
+      LockResult result = AcquireLockFile(where, &err);
+      if (result != LockResult::Failed) return result;
+    }
+  }
+  if (failure) *failure = where + ": " + std::strerror(err);
+  return LockResult::Failed;
+}
 
-LockResult AcquireInstanceLockFile(const char* name) {
-  std::string path = InstanceLockPath(name);
-  if (path.empty()) return LockResult::Failed;
-  return AcquireLockFile(path);
+LockResult AcquireInstanceLock(const char* name, std::string* failure) {
+  std::string why;
+  LockResult result = host::Current().system.instanceLock(name, &why);
+  if (failure) *failure = why;
+  return result;
+}
+
+LockResult AcquireInstanceLockFile(const char* name, std::string* failure) {
+  return LockGameDirectory(BaseDir(), name, failure);
 }
 
 }  // namespace plat

@@ -259,4 +259,16 @@ TEST_F(RealSubsystemsTest, SecondInstanceShowsTheBoxBeforeAnyWindow) {
   EXPECT_EQ(trace.back(), "InstanceLock");
 }
 
+// A lock that cannot be taken (not another copy) starts the program, with one report line.
+TEST_F(RealSubsystemsTest, ALockThatCannotBeTakenStartsTheProgramAndSaysSo) {
+  WriteWaves();
+  plat::fault::Arm("lock.open");
+  EscapeAtFrame(2);
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_TRUE(plat::headless::TakeMessageBoxes().empty());
+  const std::string report = dir.Read("Report.txt");
+  EXPECT_NE(report.find("\nLock : 二重起動を確認できません (user_data/.lock: "), std::string::npos) << report;
+  EXPECT_EQ(TraceFrom("MainLoop").size(), 1 + ShutdownSteps().size());
+}
+
 }  // namespace

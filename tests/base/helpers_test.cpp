@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "base/helpers.h"
 #include "platform/file.h"
 #include "platform/host/headless/headless.h"
+#include "platform/text.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,6 +41,38 @@ TEST(PathHelpers, MakeRelativePathBelowAndBesideTheCurrentDirectory) {
   }
   char drive[260] = "D:\\stage.stgxk411";
   EXPECT_FALSE(MakeRelativePath(drive));
+}
+
+// A game directory below "zoë" has no CP932 form; paths stay relative to it and still work.
+TEST(PathHelpers, MakeRelativePathUnderAFolderWithoutACp932Form) {
+  TempDir dir;
+  const std::string game = dir / "zo\xC3\xAB/ostrelle";
+  std::filesystem::create_directories(game + "/user_data");
+  plat::SetBaseDir(game);
+  EXPECT_EQ(Cwd(), "");  // what the old way had to work from
+  std::string outside = dir.path();
+  std::replace(outside.begin(), outside.end(), '/', '\\');
+  struct Case {
+    std::string in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"data\\通常1-1.stgxk411", ".\\data\\通常1-1.stgxk411"},
+      {".\\user_data\\..\\user_data\\ソ表.rplxk411", ".\\user_data\\ソ表.rplxk411"},
+      {"..\\sibling\\b.mid", "..\\sibling\\b.mid"},
+      {outside + "\\other\\c.stgxk411", "..\\..\\other\\c.stgxk411"},
+  };
+  for (const auto& c : cases) {
+    char path[260];
+    std::snprintf(path, sizeof path, "%s", c.in.c_str());
+    ASSERT_TRUE(MakeRelativePath(path)) << c.in;
+    EXPECT_STREQ(path, c.out) << c.in;
+  }
+  // The relative form reaches the file on disk.
+  char path[260] = ".\\user_data\\ソ表.rplxk411";
+  ASSERT_TRUE(MakeRelativePath(path));
+  ASSERT_TRUE(plat::WriteFileAtomic(path, "rp", 2));
+  EXPECT_TRUE(std::filesystem::exists(game + "/user_data/" + plat::Cp932ToUtf8("ソ表.rplxk411")));
 }
 
 TEST(PathHelpers, StripDirectoryIsAwareOfDoubleByteCharacters) {

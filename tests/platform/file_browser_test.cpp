@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "platform/dialog.h"
+#include "platform/file.h"
 #include "platform/host/headless/headless.h"
 #include "platform/modal.h"
 #include "platform/text.h"
@@ -123,6 +125,49 @@ TEST_F(FileBrowser, SaveAddsTheExtensionAndAsksBeforeOverwriting) {
   EXPECT_EQ(out, user + "\\replay_12.rpy");
   plat::headless::ScriptModal({{A::Type, Sj("ファイル名:"), std::string(255, 'n')}, {A::Accept}, {A::Cancel}});
   EXPECT_FALSE(plat::RunFileBrowser(req, &out));
+}
+
+// Under a folder whose name has no CP932 form ("/tmp/…/zoë/ostrelle") the browser works in
+// paths relative to the game directory: listing, going up and down, opening and saving.
+TEST(FileBrowserOutsideCp932, OpensAndSavesUnderAFolderWithoutACp932Form) {
+  TempDir dir;
+  const std::string game = dir / "zoë/ostrelle";
+  std::filesystem::create_directories(game + "/user_data");
+  std::ofstream(game + "/user_data/replay.rplxk411") << "r";
+  std::ofstream(dir / "zoë/beside.rplxk411") << "b";
+  plat::SetBaseDir(game);
+  ASSERT_EQ(plat::CurrentDirectoryCp932(), "");
+  plat::FileDialogRequest req;
+  req.initialDirCp932 = ".\\user_data";
+  req.filters = {"*.*", "*.*"};
+  req.defExtCp932 = "rplxk411";
+  std::string out;
+
+  plat::headless::ScriptModal({{A::Activate, "replay.rplxk411"}});
+  ASSERT_TRUE(plat::RunFileBrowser(req, &out));
+  EXPECT_EQ(out, ".\\user_data\\replay.rplxk411");
+  std::vector<uint8_t> data;
+  EXPECT_TRUE(plat::ReadFile(out.c_str(), &data));
+
+  // Up twice to "zoë", which lists the game directory and the file beside it, and back down.
+  plat::headless::ScriptModal({{A::Activate, "..\\"}, {A::Activate, "..\\"}, {A::Activate, "beside.rplxk411"}});
+  ASSERT_TRUE(plat::RunFileBrowser(req, &out));
+  EXPECT_EQ(out, "..\\beside.rplxk411");
+  auto rec = plat::headless::TakeModals();
+  ASSERT_FALSE(rec.empty());
+  const auto& shown = rec.back().shown;
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "ostrelle\\"), shown.end());
+  plat::headless::ScriptModal(
+      {{A::Activate, "..\\"}, {A::Activate, "ostrelle\\"}, {A::Activate, "user_data\\"}, {A::Activate, "replay.rplxk411"}});
+  ASSERT_TRUE(plat::RunFileBrowser(req, &out));
+  EXPECT_EQ(out, ".\\user_data\\replay.rplxk411");
+
+  req.save = true;
+  plat::headless::ScriptModal({{A::Type, Sj("ファイル名:"), "new"}, {A::Press, Sj("保存")}});
+  ASSERT_TRUE(plat::RunFileBrowser(req, &out));
+  EXPECT_EQ(out, ".\\user_data\\new.rplxk411");
+  ASSERT_TRUE(plat::WriteFileAtomic(out.c_str(), "n", 1));
+  EXPECT_TRUE(std::filesystem::exists(game + "/user_data/new.rplxk411"));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ struct ClockApi {
 struct SystemApi {
   DisplayInfo (*displayInfo)();
   bool measuresCpuClock;  // the clock is real, so a second of it can time the CPU
-  LockResult (*instanceLock)(const char* name);
+  LockResult (*instanceLock)(const char* name, std::string* failure);  // failure: why, when Failed
 };
 
 struct Host {

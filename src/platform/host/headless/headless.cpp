@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/fault.h"
 #include "platform/host/headless/headless_internal.h"
 #include "platform/host/window_internal.h"
 
@@ -113,7 +114,11 @@ bool AnswerFileDialog(const FileDialogRequest& req, std::string* pathCp932) {
   return ok;
 }
 
-LockResult AcquireInstanceLock(const char* name) {
+LockResult AcquireInstanceLock(const char* name, std::string* failure) {
+  if (fault::Hit("lock.open")) {
+    *failure = "user_data/.lock: injected";
+    return LockResult::Failed;
+  }
   std::lock_guard lock(s_mutex);
   if (S().otherInstance) return LockResult::OtherInstance;
   return S().heldLocks.insert(name).second ? LockResult::Acquired : LockResult::OtherInstance;

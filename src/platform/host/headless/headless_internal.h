@@ -38,6 +38,6 @@ void ResetModals();
 bool TerminationSignalled();
 
 // Single-instance lock
-LockResult AcquireInstanceLock(const char* name);
+LockResult AcquireInstanceLock(const char* name, std::string* failure);
 
 }  // namespace plat::headless::internal
