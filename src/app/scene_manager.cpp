@@ -11,7 +11,10 @@
 int32_t g_BltPresent = 0;
 
 template class SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;
-SceneManager g_SceneManager(&g_GameScene);
+// Never destroyed: after an exit from inside a library (the X connection lost) its destructor
+// released the scenes' surfaces into the graphics library's globals, already gone, and crashed.
+// The shutdown destroys the scenes.
+SceneManager& g_SceneManager = *new SceneManager(&g_GameScene);
 
 // One sleep to the due time: polling with 1 ms sleeps woke the program some 600 times a second.
 void WaitNextFrame() {

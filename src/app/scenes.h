@@ -16,5 +16,5 @@ template <> struct SceneTraits<GameScene> { static constexpr bool kBuilt = false
 using SceneManager = SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;
 extern template class SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;
 
-extern SceneManager g_SceneManager;
+extern SceneManager& g_SceneManager;
 // g_GameScene (game/game_scene.h) is the same object as g_SceneManager.m_lpGame.

@@ -56,4 +56,27 @@ for d3d in 0 1; do
     grep -q '^Device HAL' "$game/Report.txt" || { echo "missing: the Direct3D device line"; status=1; }
   fi
 done
+
+# Last, as it ends the server: when the X server goes away, the library ends the program (status 1);
+# it must not crash on its way out.
+game="$work/game_lost"
+cp -R "$content" "$game"
+printf 'Direct3D=1\r\nWindow=1\r\nBpp=0\r\nVSync=2\r\nReserved=0\r\nFPS=1\r\nGame=0\r\n' > "$game/System.ini"
+(cd "$game" && DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work/rt" \
+   ASAN_OPTIONS=detect_leaks=0 exec "$exe") &
+pid=$!
+for _ in $(seq 200); do grep -q '^Bpp : ' "$game/Report.txt" 2>/dev/null && break; sleep 0.1; done
+sleep 1
+kill "$xpid"
+wait "$xpid" 2>/dev/null
+xpid=""
+rc=0
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "X server gone: still running"
+  kill -KILL "$pid"
+fi
+wait "$pid" || rc=$?
+echo "--- X server gone: exit $rc"
+if [ "$rc" -eq 0 ] || [ "$rc" -ge 128 ]; then echo "X server gone: expected exit status 1"; status=1; fi
 exit $status
