@@ -103,6 +103,11 @@ class Browser {
   }
 
   void Frame(ModalUi& ui, std::string* result) {
+    // A termination signal cancels: the browser waited for an answer, and the program with it.
+    if (ui.TerminationRequested()) {
+      ui.Close(0);
+      return;
+    }
     if (!confirm_.empty()) {
       ConfirmFrame(ui, result);
       return;

@@ -90,6 +90,13 @@ TEST_F(FileBrowser, OpenReturnsTheChosenFileWithoutChangingTheCurrentDirectory) 
   EXPECT_EQ(out, "untouched");
 }
 
+TEST_F(FileBrowser, ATerminationSignalCancelsIt) {
+  plat::headless::ScriptModal({{A::Terminate}, {A::Activate, Sj("マイステージ.stgxk411")}});
+  out = "untouched";
+  EXPECT_FALSE(plat::RunFileBrowser(req, &out));
+  EXPECT_EQ(out, "untouched");
+}
+
 // Activating a row (a double-click) closes the list before the folder changes or the dialog ends.
 TEST_F(FileBrowser, NavigatesIntoFoldersAndBackWithTheListClosedEveryFrame) {
   plat::headless::ScriptModal({{A::Activate, "sub\\"}, {A::Activate, "inner.stgxk411"}});

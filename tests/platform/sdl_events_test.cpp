@@ -141,6 +141,27 @@ TEST_F(SdlHost, AModalBoxEndsOnEscapeAndCloseRequestsQueueUpMeanwhile) {
   EXPECT_NE(std::find(s_dispatched.begin(), s_dispatched.end(), plat::kMsgMciNotify), s_dispatched.end());
 }
 
+TEST_F(SdlHost, ATerminationSignalAnswersAMessageBoxInTheWindowAndInItsOwn) {
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "in the game window" : "in its own window");
+    plat::ShowWindow(wnd, shown);
+    Take();
+    std::raise(SIGTERM);
+    std::atomic<bool> done{false}, answered{false};
+    std::thread guard([&] {  // never hang the suite: answers the box when the signal did not
+      for (int i = 0; i < 600 && !done; ++i) SDL_Delay(5);
+      if (!done) {
+        answered = true;
+        Push(Key(SDL_SCANCODE_ESCAPE));
+      }
+    });
+    EXPECT_EQ(plat::MessageBox(shown ? wnd : nullptr, "text", "caption", plat::kBoxOk), plat::kIdOk);
+    done = true;
+    guard.join();
+    EXPECT_FALSE(answered) << "the box waited for an answer";
+  }
+}
+
 TEST_F(SdlHost, EnterInAMultiLineBoxIsALineFeedNotTheOk) {
   plat::ShowWindow(wnd, true);
   std::string text, typed;

@@ -82,6 +82,9 @@ void UseState(ImGuiState* st, SDL_Window* window, SDL_Renderer* renderer) {
   }
   IMGUI_CHECKVERSION();
   st->ctx = ImGui::CreateContext();
+  // Made current here: CreateContext does so only when none is, so a box's own window after a
+  // dialog in the game window set the back end up on the game's context and aborted.
+  ImGui::SetCurrentContext(st->ctx);
   st->renderer = renderer;
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;

@@ -18,7 +18,9 @@ int ShowMessageBox(Window*, const char* textCp932, const char* captionCp932, uns
     ui.Text(textCp932 ? textCp932 : "");
     ui.Separator();
     ui.FocusNext();
-    if (ui.ButtonRow({"OK"}) == 0 || ui.AcceptRequested() || ui.CancelRequested()) ui.Close(kIdOk);
+    // A termination signal answers the box: it waited, and a closing program with it.
+    if (ui.ButtonRow({"OK"}) == 0 || ui.AcceptRequested() || ui.CancelRequested() || ui.TerminationRequested())
+      ui.Close(kIdOk);
   };
   SDL_Window* window = SdlWindow();
   bool inWindow = window && MainWindow() &&
