@@ -12,6 +12,7 @@
 #include "platform/host/sdl/input_sdl.h"
 #include "platform/host/sdl/keys_sdl.h"
 #include "platform/host/sdl/present_sdl.h"
+#include "platform/host/sdl/x11_errors.h"
 #include "platform/host/window_internal.h"
 #include "platform/lock.h"
 #include "platform/sysinfo.h"
@@ -43,6 +44,7 @@ bool StartSdl() {
   // close: the start-up dialog quits on a signal but ignores the close box.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  FilterStaleWindowErrors();
   s_wakeEvent = SDL_RegisterEvents(1);
   s_signals.store(0);
   s_terminated.store(false);
