@@ -52,9 +52,9 @@ struct Field {
     for (int x = 0; x < 512; ++x) rows[0][x] = rows[63][x] = '#';
     for (int y = 4; y < 63; y += 8)
       for (int x = (y * 5) % 11; x < 512; x += 11) rows[y][x] = '#';
-    StageSpec spec;
-    spec.hitLevel = 10;
-    play.Build(rows, spec);
+    StageSettings settings;
+    settings.hitLevel = 10;
+    play.Build(rows, settings);
     play.drawing = false;
     play.hashing = false;
     play.scene.m_ScrollX.m_dPos = MapX(100);

@@ -55,7 +55,7 @@ std::map<char, Cell> DefaultTemplates() {
   return t;
 }
 
-void BuildStage(const std::vector<std::string>& rows, const StageSpec& spec, const std::map<char, Cell>& templates) {
+void BuildStage(const std::vector<std::string>& rows, const StageSettings& settings, const std::map<char, Cell>& templates) {
   size_t columns = 0;
   for (const std::string& r : rows) columns = std::max(columns, r.size());
   FreeItemMessages(g_StageGrid, true);
@@ -66,16 +66,16 @@ void BuildStage(const std::vector<std::string>& rows, const StageSpec& spec, con
   h.nWidthPx = h.nWidth * 32;
   h.nHeight = std::clamp(static_cast<int>(rows.size()), kMinStageHeight, kMaxStageHeight);
   h.nHeightPx = h.nHeight * 32;
-  h.dGravity = spec.gravity;
-  h.nFrameRate = spec.frameRate;
-  h.nScrollMinX = spec.scrollMinX;
-  h.nScrollMaxX = spec.scrollMaxX;
-  h.nScrollMinY = spec.scrollMinY;
-  h.nScrollMaxY = spec.scrollMaxY;
-  h.nAutoScrollX = spec.autoScrollX;
-  h.nAutoScrollY = spec.autoScrollY;
-  h.dwSwitch = spec.switches;
-  SetHitCheckLevel(h, spec.hitLevel);
+  h.dGravity = settings.gravity;
+  h.nFrameRate = settings.frameRate;
+  h.nScrollMinX = settings.scrollMinX;
+  h.nScrollMaxX = settings.scrollMaxX;
+  h.nScrollMinY = settings.scrollMinY;
+  h.nScrollMaxY = settings.scrollMaxY;
+  h.nAutoScrollX = settings.autoScrollX;
+  h.nAutoScrollY = settings.autoScrollY;
+  h.dwSwitch = settings.switches;
+  SetHitCheckLevel(h, settings.hitLevel);
   g_StageGrid.assign(static_cast<size_t>(h.nWidth) * h.nHeight, Cell{});
   for (size_t y = 0; y < rows.size(); ++y) {
     for (size_t x = 0; x < rows[y].size(); ++x) {
@@ -408,9 +408,9 @@ PlayHarness::~PlayHarness() {
   if (ownsPalette_) FreeItemMessages(g_Palette, true);
 }
 
-void PlayHarness::Build(const std::vector<std::string>& rows, const StageSpec& spec,
+void PlayHarness::Build(const std::vector<std::string>& rows, const StageSettings& settings,
                         const std::map<char, Cell>& templates) {
-  BuildStage(rows, spec, templates);
+  BuildStage(rows, settings, templates);
   SetHitCheckLevel(g_StageHeader, g_StageHeader.nHitLevel);
   SetupScrollAxes(scene.m_ScrollX, scene.m_ScrollY, g_StageHeader);
   scene.m_ScrollX.m_dPos = scene.m_ScrollX.m_nMin;

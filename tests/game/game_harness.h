@@ -20,7 +20,7 @@
 struct SurfaceDesc;
 
 // What a test chooses of the stage besides its cells.
-struct StageSpec {
+struct StageSettings {
   int hitLevel = 1;  // b = 1
   double gravity = 0.4;
   int frameRate = 60;
@@ -37,7 +37,7 @@ BlockData TemplateBlock(int8_t hitType);
 
 // Rows of characters -> g_StageHeader and g_StageGrid, from the top-left; the stage is legal for the
 // files (width a power of two 32..512, height 15..512, padded with empty cells).
-void BuildStage(const std::vector<std::string>& rows, const StageSpec& spec,
+void BuildStage(const std::vector<std::string>& rows, const StageSettings& settings,
                 const std::map<char, Cell>& templates = DefaultTemplates());
 
 // Map pixels of a stage cell's top-left corner.
@@ -94,7 +94,7 @@ class PlayHarness {
 
   // Builds the stage and sets up play: hit level, camera (at its minimum), play map, switches,
   // faction lists, target rate and m_nFps 60.
-  void Build(const std::vector<std::string>& rows, const StageSpec& spec = {},
+  void Build(const std::vector<std::string>& rows, const StageSettings& settings = {},
              const std::map<char, Cell>& templates = DefaultTemplates());
   TestActor& AddActor(const CharaData& cd, double x, double y, int kind = 1);
   // Sets g_Player up from chara data (its pages filed against the pad) at a stage cell; from then on
