@@ -6,6 +6,7 @@
 #include "editor/edit_internal.h"
 #include "editor/edit_scene.h"
 #include "game/play_state.h"
+#include "gfx/dd_present.h"
 #include "stage/records.h"
 
 using namespace edit;
@@ -144,6 +145,32 @@ void EditScene::BtnSavePalette() {
   if (!LeftPress()) return;
   PlaySound(SOUND_DECIDE);
   SavePalette();
+}
+
+void EditScene::BtnRename() {
+  if (!LeftPress()) return;
+  m_bClickUsed = 1;
+  const Cell& part = m_nPanel == 1 ? CellAt(g_StageGrid, g_StageHeader, g_EditWork.nAnchorX, g_EditWork.nAnchorY)
+                                   : CellAt(g_Palette, m_nEntry);
+  int graphic = part.item.cGraphic;
+  char (*names)[kNameSize] = g_ItemNames;
+  if (m_nMode == EDITMODE_BLOCK) {
+    graphic = part.block.cGraphic;
+    names = g_BlockNames;
+  } else if (m_nMode == EDITMODE_CHARA) {
+    graphic = part.chara.cGraphic;
+    names = g_CharaNames;
+  }
+  // Only graphics 0..64 have a name.
+  if (graphic < 0 || graphic >= kPaletteSize) {
+    PlaySound(SOUND_ERROR);
+    return;
+  }
+  PlaySound(SOUND_DECIDE);
+  g_pNameEdit = names[graphic];
+  DDSetDialogMode(1);
+  NameDlgProc();
+  DDSetDialogMode(0);
 }
 
 void EditScene::StepPage(int step) {

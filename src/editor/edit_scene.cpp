@@ -67,7 +67,7 @@ EditScene::EditScene() {
       &EditScene::BtnToolFacing,
       &EditScene::BtnToolParam,
       &EditScene::BtnSavePalette,
-      nullptr,
+      &EditScene::BtnRename,
       &EditScene::BtnPagePrev,
       &EditScene::BtnPageNext,
       &EditScene::BtnEntryPrev,

@@ -71,6 +71,10 @@ inline void BumpEditCounter() { ++g_EditCounter; }
 // Calls of the mouse hint since the program started.
 extern int32_t g_MouseHintCounter;
 
+// The name that dialog 111 edits in place (32 bytes); the dialog's result is 1 after OK, else 0.
+extern char* g_pNameEdit;
+int NameDlgProc();
+
 // Chooses the stage music (a path relative to the game directory) through the open dialog.
 void SelectBgmFile();
 
@@ -154,6 +158,7 @@ class EditScene {
   void BtnToolFacing();
   void BtnToolParam();
   void BtnSavePalette();
+  void BtnRename();
   void BtnPagePrev();
   void BtnPageNext();
   void BtnEntryPrev();
