@@ -47,7 +47,7 @@ int NameDlgProc() {
     ui.Text("名前入力（15文字まで）");
     if (first) ui.FocusNext();
     first = false;
-    ui.InputText("##name", &text, kNameSize - 1);
+    ui.InputText("名前", &text, kNameSize - 1);
     const int pressed = ui.ButtonRow({"OK", "ｷｬﾝｾﾙ"});
     if (pressed == 0 || ui.AcceptRequested()) NameDlgCommand(1002, text, ui);
     else if (pressed == 1 || ui.CancelRequested()) NameDlgCommand(1003, text, ui);

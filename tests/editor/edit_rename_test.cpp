@@ -40,7 +40,7 @@ TEST_F(EditRenameTest, OkWritesTheNameOfTheGraphicForEveryPartWithIt) {
   ASSERT_LE(g, 64);
   std::memset(NameOf(g), 'x', kNameSize);  // old bytes past the new name must not survive
   NameOf(g)[kNameSize - 1] = '\0';
-  plat::headless::ScriptModal({{ModalAction::Type, "##name", "ﾃｽﾄ名前"}, {ModalAction::Press, "OK"}});
+  plat::headless::ScriptModal({{ModalAction::Type, "名前", "ﾃｽﾄ名前"}, {ModalAction::Press, "OK"}});
   ClickRename();
   EXPECT_EQ(TakeSounds(), std::vector<int>{SOUND_DECIDE});
   const auto modals = plat::headless::TakeModals();
@@ -53,7 +53,7 @@ TEST_F(EditRenameTest, OkWritesTheNameOfTheGraphicForEveryPartWithIt) {
 
 TEST_F(EditRenameTest, LongNamesStopAt31BytesWithoutSplittingACharacter) {
   const int g = CellAt(g_Palette, 5).chara.cGraphic;
-  plat::headless::ScriptModal({{ModalAction::Type, "##name", std::string(30, 'a') + "名前"}, {ModalAction::Accept}});
+  plat::headless::ScriptModal({{ModalAction::Type, "名前", std::string(30, 'a') + "名前"}, {ModalAction::Accept}});
   ClickRename();
   EXPECT_EQ(std::string(NameOf(g)), std::string(30, 'a'));
 }
@@ -62,7 +62,7 @@ TEST_F(EditRenameTest, CancelAndEscapeChangeNothing) {
   const int g = CellAt(g_Palette, 5).chara.cGraphic;
   const std::string before = NameOf(g);
   for (auto way : {ModalAction{ModalAction::Press, "ｷｬﾝｾﾙ"}, ModalAction{ModalAction::Cancel}}) {
-    plat::headless::ScriptModal({{ModalAction::Type, "##name", "zz"}, way});
+    plat::headless::ScriptModal({{ModalAction::Type, "名前", "zz"}, way});
     ClickRename();
     EXPECT_EQ(NameOf(g), before);
     const auto modals = plat::headless::TakeModals();
