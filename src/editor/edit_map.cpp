@@ -334,7 +334,10 @@ void EditScene::HandleMouse() {
   MouseState& m = work.Mouse;
   if (Inside(m.pt, kViewX, kViewY, kViewW, kViewH)) {
     if (!IsCellInStage(g_MenuCursor.nCol, g_MenuCursor.nRow)) return;
-    if (!m_bPenParamIn) (this->*m_pfnHandler[104 + m_nTool])();
+    if (!m_bPenParamIn) {
+      const auto tool = m_pfnHandler[104 + m_nTool];
+      (this->*tool)();
+    }
     if (m.bPressedR) {
       const uint32_t now = plat::TimeMs();
       if (now - m_dwRightClickTime <= kDoubleClickMs) {

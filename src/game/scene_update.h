@@ -21,7 +21,8 @@ void RunSceneUpdate(Scene* scene, int32_t Scene::*state, const Table& table) {
     }
     scene->*state = 0;
   }
-  (scene->*(table[scene->*state]))();
+  const auto handler = table[scene->*state];
+  (scene->*handler)();
 }
 
 // Scene has m_nState (-1 start pending), Start() and m_pfnState, a table of its state functions.

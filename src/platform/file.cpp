@@ -344,7 +344,7 @@ bool RelativeForm(const std::vector<std::string>& target, std::string* out) {
   while (common < base.size() && common < target.size() && base[common] == target[common]) ++common;
   std::string rel;
   if (common == base.size()) {
-    rel = ".";
+    rel.push_back('.');
   } else {
     for (size_t i = common; i < base.size(); ++i) rel += i == common ? ".." : "\\..";
   }

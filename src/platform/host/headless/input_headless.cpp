@@ -75,7 +75,9 @@ bool KeyHeld(int vk) {
   if (vk == kVkLButton) return Take(s.buttonLatchL) || s.mouse.left;
   if (vk == kVkRButton) return Take(s.buttonLatchR) || s.mouse.right;
   auto either = [&](int a, int b, int c) {
-    const bool latched = Take(s.keyLatch[a]) | Take(s.keyLatch[b]) | Take(s.keyLatch[c]);
+    // Every latch is taken, not only the first one found.
+    const bool la = Take(s.keyLatch[a]), lb = Take(s.keyLatch[b]), lc = Take(s.keyLatch[c]);
+    const bool latched = la || lb || lc;
     return latched || s.keys[a] || s.keys[b] || s.keys[c];
   };
   if (vk == kVkShift) return either(kVkShift, kVkLShift, kVkRShift);
