@@ -31,7 +31,7 @@ int ActShot(Player& hero, ActionState& s, PadState*) {
   if (Fires(s)) {
     StartAttack(hero, s, 3);
     PlayActionSound(s.adData.cGraphic);
-    EmitShots(hero.m_Shots, hero, s, 0);
+    EmitShots(hero.m_Shots, hero, s, nullptr);
   }
   s.nActive -= 1;
   return 0;
@@ -42,7 +42,7 @@ int ActSummonChara(Player& hero, ActionState& s, PadState*) {
   if (Fires(s)) {
     StartAttack(hero, s, 3);
     PlayActionSound(0);
-    EmitCharas(hero, s, 0);
+    EmitCharas(hero, s, nullptr);
   }
   s.nActive -= 1;
   return 0;
@@ -53,7 +53,7 @@ int ActSummonItem(Player& hero, ActionState& s, PadState*) {
   if (Fires(s)) {
     StartAttack(hero, s, 3);
     PlayActionSound(0);
-    EmitItems(hero, s, 0);
+    EmitItems(hero, s, nullptr);
   }
   s.nActive -= 1;
   return 0;

@@ -127,7 +127,7 @@ int Shot::ClampToMapX() {
 
 int Shot::UpdateMotion(GameObject& hero) {
   if (!m_bBullet) {
-    AttachSword(*this, g_Player);  // only the hero swings swords
+    g_FormationHandlers[FORMATION_SWORD].attach(*this, g_Player);  // only the hero swings swords
     return 0;
   }
   const int move = m_Act.cShotMove;
