@@ -163,6 +163,14 @@ bool ReadConstructionFrom(std::FILE* f, Construction* out) {
   return true;
 }
 
+std::vector<uint8_t> SerializeConstruction(const Construction& in) {
+  ByteWriter w;
+  FieldWriter io(w);
+  const char version[4] = {'4', '1', '1', 0};
+  ConstructionFields(io, in, version);
+  return w.Data();
+}
+
 bool ReadConstruction(const char* path, Construction* out) {
   std::FILE* f = plat::OpenFile(path, "rb");
   if (!f) return false;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 struct Settings {
   int32_t nDirect3D;   // 0 DirectDraw, 2+ ask, other Direct3D; resolved to 0/1 by the start-up
@@ -63,5 +64,7 @@ bool WriteBootConfig(const BootConfig* in);
 // the counts are clamped to 1..100 and the frame rate as a stage's (see ClampFixedFrameRate).
 bool ReadConstruction(const char* path, Construction* out);
 bool ReadConstructionFrom(std::FILE* file, Construction* out);
+// The composition file's bytes: the version text "411" and the 25 values.
+std::vector<uint8_t> SerializeConstruction(const Construction& in);
 // The composition's fixed frame rate: 0 or less is 60, any other kept to 30..120.
 int32_t ClampFixedFrameRate(int32_t fps);

@@ -1,8 +1,6 @@
 // Drawing helpers on 8-bit pictures.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <map>
 
 #include "gen.h"
@@ -169,19 +167,6 @@ void Shrink(const Image& src, int sx, int sy, int sw, int sh, Image& dst, int dx
 
 bool SaveBmp(const std::string& path, const Image& im) {
   return plat::bmp::SaveFile(path, plat::bmp::Encode8(im.w, im.h, im.px.data(), pal::Colors()));
-}
-
-bool MakeDirs(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  return std::filesystem::is_directory(path, ec);
-}
-
-bool SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace gen

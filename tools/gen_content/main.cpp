@@ -1,8 +1,9 @@
-// gen_content OUTDIR: writes the complete game directory (pictures, effects, tunes, settings).
+// gen_content OUTDIR: writes the complete game directory (pictures, effects, tunes, stages, settings).
 #include <cstdio>
 #include <string>
 
 #include "gen.h"
+#include "stage_design.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
       {"midi files", gen::WriteTunes(midi)},
       {"settings", gen::WriteSettings(out)},
       {"default palette", gen::WriteDefaultPalette(out)},
+      {"game composition", gen::WriteConstruction(out)},
   };
   int failed = 0;
   for (const Step& s : steps)
@@ -44,5 +46,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "gen_content: %s failed%s%s\n", s.what, err.empty() ? "" : ": ", err.c_str());
       ++failed;
     }
+  // The stages last: their check looks for the tunes they name.
+  std::string stageErr;
+  if (!gen::WriteStages(out, gen::BuiltinStages(), &stageErr)) {
+    std::fprintf(stderr, "%s\n", stageErr.c_str());
+    ++failed;
+  }
   return failed ? 1 : 0;
 }

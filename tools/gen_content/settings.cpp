@@ -22,8 +22,6 @@ bool WriteSettings(const std::string& gameDir) {
     const std::string dir = gameDir + "/" + sub;
     if (!MakeDirs(dir) || !SaveBytes(dir + "/.keep", {})) return false;
   }
-  // The game composition ("user_data/Construction.cnstxk") and the built-in stages under data/ are
-  // written here once the stage writer exists; their world and hell-stage counts must agree.
   return true;
 }
 
