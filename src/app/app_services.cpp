@@ -5,6 +5,7 @@
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
 #include "base/diagnostics.h"
+#include "game/objects/character.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_present.h"
 #include "gfx/dd_surface.h"
@@ -63,8 +64,8 @@ void ReadRecords() { ReadRecordFile(g_RecordTable); }
 void OpenAllWorlds(int count) { g_RecordTable.nWorldsOpen = ClampOpenCount(count); }
 void OpenAllHellStages(int count) { g_RecordTable.nHellOpen = ClampOpenCount(count); }
 
-// The game data of the shutdown, a to h. The play map, the hero, the charas and the input logs
-// (c to g) join when the game scene is built.
+// The game data of the shutdown, a to h. The play map, the hero and the input logs (c, d, f, g)
+// join when the game scene is built.
 void ReleaseGameData() {
   FreeItemMessages(g_Palette, false);
   FreeItemMessages(g_StageGrid, true);
@@ -75,6 +76,7 @@ void ReleaseGameData() {
   DebugLog("b");
   DebugLog("c");
   DebugLog("d");
+  g_CharaList.clear();
   DebugLog("e");
   DebugLog("f");
   DebugLog("g");

@@ -199,6 +199,7 @@ int TableId(const AnimRow* const* t) {
   if (t == g_ShotAnimTable) return 1;
   if (t == g_ItemAnimTable) return 2;
   if (t == kTestAnim) return 3;
+  if (t == g_CharaAnimTable) return 5;
   return t ? 4 : 0;
 }
 
@@ -227,6 +228,7 @@ static_assert(sizeof(Actor) == 1000, "hash the new Actor field");
 static_assert(sizeof(Shot) == 328, "hash the new Shot field");
 static_assert(sizeof(ScrollAxis) == 72, "hash the new ScrollAxis field");
 static_assert(sizeof(Player) == 1264, "hash the new Player field");
+static_assert(sizeof(Character) == 1800, "hash the new Character field");
 
 void HashObject(StateHash& s, const GameObject& o) {
   s.Add(o.m_nKind);
@@ -370,23 +372,51 @@ void HashPlayer(StateHash& s, const Player& p) {
   s.Add(p.m_bAttacking);
   for (int32_t id : p.m_ItemsInside) s.Add(id);
   s.Add(p.m_ItemsInside.size());
-  for (const std::vector<ActionState>& list : p.m_Actions) {
-    for (const ActionState& a : list) {
-      s.Add(a.adData);
-      for (int32_t v : {a.nList, a.bReady, a.nIntervalTime, a.nDelay, a.nDurationTime, a.nPeriod, a.nActive,
-                        a.nBonusTime, a.bTriggered, a.bTriggerLatch, a.nTriggerRange, a.nTriggerKind, a.bOnce,
-                        a.bWaitRelease})
-        s.Add(v);
-      s.Add(a.dValue);
-      s.Add(a.dMaxSpeed);
-      s.Add(a.dDistance);
-    }
-    s.Add(list.size());
-  }
+  for (const std::vector<ActionState>& list : p.m_Actions) HashActions(s, list);
   s.Add(p.m_nGroundAction);
   s.Add(p.m_dGroundValue);
   s.Add(p.m_nGroundTimer);
   s.Add(p.m_nBuzzerCount);
+}
+
+void HashActions(StateHash& s, const std::vector<ActionState>& list) {
+  for (const ActionState& a : list) {
+    s.Add(a.adData);
+    for (int32_t v : {a.nList, a.bReady, a.nIntervalTime, a.nDelay, a.nDurationTime, a.nPeriod, a.nActive,
+                      a.nBonusTime, a.bTriggered, a.bTriggerLatch, a.nTriggerRange, a.nTriggerKind, a.bOnce,
+                      a.bWaitRelease})
+      s.Add(v);
+    s.Add(a.dValue);
+    s.Add(a.dMaxSpeed);
+    s.Add(a.dDistance);
+  }
+  s.Add(list.size());
+}
+
+void HashCharacter(StateHash& s, const Character& c) {
+  HashActor(s, c);
+  s.Add(c.m_nPatternFlag);
+  HashItem(s, c.m_CarriedItem);
+  s.Add(c.m_dwAppearMask);
+  s.Add(c.m_dwGroupMask);
+  s.Add(c.m_nGroup);
+  s.Add(c.m_bSkipX);
+  s.Add(c.m_bSkipY);
+  s.Add(c.m_bInView);
+  s.Add(c.m_dMoveSpeed);
+  s.Add(c.m_dSubSpeed);
+  s.Add(c.m_nPhase);
+  s.Add(c.m_bAreaLatch);
+  s.Add(c.m_nAreaRange);
+  s.Add(c.m_nAreaKind);
+  s.Add(c.m_nPeriod);
+  s.Add(c.m_nSignX);
+  s.Add(c.m_nSignY);
+  s.Add(c.m_dChargeVX);
+  s.Add(c.m_dChargeVY);
+  s.Add(c.m_bAppeared);
+  s.Add(c.m_bJumped);
+  HashActions(s, c.m_pActions.Items());
 }
 
 PlayHarness::PlayHarness() {
@@ -398,6 +428,7 @@ PlayHarness::PlayHarness() {
 }
 
 PlayHarness::~PlayHarness() {
+  g_CharaList.clear();
   heroShots.clear();
   g_Player.m_Shots.clear();
   scene.m_ShotList.clear();
@@ -458,6 +489,78 @@ Item& PlayHarness::AddItem(ItemData data, int column, int row) {
   return g_Items.back();
 }
 
+Character& PlayHarness::AddChara(const CharaData& cd, int column, int row, const Item* carried) {
+  CharaData& cell = CellAt(g_StageGrid, g_StageHeader, column, row).chara;
+  cell = cd;
+  Character c;
+  c.Setup(scene.m_nCharaId++, &cell, carried);
+  c.PlaceAtCell(column, row);
+  g_CharaList.push_back(c);
+  Character& stored = g_CharaList.back();
+  stored.SetupMovement();
+  stored.CreateContactList();
+  stored.BuildActions();
+  scene.BodyListAt(stored.m_nFaction).push_back(&stored);
+  return stored;
+}
+
+void PlayHarness::RemoveChara(CharaList::iterator it) {
+  BodyList& bodies = scene.BodyListAt(it->m_Chara.cFaction);
+  for (auto b = bodies.begin(); b != bodies.end(); ++b) {
+    if (*b == &*it) {
+      bodies.erase(b);
+      break;
+    }
+  }
+  g_CharaList.erase(it);
+}
+
+// The chara passes of the play frame, solid charas before the hero and the others after it (until
+// the play frame runs them).
+void PlayHarness::RunCharas(bool solid) {
+  for (auto it = g_CharaList.begin(); it != g_CharaList.end();) {
+    Character& c = *it;
+    if ((c.m_Chara.cSolid == 1) != solid || c.m_bDead || !scene.IsSwitchOn(c.m_dwAppearMask) ||
+        !c.Appear(awakeGroups)) {
+      ++it;
+      continue;
+    }
+    if (c.Update(g_Player, scene.m_ShotList)) {
+      charaCostAt.push_back(subSteps + 1);
+      auto next = std::next(it);
+      RemoveChara(it);
+      it = next;
+      continue;
+    }
+    bool removed = c.MoveX() == 4;
+    bool killed = scene.CollideMapX(c) == 2;
+    c.ApplyGravityInAir();
+    const int y = c.MoveY();
+    if (y == 7) killed = true;
+    if (y == 8) removed = true;
+    if (scene.CollideMapY(c) == 2) killed = true;
+    if (!solid) {
+      scene.RecheckMapX(c);
+      scene.RecheckMapY(c);
+      if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
+    }
+    if (killed) {
+      c.m_bDead = 1;
+      charaKilledAt.push_back(subSteps + 1);
+    } else if (removed) {
+      ++charasRemoved;
+      auto next = std::next(it);
+      RemoveChara(it);
+      it = next;
+      continue;
+    } else {
+      c.DecayKnockX();
+      c.DecayKnockY();
+    }
+    ++it;
+  }
+}
+
 void PlayHarness::SubStep(int d) {
   scene.m_nSubStep = d;
   // The input word: direction bits low, buttons high; the number as the live reader counts it.
@@ -469,8 +572,18 @@ void PlayHarness::SubStep(int d) {
                      3 * !!(g_Pad.wDir & PAD_DOWN);
 
   if (hero) hero->TickContactTimers();
+  for (Character& c : g_CharaList) c.TickContactTimers();
   for (TestActor& a : actors) a.TickContactTimers();
   if (hero) hero->m_bActive = 1;
+  awakeGroups = 0;
+  for (Character& c : g_CharaList) {
+    if (scene.IsSwitchOn(c.m_dwAppearMask)) {
+      c.m_bActive = c.IsOnScreen();
+      c.m_bInView = c.CollectGroupBits(&awakeGroups);
+    } else {
+      c.m_bActive = c.m_bInView = 0;
+    }
+  }
   if (hero) {
     for (Shot& s : hero->m_Shots) s.m_bActive = s.IsOnScreen();
   }
@@ -482,13 +595,20 @@ void PlayHarness::SubStep(int d) {
     hero->SavePosition();
     hero->SaveFacing();
   }
+  for (Character& c : g_CharaList) {
+    c.ClearContactFlags();
+    c.SavePosition();
+  }
   for (TestActor& a : actors) {
     a.ClearContactFlags();
     a.SavePosition();
   }
   scene.m_ScrollX.Step();
   scene.m_ScrollY.Step();
+  const bool heroAlive = !hero || !hero->m_bDead;
+  if (heroAlive) RunCharas(true);
   if (hero && !hero->m_bDead) RunHero();
+  if (heroAlive) RunCharas(false);
   for (TestActor& a : actors) {
     if (a.m_bDead) continue;
     a.MoveX();
@@ -597,12 +717,41 @@ void PlayHarness::Draw() {
     a.UpdateScreenPos();
     a.DrawHPBar(to);
   }
+  DrawCharas(to);
+}
+
+// The charas as the play state draws them: the dying until their animation ends (then erased), the
+// asleep outside the view only stepping their animation.
+void PlayHarness::DrawCharas(SurfaceDesc* to) {
+  for (auto it = g_CharaList.begin(); it != g_CharaList.end();) {
+    Character& c = *it;
+    c.UpdateScreenPos();
+    if (c.m_bDead) {
+      if (c.DrawDying(to, false)) {
+        auto next = std::next(it);
+        RemoveChara(it);
+        it = next;
+        continue;
+      }
+    } else if (!c.m_bActive) {
+      if (c.Appear(awakeGroups)) c.m_Anim.Step();
+    } else if (c.m_bHidden) {
+      c.m_Anim.Step();
+      c.DrawHPBar(to);
+    } else {
+      c.Draw(to, false);
+      c.DrawHPBar(to);
+    }
+    ++it;
+  }
 }
 
 uint64_t PlayHarness::Hash() const {
   StateHash s;
   if (hero) HashPlayer(s, *hero);
   for (const TestActor& a : actors) HashActor(s, a);
+  for (const Character& c : g_CharaList) HashCharacter(s, c);
+  s.Add(g_CharaList.size());
   for (const Shot& o : heroShots) HashShot(s, o);
   for (const Shot& o : scene.m_ShotList) HashShot(s, o);
   for (const Item& o : g_Items) HashItem(s, o);

@@ -11,6 +11,7 @@
 
 #include "game/game_scene.h"
 #include "game/objects/actor.h"
+#include "game/objects/character.h"
 #include "game/objects/item.h"
 #include "audio_input/pad.h"
 #include "game/objects/player.h"
@@ -84,6 +85,8 @@ void HashShot(StateHash& s, const Shot& o);
 void HashItem(StateHash& s, const Item& o);
 void HashAxis(StateHash& s, const ScrollAxis& a);
 void HashPlayer(StateHash& s, const Player& p);
+void HashActions(StateHash& s, const std::vector<ActionState>& list);
+void HashCharacter(StateHash& s, const Character& c);
 
 class PlayHarness {
  public:
@@ -104,6 +107,11 @@ class PlayHarness {
   Shot* Fire(const Actor& owner, ActionData page, double x, double y, double vx, double vy,
              int kind = ACTION_SHOT, ShotList* list = nullptr);
   Item& AddItem(ItemData data, int column, int row);
+  // A chara of a stage cell in g_CharaList, made as the stage set-up makes it (set-up, placing, the
+  // stored copy's movement, contact list and actions), registered in its faction's body list.
+  Character& AddChara(const CharaData& cd, int column, int row, const Item* carried = nullptr);
+  // Takes a chara out of its faction's body list and erases it.
+  void RemoveChara(CharaList::iterator it);
 
   // The input word of (frame, sub-step): direction bits low, buttons high.
   void SetWord(int frame, int subStep, uint32_t word) { script[{frame, subStep}] = word; }
@@ -130,10 +138,16 @@ class PlayHarness {
   int heroDiedAt = -1;              // sub-step count at which the hero died
   int subSteps = 0;                 // sub-steps run so far
   GameObject* aimTarget = nullptr;  // what shots aim at when there is no actor
+  uint32_t awakeGroups = 0;         // the wake-up groups of the charas in view this sub-step
+  std::vector<int> charaKilledAt;   // sub-step count at which a chara was killed (map, fall)
+  std::vector<int> charaCostAt;     // sub-step count at which a chara's own action cost killed it
+  int charasRemoved = 0;            // charas that left the map and were removed silently
 
  private:
   void RunShots(ShotList& list, bool heroList);
   void RunHero();
+  void RunCharas(bool solid);
+  void DrawCharas(SurfaceDesc* to);
   bool ownsPalette_ = false;
 };
 

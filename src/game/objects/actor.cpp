@@ -8,6 +8,7 @@
 #include "game/objects/shot.h"
 #include "game/trunc_to_int.h"
 #include "gfx/dd_blit.h"
+#include "gfx/dd_draw.h"
 #include "gfx/dd_surface.h"
 
 const int8_t g_ObjectSounds[27] = {
@@ -347,4 +348,31 @@ void Actor::DrawHPBar(SurfaceDesc* target) {
   --m_nHPBarTime;
   if (m_nHPBarTime >= 60) m_dHPBarChange -= m_dHPBarStep;
   else m_dHPBarChange = 0;
+}
+
+void Actor::DrawSprite(SurfaceDesc* target, int sx) {
+  const int g = m_nGraphic;
+  // A graphic outside the sheets would index past the surface table.
+  if (g < 0 || g > 51) return;
+  if (m_Chara.byHP == 255) sx += 128;
+  const int sheet = 6 + 2 * (g / 13) + m_nFacing;
+  const int sy = (g % 13) * 32;
+  if (m_Chara.cSize <= 1) {
+    DDBlt(target, m_rcScreen[0], m_rcScreen[1], m_nSpriteW, m_nSpriteH, &g_SurfaceTable[SelectSheet(sheet, false)],
+          sx, sy, 1);
+  } else {
+    DDBltEx(target, m_rcScreen[0], m_rcScreen[1], m_nSpriteW, m_nSpriteH, &g_SurfaceTable[SelectSheet(sheet, true)],
+            sx, sy, m_nBaseSpriteW, m_nBaseSpriteH, 1);
+  }
+}
+
+void Actor::DrawSplit(SurfaceDesc* target, int gap) {
+  const int g = m_nGraphic;
+  if (g < 0 || g > 51) return;
+  const bool invulnerable = m_Chara.byHP == 255;
+  const int sx = m_Chara.cSolid ? (invulnerable ? 384 : 256) : (invulnerable ? 128 : 0);
+  const int sheet = 6 + 2 * (g / 13) + m_nFacing;
+  DDBltSplit(target, m_rcScreen[0] + (m_nSpriteW >> 1) - (m_nBaseSpriteW >> 1),
+             m_rcScreen[1] + (m_nSpriteH >> 1) - (m_nBaseSpriteH >> 1), m_nBaseSpriteW, m_nBaseSpriteH,
+             &g_SurfaceTable[SelectSheet(sheet, false)], sx, (g % 13) * 32, gap, 1);
 }

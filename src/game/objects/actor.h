@@ -53,6 +53,11 @@ class Actor : public GameObject {
   int MoveWith(const ActionState& st, const GameObject& hero);
   void TickContactTimers();
   void DrawHPBar(SurfaceDesc* target);
+  // The body's frame at source x of its sheet row (the invulnerable look added), scaled to its size;
+  // nothing for a graphic outside the sheets.
+  void DrawSprite(SurfaceDesc* target, int sx);
+  // The dying picture split in four quarters that gap pixels push apart.
+  void DrawSplit(SurfaceDesc* target, int gap);
   // The body and hurt rectangles in map pixels from the position and the boxes.
   void UpdateHitRectsX();
   void UpdateHitRectsY();

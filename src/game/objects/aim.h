@@ -7,3 +7,5 @@ class GameObject;
 // diagonal); lead adds the camera's own scrolling; screen mode aims on screen coordinates and gives 1
 // (taking the target's facing) once within 3 pixels.
 int AimAt(GameObject& o, GameObject& t, double v, int lead, int noFlee, int screen);
+// Horizontal speed v toward t's hit-box centre (facing that way).
+void AimAtX(GameObject& o, const GameObject& t, double v);

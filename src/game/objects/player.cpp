@@ -8,7 +8,6 @@
 #include "base/diagnostics.h"
 #include "game/trunc_to_int.h"
 #include "gfx/dd_blit.h"
-#include "gfx/dd_draw.h"
 #include "gfx/dd_surface.h"
 
 Player g_Player;
@@ -370,32 +369,11 @@ void Player::LeaveItem(int id) {
 void Player::Draw(SurfaceDesc* target, bool keepFrame) {
   const int frame = keepFrame ? m_Anim.GetValue() : m_Anim.Step();
   if (m_bTransparent || m_bHidden) return;
-  const int g = m_nGraphic;
-  // A graphic outside the sheets would index past the surface table.
-  if (g < 0 || g > 51) return;
-  int sx = (g == 1 ? frame + 8 * m_bFlying : frame) * 32;
-  if (m_Chara.byHP == 255) sx += 128;
-  const int sheet = 6 + 2 * (g / 13) + m_nFacing;
-  const int sy = (g % 13) * 32;
-  if (m_Chara.cSize <= 1) {
-    DDBlt(target, m_rcScreen[0], m_rcScreen[1], m_nSpriteW, m_nSpriteH, &g_SurfaceTable[SelectSheet(sheet, false)],
-          sx, sy, 1);
-  } else {
-    DDBltEx(target, m_rcScreen[0], m_rcScreen[1], m_nSpriteW, m_nSpriteH, &g_SurfaceTable[SelectSheet(sheet, true)],
-            sx, sy, m_nBaseSpriteW, m_nBaseSpriteH, 1);
-  }
+  DrawSprite(target, (m_nGraphic == 1 ? frame + 8 * m_bFlying : frame) * 32);
 }
 
 int Player::DrawDying(SurfaceDesc* target, bool keepFrame) {
-  const int g = m_nGraphic;
-  if (g >= 0 && g <= 51) {
-    const bool invulnerable = m_Chara.byHP == 255;
-    const int sx = m_Chara.cSolid ? (invulnerable ? 384 : 256) : (invulnerable ? 128 : 0);
-    const int sheet = 6 + 2 * (g / 13) + m_nFacing;
-    DDBltSplit(target, m_rcScreen[0] + (m_nSpriteW >> 1) - (m_nBaseSpriteW >> 1),
-               m_rcScreen[1] + (m_nSpriteH >> 1) - (m_nBaseSpriteH >> 1), m_nBaseSpriteW, m_nBaseSpriteH,
-               &g_SurfaceTable[SelectSheet(sheet, false)], sx, (g % 13) * 32, m_nDeathCount * 10, 1);
-  }
+  DrawSplit(target, m_nDeathCount * 10);
   if (keepFrame) return 0;
   m_nDeathCount += 1;
   return m_nDeathCount > 80 ? 1 : 0;

@@ -1,0 +1,108 @@
+// A chara: every actor of play that is not the hero, made from a cell's chara data.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "game/game_scene.h"
+#include "game/objects/action_state.h"
+#include "game/objects/actor.h"
+#include "game/objects/item.h"
+#include "game/objects/own_list.h"
+
+class Player;
+struct SurfaceDesc;
+
+// The hero is in a territory or trigger area: kinds of DecodeArea.
+enum : int32_t {
+  AREA_ALWAYS = 0,
+  AREA_RIDING = 1,
+  AREA_RIDDEN = 2,       // latched
+  AREA_NEAR = 3,
+  AREA_NEAR_ONCE = 4,    // latched
+  AREA_FRONT = 5,
+  AREA_FRONT_ONCE = 6,   // latched
+};
+
+// Wake-up groups of a chara.
+enum : int32_t { GROUP_A = 0, GROUP_B = 1, GROUP_ALL = 2 };
+
+class Character : public Actor {
+ public:
+  // Copies get every field but no action or contact list: a stored copy gets its lists from its
+  // creator (BuildActions, CreateContactList), a probe copy never has any.
+  Character() = default;
+  Character(const Character&) = default;
+  Character& operator=(const Character&) = default;
+  ~Character() override = default;
+
+  Item* GetCarriedItem() override { return &m_CarriedItem; }
+  int SettleX() override;
+  int SettleY() override;
+  // 4: the chara left the map at a side (it is removed).
+  int MoveX() override;
+  // 8: a flyer left the map at its top or bottom (removed); 7: a walker fell below the stage (dies).
+  int MoveY() override;
+
+  // Size 0 in the data is written back as 1; carried null carries an empty item.
+  void Setup(int id, CharaData* cd, const Item* carried);
+  void SetScale(int n, int o);
+  void PlaceAtCell(int column, int row);
+  // Speeds, territory and the pattern's period; on the stored chara, after it was placed.
+  void SetupMovement();
+  // The action states of the twelve pages (empty pages skipped).
+  void BuildActions();
+
+  // In view by its screen condition: ORs its group mask into bits and gives 1.
+  int CollectGroupBits(uint32_t* bits) const;
+  // Awake this sub-step (in view, its group awake, or in a jump or fall once woken).
+  int Appear(uint32_t awakeGroups);
+  // The screen rectangles of both (from the last draw) decide the near and front kinds.
+  int TestArea(const Player& hero, int32_t* latch, int range, int kind) const;
+  int TestTrigger(const Player& hero, ActionState& s) const;
+  // One sub-step of an awake chara: territory, pattern, actions. 1 when an action's cost killed it.
+  int Update(Player& hero, ShotList& shots);
+  void Draw(SurfaceDesc* target, bool keepFrame);
+  // 1 once the dying animation has ended.
+  int DrawDying(SurfaceDesc* target, bool keepFrame);
+
+  // The probes and moves of the patterns (chara_moves.cpp).
+  static void ProbeMove(double v, int noEdge, Character& c, Player& h);
+  static int ProbeMoveY(double v, Character& c);
+  static void StartJump(Character& c, double v);
+  static void BossMoveX(Character& c, Player& h, double w);
+  void StartAttackAnim(const ActionState& s);
+  void PlaySoundNear(const Player& h, int graphic, int mode) const;
+
+  int32_t m_nPatternFlag = 0;  // the charge has aimed; the boss's vertical direction
+  Item m_CarriedItem;          // given when it dies; all zero when it carries none
+  uint32_t m_dwAppearMask = 0;
+  uint32_t m_dwGroupMask = 0;
+  int32_t m_nGroup = 0;
+  int32_t m_bSkipX = 0, m_bSkipY = 0;  // the in-view test skips that axis
+  int32_t m_bInView = 0;               // written by the play frame from CollectGroupBits
+  double m_dMoveSpeed = 0;             // per sub-step
+  double m_dSubSpeed = 0;
+  int32_t m_nPhase = 0;
+  int32_t m_bAreaLatch = 0;
+  int32_t m_nAreaRange = 0;  // pixels
+  int32_t m_nAreaKind = 0;
+  int32_t m_nPeriod = 0;
+  int32_t m_nSignX = 0, m_nSignY = 0;  // the circle's direction
+  double m_dChargeVX = 0, m_dChargeVY = 0;
+  int32_t m_bAppeared = 0;
+  int32_t m_bJumped = 0;  // later jumps pay their cost
+  OwnList<ActionState> m_pActions;
+};
+
+// The charas in play, by value: nodes keep their addresses, which the faction lists hold.
+using CharaList = std::list<Character>;
+extern CharaList g_CharaList;
+
+// A territory or trigger byte: range in pixels and kind; bytes -128..-3 leave both outputs as they are.
+void DecodeArea(int32_t* range, int32_t* kind, int8_t n);
+// A wake-up group byte: mask, group and the two skip flags (a byte outside 0..126: mask 0, all).
+void DecodeGroup(int8_t n, uint32_t* mask, int32_t* group, int32_t* skipX, int32_t* skipY);
+
+// The charas' animation: 0 standing, 1 walking, 2 the attack (then back to 0).
+extern const AnimRow* const g_CharaAnimTable[3];

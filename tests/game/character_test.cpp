@@ -1,0 +1,157 @@
+// Charas: the decode tables, set-up, copies.
+#include <gtest/gtest.h>
+
+#include "base/helpers.h"
+#include "game_fixture.h"
+
+namespace {
+
+class CharacterTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    play.Build({"........", "........", "........", "########"});
+  }
+};
+
+TEST(DecodeArea, EveryByteGivesTheRangeAndKindOfItsBand) {
+  for (int n = -128; n <= 127; ++n) {
+    SCOPED_TRACE(n);
+    int32_t range = -7, kind = -7;
+    DecodeArea(&range, &kind, static_cast<int8_t>(n));
+    int wantRange = -7, wantKind = -7;  // bytes -128..-3 leave both as they were
+    if (n == 0) wantRange = 0, wantKind = AREA_ALWAYS;
+    else if (n == -1) wantRange = 0, wantKind = AREA_RIDING;
+    else if (n == -2) wantRange = 0, wantKind = AREA_RIDDEN;
+    else if (n >= 1 && n <= 11) wantRange = (n - 1) * 32, wantKind = AREA_NEAR;
+    else if (n >= 12 && n <= 22) wantRange = (n - 12) * 32, wantKind = AREA_NEAR_ONCE;
+    else if (n >= 23 && n <= 32) wantRange = (n - 22) * 32, wantKind = AREA_FRONT;
+    else if (n >= 33) wantRange = (n - 32) * 32, wantKind = AREA_FRONT_ONCE;
+    EXPECT_EQ(range, wantRange);
+    EXPECT_EQ(kind, wantKind);
+  }
+}
+
+TEST(DecodeGroup, BandsGiveMaskGroupAndScreenCondition) {
+  const struct {
+    int n;
+    uint32_t mask;
+    int group, skipX, skipY;
+  } cases[] = {
+      {0, 0, GROUP_A, 0, 0},        {1, 0, GROUP_A, 0, 1},        {2, 0, GROUP_A, 1, 0},
+      {3, 0, GROUP_B, 0, 0},        {4, 0, GROUP_B, 0, 1},        {5, 0, GROUP_B, 1, 0},
+      {6, 1, GROUP_A, 0, 0},        {7, 1, GROUP_A, 0, 1},        {8, 1, GROUP_A, 1, 0},
+      {9, 2, GROUP_A, 0, 0},        {65, 1u << 19, GROUP_A, 1, 0}, {66, 1, GROUP_B, 0, 0},
+      {70, 2, GROUP_B, 0, 1},       {125, 1u << 19, GROUP_B, 1, 0}, {126, 0, GROUP_ALL, 1, 1},
+      {127, 0, GROUP_ALL, 0, 0},    {-1, 0, GROUP_ALL, 0, 0},     {-128, 0, GROUP_ALL, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    uint32_t mask = 99;
+    int32_t group = 99, skipX = 99, skipY = 99;
+    DecodeGroup(static_cast<int8_t>(c.n), &mask, &group, &skipX, &skipY);
+    EXPECT_EQ(mask, c.mask);
+    EXPECT_EQ(group, c.group);
+    EXPECT_EQ(skipX, c.skipX);
+    EXPECT_EQ(skipY, c.skipY);
+  }
+}
+
+TEST_F(CharacterTest, BoxesBySolidByteAndSize) {
+  const struct {
+    int8_t solid, size;
+    int hitW, hitH, offX, offY, sprite;
+    int32_t body[4], hurt[4];
+  } cases[] = {
+      {0, 1, 16, 30, 8, 2, 32, {2, 8, 12, 22}, {0, 0, 16, 30}},
+      {0, 3, 48, 90, 24, 6, 96, {6, 24, 36, 66}, {0, 0, 48, 90}},
+      {1, 1, 32, 32, 0, 0, 32, {2, 8, 12, 22}, {0, 0, 32, 32}},
+      {1, 3, 96, 96, 0, 0, 96, {0, 0, 96, 96}, {0, 0, 96, 96}},
+      // Another solid byte: the walker's hit box, the whole-box look of the solid ones.
+      {2, 1, 16, 30, 8, 2, 32, {2, 8, 12, 22}, {0, 0, 32, 32}},
+      {2, 2, 32, 60, 16, 4, 64, {0, 0, 32, 60}, {0, 0, 32, 60}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "solid " << int(c.solid) << " size " << int(c.size));
+    CharaData cd = TestChara(c.size);
+    cd.cSolid = c.solid;
+    Character& ch = play.AddChara(cd, 2, 1);
+    EXPECT_EQ(ch.m_nHitW, c.hitW);
+    EXPECT_EQ(ch.m_nHitH, c.hitH);
+    EXPECT_EQ(ch.m_nDrawOffX, c.offX);
+    EXPECT_EQ(ch.m_nDrawOffY, c.offY);
+    EXPECT_EQ(ch.m_nSpriteW, c.sprite);
+    EXPECT_EQ(ch.m_nSpriteH, c.sprite);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(ch.m_BodyBox[i], c.body[i]) << i;
+      EXPECT_EQ(ch.m_HurtBox[i], c.hurt[i]) << i;
+    }
+    // Placed in its cell with the scale anchored at the cell's bottom centre.
+    EXPECT_EQ(ch.m_dX, MapX(2) + c.offX / c.size + 0.5 - (c.size - 1) * ((c.hitW / c.size) >> 1));
+    EXPECT_EQ(ch.m_dBottom, MapY(1) + c.offY / c.size + c.hitH / c.size - 1);
+    EXPECT_EQ(ch.m_rcBody[0], static_cast<int>(ch.m_dX) + c.body[0]);
+    EXPECT_EQ(ch.m_rcHurt[3], static_cast<int>(ch.m_dY) + c.hurt[1] + c.hurt[3] - 1);
+  }
+}
+
+TEST_F(CharacterTest, HostileSetUpBytesAreTamed) {
+  const struct {
+    const char* name;
+    int8_t size, facing, appear, flight;
+    int8_t sizeAfter, cellSizeAfter;
+    int facingAfter;
+    uint32_t appearMask;
+    int sequence;
+  } cases[] = {
+      {"plain", 1, 0, 0, 0, 1, 1, 0, 0, 1},
+      {"size 0 is 1, written back", 0, 1, 1, 1, 1, 1, 1, 1, 0},
+      {"size -1", -1, 7, 32, 0, 1, -1, 1, 1u << 31, 1},
+      {"size 100", 100, -1, 40, 2, 10, 100, 1, static_cast<uint32_t>(GetBitMask(39)), 0},
+      {"appear -5", 2, 0, -5, 0, 2, 2, 0, static_cast<uint32_t>(GetBitMask(-6)), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharaData cd = TestChara(c.size, 0, c.flight);
+    cd.cFacing = c.facing;
+    cd.cAppearSwitch = c.appear;
+    Character& ch = play.AddChara(cd, 3, 0);
+    EXPECT_EQ(ch.m_Chara.cSize, c.sizeAfter);
+    EXPECT_EQ(CellAt(g_StageGrid, g_StageHeader, 3, 0).chara.cSize, c.cellSizeAfter);
+    EXPECT_EQ(ch.m_nFacing, c.facingAfter);
+    EXPECT_EQ(ch.m_dwAppearMask, c.appearMask);
+    EXPECT_EQ(ch.m_Anim.GetId(), c.sequence);
+    EXPECT_EQ(ch.m_nSpriteW, 32 * c.sizeAfter);
+  }
+}
+
+TEST_F(CharacterTest, CopiesStartWithoutListsAndLeaveTheOriginalsAlone) {
+  CharaData cd = TestChara();
+  cd.action[0] = ActionPage(ACTION_SHOT, 0, 2, 3);
+  cd.action[4] = ActionPage(ACTION_TURN, 0, 1, 1);
+  ItemData item;
+  item.cGraphic = 5;
+  Item carried;
+  carried.Setup(7, item, 1);
+  Character& c = play.AddChara(cd, 1, 1, &carried);
+  c.m_pContacts.Add({3, 10});
+  ASSERT_EQ(c.m_pActions.Items().size(), 2u);
+  {
+    Character copy(c);
+    EXPECT_TRUE(copy.m_pActions.Items().empty());
+    EXPECT_TRUE(copy.m_pContacts.Items().empty());
+    EXPECT_EQ(copy.m_CarriedItem.m_Item.cGraphic, 5);
+    EXPECT_EQ(copy.m_dX, c.m_dX);
+    Character assigned;
+    assigned.m_pActions.Add(ActionState{});
+    assigned = c;
+    EXPECT_TRUE(assigned.m_pActions.Items().empty());
+    EXPECT_EQ(assigned.m_nId, c.m_nId);
+  }
+  EXPECT_EQ(c.m_pActions.Items().size(), 2u);
+  EXPECT_EQ(c.m_pContacts.Items().size(), 1u);
+  EXPECT_EQ(c.GetCarriedItem()->m_Item.cGraphic, 5);
+  EXPECT_EQ(c.m_pActions.Items()[0].adData.cKind, ACTION_SHOT);
+  EXPECT_EQ(c.m_pActions.Items()[1].adData.cKind, ACTION_TURN);
+}
+
+}  // namespace
