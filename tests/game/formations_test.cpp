@@ -9,6 +9,8 @@
 
 #include "audio_input/pad.h"
 #include "game/formations.h"
+#include "game/objects/character.h"
+#include "game/trunc_to_int.h"
 #include "game_fixture.h"
 
 namespace {
@@ -323,6 +325,73 @@ TEST_F(FormationTest, ASummonLooksUpItsPaletteEntryInRange) {
     const std::string added = DebugText().substr(before);
     EXPECT_EQ(HasOutOfRangeLine(added), entry != 64);
   }
+}
+
+// A chara's shot pages through the play driver: its formation is laid out around the hero, into the
+// game's shot list, on the chara's side.
+TEST_F(FormationTest, ACharasShotPagesFireAtTheHero) {
+  struct Case {
+    const char* name;
+    ActionData page;
+    size_t shots;
+  };
+  ActionData aimed = Page(FORMATION_SPREAD, 0, 3, 20, 5);
+  aimed.cShotMove = SHOTMOVE_AIM_HERO;
+  const Case cases[] = {
+      {"a thunder of 3 tracks left", Page(FORMATION_THUNDER, 0, 1, 3, 4), 3},
+      {"a spread of 3 aimed at the hero", aimed, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_CharaList.clear();
+    List().clear();
+    play.Build(Open(), {.hitLevel = 2});
+    play.drawing = false;
+    Player& h = play.AddHero(HeroChara(1, 1), 6, 4, PadState{});
+    CharaData cd = TestChara(1, 1, 1);
+    cd.cFacing = 0;
+    ActionData ad = c.page;
+    ad.cKind = ACTION_SHOT;
+    ad.cKey = 0;
+    ad.cDuration = 1;
+    ad.cInterval = 2;
+    ad.cFaction = -1;
+    cd.action[0] = ad;
+    Character& ch = play.AddChara(cd, 12, 7);
+    ch.UpdateScreenPos();
+    h.UpdateScreenRect();
+    int steps = 0;
+    while (play.scene.m_ShotList.empty() && steps < 200) play.SubStep(1 + steps++ % 2);
+    ASSERT_EQ(play.scene.m_ShotList.size(), c.shots);
+    const double cx = play.scene.m_ScrollX.m_dPos, cy = play.scene.m_ScrollY.m_dPos;
+    const double b = g_StageHeader.dSubSteps;
+    std::vector<const Shot*> shots;
+    for (const Shot& s : play.scene.m_ShotList) {
+      EXPECT_EQ(s.m_nKind, 2);
+      EXPECT_EQ(s.m_nFaction, 1) << "the chara's faction";
+      shots.push_back(&s);
+    }
+    const Shot& mid = *shots[0];
+    if (c.page.cFormation == FORMATION_THUNDER) {
+      // Tracks at the hero's sprite centre and 128 px either side, entering at the view's right edge.
+      const int yc = TruncToInt(cy) - 8 + (h.m_nSpriteH >> 1) + h.m_rcScreen[1];
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(shots[i]->m_dX, TruncToInt(cx + 640 - 16) - 4 / b);
+        EXPECT_EQ(shots[i]->m_dY, yc + (i == 0 ? 0 : i == 1 ? -128 : 128));
+      }
+    } else {
+      // The middle shot flies from its spawn point (one move back) at the hero's hit-box centre.
+      const Shot& m = *shots[1];
+      const double sx = m.m_dX - m.m_dVX + 8, sy = m.m_dY - m.m_dVY + 8;
+      const double tx = h.m_dX + (h.m_nHitW >> 1) - sx, ty = h.m_dY + (h.m_nHitH >> 1) - sy;
+      EXPECT_NEAR(m.m_dVX * ty - m.m_dVY * tx, 0, 1e-9);
+      EXPECT_GT(m.m_dVX * tx + m.m_dVY * ty, 0) << "toward the hero";
+      EXPECT_NEAR(std::hypot(m.m_dVX, m.m_dVY), 5 / b, 1e-12);
+      EXPECT_EQ(mid.m_nId + 1, m.m_nId);
+      EXPECT_EQ(play.scene.m_nShotId, mid.m_nId + 3) << "ids after the probe's";
+    }
+  }
+  g_CharaList.clear();
 }
 
 // The hero's pages through the play driver: the firing sub-step lays the formation out of the hero's
