@@ -6,6 +6,7 @@
 #include "audio_input/sound.h"
 #include "base/diagnostics.h"
 #include "game/objects/character.h"
+#include "game/play_map.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_present.h"
 #include "gfx/dd_surface.h"
@@ -74,6 +75,7 @@ void ReleaseGameData() {
   CellGrid().swap(g_StageGrid);
   CellGrid().swap(g_UndoGrid);
   DebugLog("b");
+  std::vector<BlockData>().swap(g_PlayMap);
   DebugLog("c");
   DebugLog("d");
   g_CharaList.clear();

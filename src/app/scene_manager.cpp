@@ -5,6 +5,7 @@
 #include "app/scenes.h"
 #include "editor/edit_scene.h"
 #include "frontend/select_scene.h"
+#include "game/game_scene.h"
 #include "frontend/title_scene.h"
 #include "platform/clock.h"
 

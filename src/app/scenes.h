@@ -9,9 +9,9 @@ class SelectScene;
 class GameScene;
 class EditScene;
 
-// Scene classes join as they are built: drop the class's line here and include its header in
-// app/scene_manager.cpp, where the manager is instantiated.
-template <> struct SceneTraits<GameScene> { static constexpr bool kBuilt = false; };
+// Scene classes join as they are built: a class not built yet specialises SceneTraits with kBuilt
+// false here, and a built one has its header included in app/scene_manager.cpp, where the manager is
+// instantiated.
 
 using SceneManager = SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;
 extern template class SceneManagerOf<TitleScene, SelectScene, GameScene, EditScene>;

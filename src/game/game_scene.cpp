@@ -2,13 +2,93 @@
 
 #include <new>
 
+#include "audio_input/music.h"
 #include "base/diagnostics.h"
 #include "base/guarded_access.h"
+#include "base/scene_globals.h"
+#include "base/settings.h"
+#include "game/input_log.h"
+#include "game/objects/character.h"
+#include "game/objects/item.h"
+#include "game/objects/player.h"
+#include "game/play_map.h"
+#include "game/play_state.h"
+#include "gfx/dd_surface.h"
+#include "platform/message.h"
+#include "stage/stage_model.h"
 
 GameScene* g_GameScene = nullptr;
 
-// The faction lists are made by the stage set-up; until then they are empty.
+namespace {
+
+// The scene's own surfaces, made at a fresh entry: bitmap-list rows 27, 2..24, 26 and 29.
+constexpr int kSceneBitmapCount = 26;
+constexpr int kSceneBitmaps[kSceneBitmapCount] = {27, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                                  14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 29};
+constexpr int kBackgroundRow = 30;
+constexpr int kDarknessRow = 31, kDarknessHoleRow = 32;
+
+}  // namespace
+
+// The faction lists and the message queue are made by the stage set-up; until then they are empty.
 GameScene::GameScene() = default;
+
+GameScene::~GameScene() {
+  for (int row : kSceneBitmaps) DDReleaseSurface(&g_SurfaceTable[row]);
+  DDReleaseSurface(&g_SurfaceTable[kBackgroundRow]);
+  // The darkness overlay can be large; nothing reads it once the scene is gone.
+  DDReleaseSurface(&g_SurfaceTable[kDarknessRow]);
+  DDReleaseSurface(&g_SurfaceTable[kDarknessHoleRow]);
+  ReleaseStage(!g_TestPlay);
+  // The shots leave before the attack lists that point at them.
+  m_ShotList.clear();
+  m_FactionBodies.clear();
+  m_FactionShots.clear();
+}
+
+void GameScene::ReleaseStage(int bClearCells) {
+  std::vector<BlockData>().swap(g_PlayMap);
+  g_CharaList.clear();
+  std::vector<Item>().swap(g_Items);
+  // The hero's shots point into the faction lists of this scene.
+  g_Player.m_Shots.clear();
+  g_InputLog.m_Words.clear();
+  g_InputLog.m_nCursor = 0;
+  g_PrevInputLog.m_Words.clear();
+  g_PrevInputLog.m_nCursor = 0;
+  if (bClearCells) {
+    FreeItemMessages(g_StageGrid, true);
+    FreeItemMessages(g_UndoGrid, true);
+  }
+}
+
+ModalMessage& GameScene::MessageAt(ptrdiff_t i) { return GuardedAt(m_Messages, i); }
+
+void GameScene::Update() {
+  if (m_nState == GAMESTATE_INIT) {
+    try {
+      Start();
+    } catch (const char* text) {
+      DebugLogFatal(plat::MainWindow(), "%s", text);
+    }
+    m_nState = GAMESTATE_FADEIN;
+  }
+  // A stage that could not be set up shows nothing until the close it asked for arrives.
+  if (m_bSetupFailed) return;
+  (this->*m_pfnState[m_nState])();
+}
+
+void GameScene::Start() {
+  PlayTune(&g_Music, 0, TUNE_STAGE, g_StageHeader.szBgmFile, 0, 1);
+  if (g_PrevScene != SCENE_GAME) {
+    if (!LoadBitmaps(g_SurfaceTable, kSceneBitmaps, kSceneBitmapCount, &g_Settings)) ShowOutOfMemory();
+    ResetGame();
+    UseLife(&g_Progress);
+  }
+  DDReleaseSurface(&g_SurfaceTable[kBackgroundRow]);
+  LoadStageBackground(g_StageHeader);
+  SetStage(g_StageHeader, g_StageGrid, g_CharaList, g_Items);
+}
 
 void GameScene::ResetFactionLists() {
   m_FactionBodies.assign(kFactions, BodyList());
@@ -17,6 +97,18 @@ void GameScene::ResetFactionLists() {
 
 BodyList& GameScene::BodyListAt(ptrdiff_t faction) { return GuardedAt(m_FactionBodies, faction); }
 AttackList& GameScene::AttackListAt(ptrdiff_t faction) { return GuardedAt(m_FactionShots, faction); }
+
+void GameScene::RegisterBody(Actor& a) { BodyListAt(a.m_nFaction).push_back(&a); }
+
+void GameScene::UnregisterBody(Actor& a) {
+  BodyList& bodies = BodyListAt(a.m_nFaction);
+  for (auto it = bodies.begin(); it != bodies.end(); ++it) {
+    if (*it == &a) {
+      bodies.erase(it);
+      return;
+    }
+  }
+}
 
 Shot* PushShot(ShotList& list, const Shot& shot) {
   try {

@@ -1,4 +1,5 @@
-// The game scene (scene 2): what the objects in play read of it, and its play-map collision.
+// The game scene (scene 2): its states from the fade-in to the fade-out, the play frame, the stage
+// set-up, what the objects in play read of it, and its play-map collision.
 #pragma once
 
 #include <cstddef>
@@ -9,13 +10,16 @@
 #include "game/node_pool.h"
 #include "game/objects/shot.h"
 #include "game/scroll_axis.h"
+#include "stage/stage_model.h"
 
 class Actor;
+class Character;
 class GameObject;
+class Item;
 class Player;
+struct GameProgress;
 struct PadState;
 struct BlockData;
-struct GameProgress;
 struct SurfaceDesc;
 struct BitmapListRow;
 
@@ -23,6 +27,11 @@ struct BitmapListRow;
 // are recycled. Lists keep insertion order.
 using ShotList = std::list<Shot, PoolAllocator<Shot>>;
 using BodyList = std::list<Actor*, PoolAllocator<Actor*>>;
+using CharaList = std::list<Character>;
+
+// Entries beyond this many in the hero's shots, the charas or the charas' shots are cut at the end of
+// every sub-step; placing and spawning stop there.
+constexpr size_t kMaxListEntries = 50000;
 
 constexpr int kFactions = 8;
 
@@ -34,11 +43,71 @@ struct ModalMessage {
   int32_t nUnused;  // always 0
 };
 
+enum : int32_t {
+  GAMESTATE_INIT = -1,
+  GAMESTATE_FADEIN = 0,
+  GAMESTATE_INTRO = 1,
+  GAMESTATE_PLAY = 2,
+  GAMESTATE_MESSAGE = 3,
+  GAMESTATE_PAUSE = 4,
+  GAMESTATE_CLEARBONUS = 5,
+  GAMESTATE_CLEAR = 6,
+  GAMESTATE_GAMEOVER = 7,
+  GAMESTATE_FADEOUT = 8,
+};
+
+// Time limit that never counts down.
+constexpr int32_t kUntimed = 601;
+
 class GameScene {
  public:
+  // Allocates nothing: the containers start empty and the stage set-up fills them.
   GameScene();
+  ~GameScene();
   GameScene(const GameScene&) = delete;
   GameScene& operator=(const GameScene&) = delete;
+
+  // The scene's life: one update a displayed frame.
+  void Update();
+  void Start();
+  void StateFadeIn();
+  void StateStageIntro();
+  void StatePlay();
+  void StateMessage();
+  void StatePause();
+  void StateClearBonus();
+  void StateClear();
+  void StateGameOver();
+  void StateFadeOut();
+  // Space down: the state is saved for the pause menu and the result is 1.
+  int CheckPauseKey();
+  // Adds delta to the time limit once every 60 calls; 1 when the time has run out.
+  int CountDownTime(int delta);
+  // Empties the play map, the object lists and the input logs; with bClearCells also the stage cells.
+  void ReleaseStage(int bClearCells);
+  // Message i of the queue through the range-guarded access.
+  ModalMessage& MessageAt(ptrdiff_t i);
+
+  // The stage in memory made playable: camera, play map, hero, charas with their copies, items,
+  // riding links, faction lists, counters, the input logs' slide and the frame rate.
+  void SetStage(StageHeader& header, CellGrid& grid, CharaList& charas, std::vector<Item>& items);
+  // The copies of one placed chara at a stage cell, each with its own copy of the carried item.
+  void PlaceCharacter(CharaList& list, int x, int y, int32_t* id, const CharaData& cd, const Item* carried);
+
+  // The play frame's parts: a sub-step (false when it ended the frame), the chara passes, the
+  // hero, the shots, the results of hits and items.
+  bool RunSubStep(int d, int subSteps);
+  bool RunCharas(bool solid);
+  bool TakesPart(Character& c, bool solid);
+  bool RunHero();
+  void RunShots(ShotList& list, bool swords);
+  bool TakeResult(int result);
+  // The scream and the dead flag; false (the frame ends).
+  bool KillHero();
+  // Cuts the hero's shots, the charas and the charas' shots back to the cap, newest first.
+  void TrimLists();
+  // Unregisters a chara and erases it; gives the next node.
+  CharaList::iterator RemoveCharacter(CharaList& list, CharaList::iterator it);
 
   int32_t IsSwitchOn(uint32_t mask) const { return mask == 0 || (mask & m_dwSwitch) != 0 ? 1 : 0; }
 
@@ -48,6 +117,9 @@ class GameScene {
   // Faction lists through the range-guarded access (an out-of-range faction uses list 0).
   BodyList& BodyListAt(ptrdiff_t faction);
   AttackList& AttackListAt(ptrdiff_t faction);
+  // A body into its faction's list (at the end), and the first entry that points at it out again.
+  void RegisterBody(Actor& a);
+  void UnregisterBody(Actor& a);
 
   // Play-map collision of an actor after it moved one sub-step; 2 when it is to die, else 0.
   ptrdiff_t MapIndex(ptrdiff_t column, ptrdiff_t row) const;
@@ -67,6 +139,15 @@ class GameScene {
   int OverlapsSolid(const GameObject& o) const;
   // An actor against the solid charas (filled with them; none exist yet, so 0).
   int CollideSolids(Actor& a);
+  // A riding actor under gravity takes its carrier's displacement since it was stored.
+  int FollowCarrier(Actor& a);
+
+  // Hits between the factions' shots and bodies once a sub-step: 0 nothing, 1 goal, 2 the hero died,
+  // 3 a message waits.
+  int CheckFactionHits();
+  // Items; the results are those of CheckFactionHits.
+  int DestroyCharacter(Character* c, CharaList& list);
+  int CheckItemZones(Player& hero, std::vector<Item>& items);
 
   // The screen edges as walls while an axis scrolls by itself or is locked (always for a flyer);
   // KeepInScreenY gives 2 when a walking hero is squeezed out at the bottom.
@@ -101,27 +182,34 @@ class GameScene {
   int32_t NextStage();
   void SaveRecords();
 
-  int32_t m_nState = -1;
-  int32_t m_nSubState = 0;
-  int32_t m_nTime = 0;  // seconds left; 601 untimed
-  int32_t m_nCount = 0;
-  int32_t m_bInputLatch = 0;
+  int32_t m_nState = GAMESTATE_INIT;
+  int32_t m_nSubState = 0;  // 0 entering the state, 1 running
+  void (GameScene::*m_pfnState[9])() = {
+      &GameScene::StateFadeIn,     &GameScene::StateStageIntro, &GameScene::StatePlay,
+      &GameScene::StateMessage,    &GameScene::StatePause,      &GameScene::StateClearBonus,
+      &GameScene::StateClear,      &GameScene::StateGameOver,   &GameScene::StateFadeOut};
+  int32_t m_nTime = 0;  // seconds left; kUntimed never counts
+  ShotList m_ShotList;  // the charas' shots
+  int32_t m_nCount = 0;  // frames of the stage card, the start caption and the clear screen
+  int32_t m_bInputLatch = 0;  // buttons cleared until all are released
   std::vector<ModalMessage> m_Messages;
   char m_szPopup[2048] = {};
   int32_t m_nPopupW = 0, m_nPopupH = 0;  // measured size + 1
-  int32_t m_nPopupCount = 0;             // frames shown; shown while below 120
-  uint32_t m_dwAwakeGroups = 0;
-  int32_t m_nPointGot = 0;
-  int32_t m_nPointAll = 0;
-  int32_t m_nGoalStage = 0;
-  ScrollAxis m_ScrollX, m_ScrollY;
+  int32_t m_nPopupCount = 0;  // frames shown; shown while below 120
   uint32_t m_dwSwitch = 0;  // bit n - 1 is switch n
-  int32_t m_nSubStep = 0;   // current sub-step of the play frame, 1-based
+  uint32_t m_dwAwakeGroups = 0;  // wake-up groups collected in the current sub-step
+  int32_t m_nPointGot = 0, m_nPointAll = 0;
+  int32_t m_nGoalStage = 0;  // 0 no goal reached, else the stage after the clear
+  int32_t m_nPauseState = 0, m_nPauseSubState = 0;  // saved by the pause key
+  ScrollAxis m_ScrollX, m_ScrollY;
+  int32_t m_nFrame = 0;    // displayed play frames since the stage set-up
+  int32_t m_nSubStep = 0;  // current sub-step of the play frame, 1-based
   int32_t m_nCharaId = 0, m_nItemId = 0, m_nShotId = 0;
   uint32_t m_nFps = 0;  // frames counted in the last second, written by the scene manager
-  ShotList m_ShotList;  // the charas' shots
   std::vector<BodyList> m_FactionBodies;
   std::vector<AttackList> m_FactionShots;
+  // The stage set-up could not allocate the play map: no state runs until the close arrives.
+  int32_t m_bSetupFailed = 0;
 };
 
 // The live game scene, null while there is none.
@@ -133,6 +221,12 @@ bool LoadBitmaps(SurfaceDesc* table, const int* rows, int count, const void* set
 // The darkness of the hero's light: the overlay (row 31) filled with colour 16 and its transparent
 // hole (row 32 for a disc); a failure shows the out-of-memory box and asks the window to close.
 void CreateDarkness(SurfaceDesc* overlay, SurfaceDesc* hole);
+
+// The steps of the play frame as they run, while a test holds a trace.
+extern std::vector<const char*>* g_PlayTrace;
+inline void PlayTrace(const char* step) {
+  if (g_PlayTrace) g_PlayTrace->push_back(step);
+}
 
 // Appends a copy of a shot (with an empty list of bodies hit) to a shot list and registers the stored
 // shot in its faction's attack list. Null when memory ran out (the message was shown, nothing added).

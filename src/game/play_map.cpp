@@ -3,12 +3,14 @@
 #include <new>
 
 #include "base/helpers.h"
+#include "platform/fault.h"
 
 std::vector<BlockData> g_PlayMap;
 
 bool BuildPlayMap(const StageHeader& h, const CellGrid& grid) {
   const int w = h.nWidth, m = h.nWidth / 2, shift = h.nWidthShift + 1;
   try {
+    if (plat::fault::Hit("play.alloc")) throw std::bad_alloc();
     g_PlayMap.assign(static_cast<size_t>(h.nHeight + 20) * (2 * static_cast<size_t>(w)), BlockData{});
   } catch (const std::bad_alloc&) {
     std::vector<BlockData>().swap(g_PlayMap);

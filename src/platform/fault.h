@@ -92,6 +92,7 @@ inline constexpr std::string_view kNames[] = {
     "music.open",
     "music.slots",
     "pix.alloc",
+    "play.alloc",
     "stage.alloc",
     "synth.create",
     "text.font",

@@ -17,6 +17,7 @@
 #include "game/input_log.h"
 #include "game/play_state.h"
 #include "gfx/dd_device.h"
+#include "gfx/dd_fade.h"
 #include "gfx/dd_surface.h"
 #include "gfx/dd_text.h"
 #include "platform/audio.h"
@@ -41,7 +42,8 @@ std::string Le32(int32_t v) {
   return s;
 }
 
-// The generated content the scenes and the start-up read; the stage backgrounds are left out.
+// The generated content the scenes and the start-up read; of the stage backgrounds only the first
+// one's second name (the game scene a test reaches needs one).
 void CopyContent(const std::string& to) {
   const fs::path from = OSTRELLE_GAME_DIR;
   for (const char* folder : {"bmp", "wave", "midi", "data", "user_data"}) {
@@ -50,7 +52,8 @@ void CopyContent(const std::string& to) {
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(from / folder)) {
       const fs::path rel = fs::relative(e.path(), from);
       const std::string name = e.path().filename().string();
-      const bool background = name.rfind("Back_", 0) == 0 || static_cast<unsigned char>(name[0]) >= 0x80;
+      const bool background = (name.rfind("Back_", 0) == 0 && name != "Back_Grass.bmp") ||
+                              static_cast<unsigned char>(name[0]) >= 0x80;
       if (background && rel.begin()->string() == "bmp") continue;
       if (e.is_directory()) fs::create_directories(fs::path(to) / rel);
       else fs::copy_file(e.path(), fs::path(to) / rel);
@@ -85,6 +88,9 @@ SceneTest::SceneTest() {
   g_hWnd = g_hWndLive = nullptr;
   g_AppActive = g_Windowed = g_ScreenBpp = g_BltPresent = 0;
   g_TargetFps = 60;
+  // A test that ended inside a fade (the game scene's, after a hand-over) leaves its angle behind.
+  g_FadeInAngle[0] = g_FadeInAngle[1] = 0.0;
+  g_FadeOutAngle[0] = g_FadeOutAngle[1] = 90.0;
   ResetFrameTiming();
   ResetInputReaders();
 }

@@ -1,0 +1,276 @@
+// The play state: one displayed frame reads the input once, advances the world by the stage's
+// sub-steps in a fixed order and draws. Replays depend on this order.
+#include <iterator>
+
+#include "audio_input/pad.h"
+#include "audio_input/sound.h"
+#include "base/diagnostics.h"
+#include "base/scene_globals.h"
+#include "game/game_scene.h"
+#include "game/input_log.h"
+#include "game/objects/character.h"
+#include "game/objects/item.h"
+#include "game/objects/player.h"
+#include "game/play_state.h"
+#include "stage/stage_model.h"
+
+std::vector<const char*>* g_PlayTrace = nullptr;
+
+namespace {
+
+void Advance(int32_t& counter) { counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u); }
+
+// Both arrows of an axis cancel, as the live reader counts them (left does not win over right).
+int DirectionNumberFromBits(uint16_t dir) {
+  return 5 - !!(dir & PAD_LEFT) + !!(dir & PAD_RIGHT) - 3 * !!(dir & PAD_UP) + 3 * !!(dir & PAD_DOWN);
+}
+
+}  // namespace
+
+CharaList::iterator GameScene::RemoveCharacter(CharaList& list, CharaList::iterator it) {
+  UnregisterBody(*it);
+  return list.erase(it);
+}
+
+void GameScene::TrimLists() {
+  ShotList& heroShots = g_Player.m_Shots;
+  while (heroShots.size() > kMaxListEntries) RemoveShot(heroShots, std::prev(heroShots.end()));
+  while (g_CharaList.size() > kMaxListEntries) RemoveCharacter(g_CharaList, std::prev(g_CharaList.end()));
+  while (m_ShotList.size() > kMaxListEntries) RemoveShot(m_ShotList, std::prev(m_ShotList.end()));
+}
+
+bool GameScene::KillHero() {
+  PlayTrace("death");
+  DSPlay(&g_SoundGroups[SOUND_SCREAM], 0);
+  g_Player.m_bDead = 1;
+  return false;
+}
+
+void GameScene::RunShots(ShotList& list, bool swords) {
+  for (auto it = list.begin(); it != list.end();) {
+    Shot& s = *it;
+    bool remove = s.UpdateMotion(g_Player) != 0;
+    if (!remove) {
+      s.ApplyGravity();
+      s.MoveY();
+      s.MoveX();
+      remove = s.IsOffScreen();
+    }
+    if (!remove && swords && !s.m_bBullet) remove = s.m_Anim.GetValue() == -4;
+    if (!remove) remove = s.HitsBlock();
+    it = remove ? RemoveShot(list, it) : std::next(it);
+  }
+}
+
+bool GameScene::TakesPart(Character& c, bool solid) {
+  return (c.m_Chara.cSolid == 1) == solid && !c.m_bDead && IsSwitchOn(c.m_dwAppearMask) && c.Appear(m_dwAwakeGroups);
+}
+
+// One pass over the charas of one kind (solid or not); false when the frame ends.
+bool GameScene::RunCharas(bool solid) {
+  CharaList& list = g_CharaList;
+  // The next node is taken after a chara is done, so that charas it summoned are visited in this pass.
+  for (auto it = list.begin(); it != list.end();) {
+    Character& c = *it;
+    if (!TakesPart(c, solid)) {
+      ++it;
+      continue;
+    }
+    if (c.Update(g_Player, m_ShotList)) {
+      // Killed by its own action's cost: its item is applied and it vanishes at once.
+      const int r = DestroyCharacter(&c, list);
+      it = RemoveCharacter(list, it);
+      if (r) return false;
+      continue;
+    }
+    if (!solid && c.m_bRiding) FollowCarrier(c);
+    bool killed = false, silent = false;
+    if (c.MoveX() == 4) silent = true;
+    if (CollideMapX(c) == 2) killed = true;
+    c.ApplyGravityInAir();
+    const int y = c.MoveY();
+    if (y == 7) killed = true;
+    else if (y == 8) silent = true;
+    if (CollideMapY(c) == 2) killed = true;
+    if (!solid) {
+      if (CollideSolids(c) == 2) killed = true;
+      RecheckMapX(c);
+      RecheckMapY(c);
+      if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
+    }
+    if (killed) {
+      DSPlay(&g_SoundGroups[SOUND_DEATH], 0);
+      const int r = DestroyCharacter(&c, list);
+      if (r == 1) {
+        RemoveCharacter(list, it);
+        return false;
+      }
+      if (r != 0) return false;
+      // Dead until its death animation has been drawn.
+      ++it;
+      continue;
+    }
+    if (silent) {
+      it = RemoveCharacter(list, it);
+      continue;
+    }
+    c.DecayKnockX();
+    c.DecayKnockY();
+    ++it;
+  }
+  return true;
+}
+
+// The hero's sub-step; false when it died (the frame ends).
+bool GameScene::RunHero() {
+  Player& h = g_Player;
+  MovePlayer(h, &g_Pad);
+  ApplyGroundEffect(h);
+  if (h.m_bRiding) FollowCarrier(h);
+  h.MoveX();
+  KeepInScreenX(h);
+  if (CollideMapX(h) == 2) return KillHero();
+  KeepInScreenX(h);
+  h.ApplyGravityInAir();
+  if (h.MoveY() == 7) return KillHero();
+  if (KeepInScreenY(h) == 2) return KillHero();
+  if (CollideMapY(h) == 2) return KillHero();
+  if (KeepInScreenY(h) == 2) return KillHero();
+  if (CollideSolids(h) == 2 && !h.m_bDead) {
+    DebugLog("Dead1");
+    return KillHero();
+  }
+  if ((h.m_bTouchL || h.m_bTouchR) && RecheckMapX(h) == 2 && !h.m_bDead) return KillHero();
+  if ((h.m_bTouchT || h.m_bTouchB) && RecheckMapY(h) == 2 && !h.m_bDead) return KillHero();
+  if ((h.m_bTouchL && h.m_bTouchR) || (h.m_bTouchT && h.m_bTouchB)) {
+    DebugLogf("Tavik.LRUD = %d,%d,%d,%d", h.m_bTouchL, h.m_bTouchR, h.m_bTouchT, h.m_bTouchB);
+    h.RestorePosition();
+    DebugLog("Dead4");
+    return KillHero();
+  }
+  h.DecayKnockX();
+  h.DecayKnockY();
+  return true;
+}
+
+// What an applied item or a hit gives: false when the frame ends.
+bool GameScene::TakeResult(int r) {
+  switch (r) {
+    case 1: m_nState = GAMESTATE_CLEARBONUS; return false;
+    case 2: return KillHero();
+    case 3: m_nState = GAMESTATE_MESSAGE; return false;
+    default: return true;
+  }
+}
+
+bool GameScene::RunSubStep(int d, int subSteps) {
+  Player& h = g_Player;
+  PlayTrace("a");
+  m_nSubStep = d;
+
+  PlayTrace("b");
+  if (g_PlayMode == PLAYMODE_REPLAY) {
+    ClearPadDirection(&g_Pad);
+    ClearPadButtons(&g_Pad);
+    if (g_InputLog.Play(&g_Pad)) {
+      g_NextScene = SCENE_GAME;
+      m_nState = GAMESTATE_FADEOUT;
+      return false;
+    }
+    g_Pad.nDirNumber = DirectionNumberFromBits(g_Pad.wDir);
+  } else {
+    g_InputLog.Record(g_Pad);
+  }
+
+  PlayTrace("c");
+  h.TickContactTimers();
+  for (Character& c : g_CharaList) c.TickContactTimers();
+
+  PlayTrace("d");
+  h.m_bActive = 1;
+  m_dwAwakeGroups = 0;
+  for (Character& c : g_CharaList) {
+    if (IsSwitchOn(c.m_dwAppearMask)) {
+      c.m_bActive = c.IsOnScreen();
+      c.m_bInView = c.CollectGroupBits(&m_dwAwakeGroups);
+    } else {
+      c.m_bActive = 0;
+      c.m_bInView = 0;
+    }
+  }
+  for (Item& item : g_Items) item.m_bActive = IsSwitchOn(item.m_dwSwitchMask) ? item.IsOnScreen() : 0;
+  for (Shot& s : h.m_Shots) s.m_bActive = s.IsOnScreen();
+  for (Shot& s : m_ShotList) s.m_bActive = s.IsOnScreen();
+
+  PlayTrace("e");
+  h.ClearContactFlags();
+  for (Character& c : g_CharaList) c.ClearContactFlags();
+  h.SavePosition();
+  h.SaveFacing();
+  for (Character& c : g_CharaList) c.SavePosition();
+
+  PlayTrace("f");
+  m_ScrollX.Step();
+  m_ScrollY.Step();
+
+  if (!h.m_bDead) {
+    PlayTrace("h");
+    if (!RunCharas(true)) return false;
+    if (!h.m_bDead) {
+      PlayTrace("j");
+      if (!RunHero()) return false;
+    }
+  }
+  if (!h.m_bDead) {
+    PlayTrace("l");
+    if (!RunCharas(false)) return false;
+    if (!h.m_bDead) RunShots(h.m_Shots, true);
+  }
+  PlayTrace("m");
+  RunShots(m_ShotList, false);
+
+  if (!h.m_bDead) {
+    PlayTrace("n");
+    if (!TakeResult(CheckFactionHits())) return false;
+  }
+  PlayTrace("o");
+  TrimLists();
+  if (!h.m_bDead) {
+    PlayTrace("p");
+    if (!TakeResult(CheckItemZones(h, g_Items))) return false;
+  }
+  if (d == subSteps) {
+    PlayTrace("q");
+    DrawPlay(0, 1);
+    return false;
+  }
+  return true;
+}
+
+void GameScene::StatePlay() {
+  Player& h = g_Player;
+  if (h.m_bMoveKeysOff) ClearPadDirection(&g_Pad);
+  if (h.m_bActionKeysOff) ClearPadButtons(&g_Pad);
+  RecordInputHistory(&g_Pad);
+  if (g_Pad.wButton == 0) m_bInputLatch = 0;
+  else if (m_bInputLatch) g_Pad.wButton = 0;
+  if (CheckPauseKey()) {
+    m_nSubState = 0;
+    m_nState = GAMESTATE_PAUSE;
+    return;
+  }
+  if (SaveReplayOnKey()) return;
+  Advance(m_nFrame);
+  if (CountDownTime(-1) && !h.m_bDead) {
+    KillHero();
+    return;
+  }
+  const int subSteps = g_StageHeader.nSubSteps;
+  if (subSteps < 1) {
+    DrawPlay(0, 1);
+    return;
+  }
+  for (int d = 1; d <= subSteps; ++d) {
+    if (!RunSubStep(d, subSteps)) return;
+  }
+}
