@@ -9,6 +9,7 @@
 #include "base/diagnostics.h"
 #include "base/frame_timing.h"
 #include "base/system_report.h"
+#include "editor/edit_scene.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/keys.h"
@@ -32,6 +33,8 @@ intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lPa
     case plat::kMsgClose:
       // A second close request (Escape held down) finds the window gone.
       if (!g_hWndLive) return 0;
+      // Unsaved editor work is not lost to a slip of the hand: the user's close asks first.
+      if (wParam == plat::kCloseByUser && !ConfirmEditorClose()) return 0;
       g_AppServices.StopLoader();
       plat::DestroyWindow(wnd);
       return 0;
@@ -39,7 +42,7 @@ intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lPa
       g_AppActive = static_cast<int32_t>(wParam);
       return 0;
     case plat::kMsgKeyDown:
-      if (wParam == plat::kVkEscape) plat::PostMessage(wnd, plat::kMsgClose, 0, 0);
+      if (wParam == plat::kVkEscape) plat::PostMessage(wnd, plat::kMsgClose, plat::kCloseByUser, 0);
       return 0;
     case plat::kMsgMciNotify:
       g_AppServices.MusicNotify(wnd, wParam, lParam);

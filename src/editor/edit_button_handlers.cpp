@@ -169,7 +169,7 @@ void EditScene::BtnRename() {
   PlaySound(SOUND_DECIDE);
   g_pNameEdit = names[graphic];
   DDSetDialogMode(1);
-  NameDlgProc();
+  if (NameDlgProc()) MarkStageChanged();
   DDSetDialogMode(0);
 }
 
@@ -267,6 +267,7 @@ void EditScene::BtnPasteA() {
   }
   PlaySound(SOUND_DECIDE);
   if (m_nPanel == 1) BumpEditCounter();
+  MarkStageChanged();  // a palette entry is part of the stage too
 }
 
 void EditScene::BtnCopyB() {
@@ -307,4 +308,5 @@ void EditScene::BtnPasteB() {
   }
   PlaySound(SOUND_DECIDE);
   if (m_nPanel == 1) BumpEditCounter();
+  MarkStageChanged();  // a palette entry is part of the stage too
 }

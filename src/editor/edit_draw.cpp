@@ -26,25 +26,6 @@ constexpr int kViewCols = 20, kViewRows = 15;
 constexpr int kPaletteX = 448, kPaletteY = 64;
 constexpr int kBrushX = 394, kBrushY = 268;
 
-// Pictures exist for the graphics of the schema's range only: a byte from a file outside it would pick
-// a surface row beyond the table.
-bool HasPicture(int g) { return g >= 0 && g <= 51; }
-
-// The chara sheet of a graphic: row 6 + 2 * (g / 13), its mirror the next row.
-int CharaRow(int g) { return 6 + 2 * (g / 13); }
-
-void BlitChara32(SurfaceDesc* dst, int x, int y, const CharaData& c) {
-  const int g = c.cGraphic;
-  if (!HasPicture(g)) return;
-  const int sx = 256 * (c.cSolid & 1) + (c.byHP == 255 ? 128 : 0);
-  DDBlt(dst, x, y, 32, 32, Row(CharaRow(g)), sx, (g % 13) * 32, 1);
-}
-
-void BlitItem32(SurfaceDesc* dst, int x, int y, const ItemData& it) {
-  const int g = it.cGraphic;
-  if (HasPicture(g)) DDBlt(dst, x, y, 32, 32, Row(kItemRow), (g / 13) * 64, (g % 13) * 32, 1);
-}
-
 // The palette entry e's cell in the palette window.
 int EntryX(int e) { return kPaletteX + 32 * (e / 13); }
 int EntryY(int e) { return kPaletteY + 32 * (e % 13); }
@@ -93,6 +74,14 @@ void EditScene::DrawEditScreen(SurfaceDesc* dst) {
     else if (m_nMode == EDITMODE_CHARA) DrawCharaPalette(dst);
     else DrawItemPalette(dst);
     DrawBrush(dst);
+  } else {
+    Cell* part = nullptr;
+    const int ax = g_EditWork.nAnchorX, ay = g_EditWork.nAnchorY;
+    if (m_nPanel == 2) part = &CellAt(g_Palette, m_nEntry);
+    else if (int64_t{ay} * g_StageHeader.nWidth + ax >= 0) part = &CellAt(g_StageGrid, g_StageHeader, ax, ay);
+    if (part && m_nMode == EDITMODE_BLOCK) DrawBlockParams(dst, &part->block);
+    else if (part && m_nMode == EDITMODE_CHARA) DrawCharaParams(dst, &part->chara);
+    else if (part) DrawItemParams(dst, &part->item);
   }
   DrawButtons(dst, g_EditButtons);
   if (m_bGrid) DrawGrid(dst);
@@ -156,13 +145,7 @@ void EditScene::DrawBlocks(SurfaceDesc* dst) {
 
 void EditScene::DrawCharas(SurfaceDesc* dst) {
   ForEachViewCell(m_nScrollX, m_nScrollY, [dst](int c, int r, const Cell& cell) {
-    const CharaData& ch = cell.chara;
-    const int g = ch.cGraphic;
-    if (g == 0 || !HasPicture(g)) return;
-    const int facing = ch.cFacing & 1;
-    const int sx = ch.byHP == 255 ? 528 - 16 * facing : 512 + 16 * facing;
-    const int sy = (2 * (g % 13) + (ch.cSolid & 1)) * 16;
-    DDBlt(dst, kViewX + 16 * c, kViewY + 16 * r, 16, 16, Row(CharaRow(g) + facing), sx, sy, 1);
+    if (cell.chara.cGraphic != 0) BlitChara16(dst, kViewX + 16 * c, kViewY + 16 * r, cell.chara);
   });
 }
 
@@ -222,11 +205,7 @@ static void FinishPalette(SurfaceDesc* dst) {
 void EditScene::DrawBlockPalette(SurfaceDesc* dst) {
   DDFillRect(dst, kPaletteX, kPaletteY, 160, 416, kColourPalette);
   DDBeginSprite(0);
-  for (int e = 0; e < kPaletteSize; ++e) {
-    const int g = CellAt(g_Palette, e).block.cGraphic;
-    if (HasPicture(g))
-      DDBlt(dst, EntryX(e), EntryY(e), 32, 32, Row(kBlockRow), (4 + g / 13) * 32, (g % 13) * 32, 1);
-  }
+  for (int e = 0; e < kPaletteSize; ++e) BlitBlock32(dst, EntryX(e), EntryY(e), CellAt(g_Palette, e).block);
   DDEndSprite();
   FinishPalette(dst);
 }

@@ -58,10 +58,11 @@ int EditScene::SaveStage(int quickAllowed) {
   if (!GetExtension(ext, sizeof ext, current)) ext[0] = '\0';
   if (quickAllowed && current[0] && std::strcmp(ext, stageExt) == 0) {
     // Only a written file counts as saved (a failed write shows its own box).
-    return WriteStageFile(g_StageHeader, g_StageGrid, g_Palette, g_BlockNames, g_CharaNames, g_ItemNames, nullptr,
-                          current) == 1
-               ? 1
-               : 0;
+    if (WriteStageFile(g_StageHeader, g_StageGrid, g_Palette, g_BlockNames, g_CharaNames, g_ItemNames, nullptr,
+                       current) != 1)
+      return 0;
+    MarkStageSaved();
+    return 1;
   }
   char path[kPathSize] = {};
   const bool oldFormat = std::strlen(ext) >= 5 && std::strncmp(ext, "stgx_", 5) == 0;
@@ -73,6 +74,7 @@ int EditScene::SaveStage(int quickAllowed) {
   if (ShowSaveDialog(plat::MainWindow(), path, "user_data\\stgx\\", kSaveTitle, filter, stageExt, 1) &&
       WriteStageFile(g_StageHeader, g_StageGrid, g_Palette, g_BlockNames, g_CharaNames, g_ItemNames, nullptr, path)) {
     CopyPath(g_CurrentFiles.szStagePath, path);
+    MarkStageSaved();
   }
   return 0;  // only a quick save shows the saved box
 }
@@ -94,6 +96,7 @@ int EditScene::LoadStage() {
   LoadStageBackground(g_StageHeader);
   CenterOnPlayer(&g_MenuCursor.nSaveCol, &g_MenuCursor.nSaveRow);
   BumpEditCounter();
+  MarkStageSaved();
   return 1;
 }
 
@@ -112,6 +115,7 @@ void EditScene::LoadPalette() {
   if (OpenFile(path, "user_data\\pltx", kOpenTitle, kPaletteFilter, "pltxk") &&
       LoadPaletteFile(g_Palette, g_BlockNames, g_CharaNames, g_ItemNames, path)) {
     CopyPath(g_CurrentFiles.szPalettePath, path);
+    MarkStageChanged();
   }
 }
 
@@ -210,6 +214,7 @@ void EditScene::SaveLoadNewStage() {
       // The view keeps its scroll, even beyond the new stage.
       InitEditData();
       BumpEditCounter();
+      MarkStageSaved();
     }
     g_MenuCursor.nRow = 0;
     m_nSubState = 1;

@@ -14,12 +14,15 @@
 #include "gfx/dd_device.h"
 #include "gfx/dd_fade.h"
 #include "gfx/dd_palette.h"
+#include "gfx/dd_present.h"
 #include "gfx/dd_surface.h"
+#include "platform/modal.h"
 #include "stage/records.h"
 
 EditWork g_EditWork;
 const int32_t g_EditSurfaceIds[kEditSurfaces] = {27, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 24, 25, 26, 29};
 uint32_t g_EditCounter = 0;
+bool g_bStageChanged = false;
 
 using namespace edit;
 
@@ -78,6 +81,7 @@ EditScene::EditScene() {
       &EditScene::BtnPasteB,
   };
   std::copy(std::begin(buttons), std::end(buttons), m_pfnHandler + 21);
+  for (int n = 33; n < kEditButtons; ++n) m_pfnHandler[21 + n] = &EditScene::ClickParamRow;
   m_pfnHandler[104 + EDITTOOL_PEN] = &EditScene::ToolPen;
   m_pfnHandler[104 + EDITTOOL_FILL] = &EditScene::ToolFill;
   m_pfnHandler[104 + EDITTOOL_FACING] = &EditScene::ToolFacing;
@@ -87,6 +91,7 @@ EditScene::EditScene() {
   g_EditWork = EditWork{};
   g_EditWork.nBrushW = 1;
   g_EditWork.nBrushH = 1;
+  m_SeenHeader = g_StageHeader;
 }
 
 EditScene::~EditScene() {
@@ -103,7 +108,38 @@ EditScene::~EditScene() {
   // The clipboards free themselves with their slots.
 }
 
-void EditScene::Update() { RunMenuSceneUpdate(this, &EditScene::m_nMode, m_pfnHandler); }
+void EditScene::Update() {
+  RunMenuSceneUpdate(this, &EditScene::m_nMode, m_pfnHandler);
+  // The settings modes and the flag row change the header in place.
+  if (!(g_StageHeader == m_SeenHeader)) {
+    m_SeenHeader = g_StageHeader;
+    MarkStageChanged();
+  }
+}
+
+void EditScene::MarkStageSaved() {
+  g_bStageChanged = false;
+  m_SeenHeader = g_StageHeader;
+}
+
+bool ConfirmEditorClose() {
+  if (g_CurrentScene != SCENE_EDIT || !g_bStageChanged) return true;
+  bool close = false;
+  DDSetDialogMode(1);
+  plat::RunModalDialog({"確認"}, [&](plat::ModalUi& ui) {
+    ui.Text("ステージが保存されていません。終了しますか？");
+    const int pressed = ui.ButtonRow({"はい", "いいえ"});
+    // "No" is the default: Enter and Escape keep the editor.
+    if (pressed == 0 || ui.TerminationRequested()) {
+      close = true;
+      ui.Close(1);
+    } else if (pressed == 1 || ui.AcceptRequested() || ui.CancelRequested()) {
+      ui.Close(0);
+    }
+  });
+  DDSetDialogMode(0);
+  return close;
+}
 
 void EditScene::Start() {
   PlayTune(&g_Music, 0, TUNE_EDIT, g_TuneTable[TUNE_EDIT].lpszFile, g_TuneTable[TUNE_EDIT].nLoopFrom, 0);
@@ -116,6 +152,7 @@ void EditScene::Start() {
     g_EditWork.nSelEntry = 0;
     m_nEntry = 0;
     m_nParamRow = 0;
+    MarkStageSaved();  // a stage fresh from the select scene
   }
   m_nPage = 0;
   DDResetPaletteFromBase(kScenePaletteFirst, kScenePaletteCount);

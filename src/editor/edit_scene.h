@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "audio_input/pad.h"
+#include "stage/param_schema.h"
 #include "stage/stage_model.h"
 
 struct SurfaceDesc;
@@ -65,9 +67,17 @@ void FillParamRowButtons(ButtonRect* buttons);
 constexpr int kEditSurfaces = 18;
 extern const int32_t g_EditSurfaceIds[kEditSurfaces];
 
+// Set by every change of the stage since it was last saved, loaded or cleared (closing then asks first).
+extern bool g_bStageChanged;
+inline void MarkStageChanged() { g_bStageChanged = true; }
 // Bumped by every change of the stage's cells or size; the flag row rescans only when it moved.
 extern uint32_t g_EditCounter;
-inline void BumpEditCounter() { ++g_EditCounter; }
+inline void BumpEditCounter() {
+  ++g_EditCounter;
+  MarkStageChanged();
+}
+// While the editor runs with unsaved changes, asks whether to close anyway; true to close.
+bool ConfirmEditorClose();
 // Calls of the mouse hint since the program started.
 extern int32_t g_MouseHintCounter;
 
@@ -90,6 +100,8 @@ class EditScene {
 
   void Update();
   void Start();
+  // The stage in memory is the one on disk (saved, loaded, new or cleared).
+  void MarkStageSaved();
 
   // The modes, by number.
   void ModeFadeIn();
@@ -175,6 +187,14 @@ class EditScene {
   void LoadPalette();
   void SelectDefaultPalette();
 
+  // The parameter panel: the row buttons' handler, the stepping of one field and the drawing.
+  void ClickParamRow();
+  void StepParam(int8_t* field, int step, int row, int kind);
+  void StepParamU8(int8_t* field, int step, int row);
+  void DrawBlockParams(SurfaceDesc* dst, BlockData* block);
+  void DrawCharaParams(SurfaceDesc* dst, CharaData* chara);
+  void DrawItemParams(SurfaceDesc* dst, ItemData* item);
+
   // The screen.
   void DrawMapLayers(SurfaceDesc* dst);  // fill, background, blocks, charas, items
   void DrawEditScreen(SurfaceDesc* dst);
@@ -256,4 +276,25 @@ class EditScene {
   void SaveLoadMenu();
   void SaveLoadSaved();
   void SaveLoadNewStage();
+  StageHeader m_SeenHeader;  // the header as last seen: a setting changed since marks the stage changed
+  // The panel's descriptor of a row for the edited part and page, and the edited action page (null on
+  // the basic page).
+  ParamDesc RowDesc(int row) const;
+  ActionData* EditedPage() const;
+  void EditMessage(ItemData* item);
+  void DrawActionPreviews(SurfaceDesc* dst, const ActionData& page);
+  void DrawPagedParams(SurfaceDesc* dst, int layer, CharaData* chara, ItemData* item);
 };
+
+// The start of an item's message as the panel shows it (empty without a text).
+std::string MessagePreview(const ItemMessage& text);
+// Steps a signed byte within min..max: past a limit it wraps to the other one, a step of 10 stops at it.
+void StepParamS8(int8_t* field, int step, int min, int max);
+
+// Dialog 112: the text of an item's message (CP932, CR LF breaks) and its pause box.
+extern char g_MessageEdit[2048];
+extern uint8_t g_MessagePause;
+// 1 after OK (the text cut to 2047 bytes and its lines to 80), else 0 with both unchanged.
+int MessageDlgProc();
+// Cuts each CR-separated line of the text to 80 bytes, never inside a two-byte character.
+void LimitLineLength(char* text);

@@ -319,7 +319,10 @@ void EditScene::ModeClear() {
   if (r >= 0) {
     if (r == 0) ClearStage(g_StageHeader, g_StageGrid);
     else if (r == 1) ClearStageToDefault(g_StageHeader, g_StageGrid);
-    if (r < 2) BumpEditCounter();
+    if (r < 2) {
+      BumpEditCounter();
+      MarkStageSaved();
+    }
     BackToMenu(EDITMODE_CLEAR - 2);
     return;
   }

@@ -23,6 +23,10 @@ enum : uint32_t {
   kMsgUser = 0x0400,
 };
 
+// wParam of a kMsgClose the user asked for (the close box, Alt+F4, Escape); other close requests
+// (a termination signal, a failure) carry 0.
+constexpr uintptr_t kCloseByUser = 1;
+
 struct Window;  // opaque
 using WindowProc = intptr_t (*)(Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 

@@ -28,6 +28,10 @@
 
 namespace plat {
 
+// A multi-line box whose text is stored with CR LF breaks: a break counts as two bytes against
+// maxBytes; Enter leaves the box (AcceptRequested) and Ctrl+Enter breaks a line.
+constexpr unsigned kInputCrLfBreaks = 1;
+
 class ModalUi {
  public:
   virtual ~ModalUi() = default;
@@ -38,10 +42,11 @@ class ModalUi {
   // Sets *value = choice and returns true when picked; shown as on while *value == choice.
   virtual bool RadioButton(const char* labelCp932, int* value, int choice) = 0;
   virtual bool CheckBox(const char* labelCp932, bool* value) = 0;
-  // An edit box of *textCp932 (lines > 1: a multi-line box). Characters without a CP932 form
-  // are refused and the text never grows past maxBytes CP932 bytes. True when changed.
-  virtual bool InputText(const char* labelCp932, std::string* textCp932, size_t maxBytes,
-                         int lines = 1) = 0;
+  // An edit box of *textCp932 (lines > 1: a multi-line box, line feeds for its breaks). Characters
+  // without a CP932 form are refused and the text never grows past maxBytes CP932 bytes. True when
+  // changed. flags: kInputCrLfBreaks.
+  virtual bool InputText(const char* labelCp932, std::string* textCp932, size_t maxBytes, int lines = 1,
+                         unsigned flags = 0) = 0;
   // The next widget takes the keyboard focus (use in the first frame).
   virtual void FocusNext() = 0;
   // Moves the mouse pointer onto the centre of the widget just laid out, once per dialog (call it

@@ -98,14 +98,23 @@ bool Utf8ToCp932Exact(std::string_view utf8, std::string* out) {
   return true;
 }
 
-std::string_view TruncateCp932(std::string_view cp932, size_t maxBytes) {
-  size_t i = 0;
+std::string_view TruncateCp932(std::string_view cp932, size_t maxBytes, size_t breakBytes) {
+  size_t i = 0, counted = 0;
   while (i < cp932.size()) {
     size_t len = IsCp932Lead(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size() ? 2 : 1;
-    if (i + len > maxBytes) break;
+    size_t weight = cp932[i] == '\n' ? breakBytes : len;
+    if (counted + weight > maxBytes) break;
     i += len;
+    counted += weight;
   }
   return cp932.substr(0, i);
+}
+
+size_t Cp932StoredSize(std::string_view cp932, size_t breakBytes) {
+  size_t n = cp932.size();
+  for (char c : cp932)
+    if (c == '\n') n += breakBytes - 1;
+  return n;
 }
 
 }  // namespace plat

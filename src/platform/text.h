@@ -20,7 +20,10 @@ bool Utf8ToCp932(std::string_view utf8, std::string* out);
 // Only when the CP932 form decodes back to exactly utf8 (names on disk: a look-alike would name
 // another file).
 bool Utf8ToCp932Exact(std::string_view utf8, std::string* out);
-// The longest head of a CP932 string of at most maxBytes that does not cut a double-byte character.
-std::string_view TruncateCp932(std::string_view cp932, size_t maxBytes);
+// The longest head of a CP932 string of at most maxBytes that does not cut a double-byte character;
+// a line feed counts as breakBytes (2 for a text stored with CR LF breaks).
+std::string_view TruncateCp932(std::string_view cp932, size_t maxBytes, size_t breakBytes = 1);
+// The bytes of a CP932 string with each line feed counted as breakBytes.
+size_t Cp932StoredSize(std::string_view cp932, size_t breakBytes);
 
 }  // namespace plat

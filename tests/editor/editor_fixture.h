@@ -131,6 +131,49 @@ class EditorTest : public ::testing::Test {
     Tap(kVkZ);
   }
 
+  // The map editing of a layer (EDITMODE_BLOCK .. EDITMODE_ITEM) from the main menu.
+  void EnterLayer(int mode) {
+    plat::headless::SetMouse(630, 470, false, false);
+    OpenItem(mode - EDITMODE_BLOCK);
+    ASSERT_EQ(Editor()->m_nMode, mode);
+    TakeSounds();
+  }
+  // A press and its release on rectangle n.
+  void Click(int n, bool right = false) {
+    const ButtonRect& r = g_EditButtons[n];
+    plat::headless::SetMouse(r.x + r.w / 2, r.y + r.h / 2, !right, right);
+    Frame();
+    plat::headless::SetMouse(r.x + r.w / 2, r.y + r.h / 2, false, false);
+    Frame();
+  }
+  // Palette entry m opened in the panel by a right click.
+  void OpenEntry(int m) {
+    const int x = 448 + 32 * (m / 13) + 5, y = 64 + 32 * (m % 13) + 5;
+    plat::headless::SetMouse(x, y, false, true);
+    Frame();
+    plat::headless::SetMouse(x, y, false, false);
+    Frame();
+    ASSERT_EQ(Editor()->m_nPanel, 2);
+    ASSERT_EQ(Editor()->m_nEntry, m);
+    TakeSounds();
+  }
+  static Cell& StageCell(int x, int y) { return CellAt(g_StageGrid, g_StageHeader, x, y); }
+  // A stage cell opened in the panel on the current layer.
+  void OpenCell(int x, int y) {
+    EditScene* e = Editor();
+    e->m_nPanel = 1;
+    g_EditWork.nAnchorX = x;
+    g_EditWork.nAnchorY = y;
+    e->m_lpEditBlock = e->m_nMode == EDITMODE_BLOCK ? &StageCell(x, y).block : nullptr;
+    e->m_lpEditChara = e->m_nMode == EDITMODE_CHARA ? &StageCell(x, y).chara : nullptr;
+    e->m_lpEditItem = e->m_nMode == EDITMODE_ITEM ? &StageCell(x, y).item : nullptr;
+  }
+  // A press of this frame for a handler called directly.
+  void Press(void (EditScene::*handler)()) {
+    g_EditWork.Mouse.bPressedL = 1;
+    (Editor()->*handler)();
+    g_EditWork.Mouse.bPressedL = 0;
+  }
   // Sound groups played since the last call, in order.
   std::vector<int> TakeSounds() {
     std::vector<int> out;

@@ -92,9 +92,9 @@ TEST_F(SdlHost, HostEventsBecomeOurMessages) {
   };
   const Expect expect[] = {
       {plat::kMsgActivateApp, 1, 0}, {plat::kMsgKeyDown, plat::kVkEscape, 1},
-      {plat::kMsgKeyDown, plat::kVkShift, 1}, {plat::kMsgClose, 0, 0},
-      {plat::kMsgMove, 0, (34 << 16) | 12}, {plat::kMsgClose, 0, 0},
-      {plat::kMsgClose, 0, 0}, {plat::kMsgActivateApp, 0, 0},
+      {plat::kMsgKeyDown, plat::kVkShift, 1}, {plat::kMsgClose, plat::kCloseByUser, 0},
+      {plat::kMsgMove, 0, (34 << 16) | 12}, {plat::kMsgClose, plat::kCloseByUser, 0},
+      {plat::kMsgClose, plat::kCloseByUser, 0}, {plat::kMsgActivateApp, 0, 0},
   };
   std::vector<plat::Msg> got;
   for (const auto& m : Take())

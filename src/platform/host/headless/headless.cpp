@@ -66,7 +66,7 @@ void SetOtherInstanceRunning(bool running) {
 void SetWindowActive(Window* wnd, bool active) { plat::internal::SetActive(wnd, active); }
 
 void RequestClose() {
-  if (Window* w = MainWindow()) plat::internal::PostFromHost(w, kMsgClose, 0, 0);
+  if (Window* w = MainWindow()) plat::internal::PostFromHost(w, kMsgClose, kCloseByUser, 0);
 }
 
 void SignalTermination() {
@@ -74,7 +74,7 @@ void SignalTermination() {
     std::lock_guard lock(s_mutex);
     S().terminated = true;
   }
-  RequestClose();
+  if (Window* w = MainWindow()) plat::internal::PostFromHost(w, kMsgClose, 0, 0);
 }
 
 void SetIdleHandler(std::function<void()> handler) {

@@ -61,7 +61,7 @@ void SetOtherInstanceRunning(bool running);
 // --- Window events -------------------------------------------------------------------------
 // As the user switching to or away from the program: sets the active flag, posts kMsgActivateApp.
 void SetWindowActive(Window* wnd, bool active);
-// As the close box (or a signal): posts kMsgClose to the main window.
+// As the close box: posts kMsgClose (kCloseByUser) to the main window.
 void RequestClose();
 // As SIGTERM or SIGINT: posts kMsgClose to the main window; dialogs that ask see the signal.
 void SignalTermination();

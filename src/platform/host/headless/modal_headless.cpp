@@ -47,9 +47,9 @@ class ScriptedUi : public ModalUi {
     else return false;
     return true;
   }
-  bool InputText(const char* label, std::string* text, size_t maxBytes, int) override {
+  bool InputText(const char* label, std::string* text, size_t maxBytes, int, unsigned flags) override {
     if (!Is(ModalAction::Type, label)) return false;
-    std::string typed(TruncateCp932(action_->text, maxBytes));
+    std::string typed(TruncateCp932(action_->text, maxBytes, flags & kInputCrLfBreaks ? 2 : 1));
     bool changed = typed != *text;
     *text = typed;
     return changed;

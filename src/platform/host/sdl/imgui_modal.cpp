@@ -189,15 +189,16 @@ void RenderDrawData(SDL_Renderer* renderer, ImDrawData* data) {
 bool KeyPressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
 
 struct FilterState {
-  size_t cp932Len;
+  size_t cp932Len;  // line feeds counted as breakBytes
   size_t maxBytes;
+  size_t breakBytes;
 };
 
 int CharFilter(ImGuiInputTextCallbackData* data) {
   auto* st = static_cast<FilterState*>(data->UserData);
   if (data->EventChar == '\n') {
-    if (st->cp932Len + 1 > st->maxBytes) return 1;
-    ++st->cp932Len;
+    if (st->cp932Len + st->breakBytes > st->maxBytes) return 1;
+    st->cp932Len += st->breakBytes;
     return 0;
   }
   std::string utf8 = EncodeUtf8(data->EventChar);
@@ -262,21 +263,29 @@ class ImGuiUi : public ModalUi {
     Focus();
     return ImGui::Checkbox(Utf8(label).c_str(), value);
   }
-  bool InputText(const char* label, std::string* text, size_t maxBytes, int lines) override {
+  bool InputText(const char* label, std::string* text, size_t maxBytes, int lines, unsigned flags) override {
     Id id(this, label);
     std::string utf8 = Utf8(text->c_str());
     std::vector<char> buf(maxBytes * 3 + 4, '\0');  // a CP932 byte is at most 1.5 UTF-8 bytes
     utf8.copy(buf.data(), buf.size() - 1);
-    FilterState st{text->size(), maxBytes};
+    const size_t breakBytes = flags & kInputCrLfBreaks ? 2 : 1;
+    FilterState st{Cp932StoredSize(*text, breakBytes), maxBytes, breakBytes};
     std::string shown = Utf8(label);
     Focus();
     bool changed;
     if (lines > 1) {
       ImGui::TextUnformatted(shown.c_str());
+      ImGuiInputTextFlags imFlags = ImGuiInputTextFlags_CallbackCharFilter;
+      float width = 420;
+      if (flags & kInputCrLfBreaks) {
+        imFlags |= ImGuiInputTextFlags_CtrlEnterForNewLine;
+        width = std::max(width, ImGui::GetContentRegionAvail().x);
+      }
       changed = ImGui::InputTextMultiline("##edit", buf.data(), buf.size(),
-                                          ImVec2(420, ImGui::GetTextLineHeightWithSpacing() * lines + 8),
-                                          ImGuiInputTextFlags_CallbackCharFilter, CharFilter, &st);
-      multiLineActive_ = ImGui::IsItemActive();  // its Enter is a line feed, not the OK
+                                          ImVec2(width, ImGui::GetTextLineHeightWithSpacing() * lines + 8), imFlags,
+                                          CharFilter, &st);
+      // Its Enter is a line feed, not the OK (with Ctrl+Enter breaks, Enter leaves the box first).
+      multiLineActive_ = ImGui::IsItemActive();
     } else {
       ImGui::AlignTextToFramePadding();
       ImGui::TextUnformatted(shown.c_str());
@@ -288,7 +297,7 @@ class ImGuiUi : public ModalUi {
     if (!changed) return false;
     std::string cp932;
     if (!Utf8ToCp932(buf.data(), &cp932)) return false;  // the filter let nothing through that fails
-    *text = std::string(TruncateCp932(cp932, maxBytes));
+    *text = std::string(TruncateCp932(cp932, maxBytes, breakBytes));
     return true;
   }
   void FocusNext() override { focusNext_ = true; }

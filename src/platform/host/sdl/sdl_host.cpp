@@ -153,11 +153,11 @@ void TranslateEvent(const SDL_Event& ev) {
   if (!w) return;
   switch (ev.type) {
     case SDL_QUIT:  // the last window closed
-      internal::PostFromHost(w, kMsgClose, 0, 0);
+      internal::PostFromHost(w, kMsgClose, kCloseByUser, 0);
       break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: internal::PostFromHost(w, kMsgClose, 0, 0); break;
+        case SDL_WINDOWEVENT_CLOSE: internal::PostFromHost(w, kMsgClose, kCloseByUser, 0); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: internal::SetActive(w, true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: internal::SetActive(w, false); break;
         case SDL_WINDOWEVENT_MOVED:
@@ -174,7 +174,7 @@ void TranslateEvent(const SDL_Event& ev) {
     case SDL_KEYDOWN: {
       // Without a window manager Alt+F4 arrives as a key: it asks to close, as the close box does.
       if (ev.key.keysym.scancode == SDL_SCANCODE_F4 && (ev.key.keysym.mod & KMOD_ALT)) {
-        internal::PostFromHost(w, kMsgClose, 0, 0);
+        internal::PostFromHost(w, kMsgClose, kCloseByUser, 0);
         break;
       }
       // Keys with Alt are system keys there, not key-down messages; sides fold into one key.
