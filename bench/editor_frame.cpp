@@ -1,7 +1,8 @@
 // One map-editing frame of the editor (block layer, pen, palette window) on a 512 x 512 stage full of
 // blocks, charas and items, in three display modes, with the flag row's scan kept and redone every
-// frame; the scan alone. Prints "editor_frame_<mode>: ... us", "editor_flag_row_scan_512: ... ms" and
-// "editor_frame_cache_gain: ... x".
+// frame; the same frame on the chara layer with an action page of a stage cell's chara open in the
+// parameter panel; the scan alone. Prints "editor_frame_<mode>: ... us", "editor_frame_panel_DD32: ... us",
+// "editor_flag_row_scan_512: ... ms" and "editor_frame_cache_gain: ... x".
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -93,12 +94,29 @@ struct Program {
   }
 };
 
-void BM_EditorFrame(benchmark::State& state, Mode m, bool cached) {
+// The parameter panel on action page 3 of the chara at (210, 207): a shot with its previews.
+void OpenPanel(EditScene* scene) {
+  Cell& cell = CellAt(g_StageGrid, g_StageHeader, 210, 207);
+  ActionData& page = cell.chara.action[2];
+  page.cKind = 1;
+  page.cGraphic = 5;
+  page.cItem = 3;
+  scene->m_nMode = EDITMODE_CHARA;
+  scene->m_nPanel = 1;
+  g_EditWork.nAnchorX = 210;
+  g_EditWork.nAnchorY = 207;
+  scene->m_lpEditChara = &cell.chara;
+  scene->m_nPage = 3;
+  scene->m_nAction = 2;
+}
+
+void BM_EditorFrame(benchmark::State& state, Mode m, bool cached, bool panel) {
   Program p;
   if (!p.Start(m)) {
     state.SkipWithError("start-up failed");
     return;
   }
+  if (panel) OpenPanel(p.scene);
   for (auto _ : state) {
     if (!cached) BumpEditCounter();
     p.scene->ModeEdit();
@@ -153,12 +171,15 @@ int main(int argc, char** argv) {
   const std::string dir = MakeGameDir();
   plat::SetBaseDir(dir);
   for (const Mode& m : kModes)
-    benchmark::RegisterBenchmark((std::string("BM_EditorFrame/") + m.name).c_str(), BM_EditorFrame, m, true)
+    benchmark::RegisterBenchmark((std::string("BM_EditorFrame/") + m.name).c_str(), BM_EditorFrame, m, true, false)
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(300);
-  benchmark::RegisterBenchmark("BM_EditorFrame/DD32_rescan", BM_EditorFrame, kModes[0], false)
+  benchmark::RegisterBenchmark("BM_EditorFrame/DD32_rescan", BM_EditorFrame, kModes[0], false, false)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(50);
+  benchmark::RegisterBenchmark("BM_EditorFrame/panel_DD32", BM_EditorFrame, kModes[0], true, true)
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(300);
   benchmark::RegisterBenchmark("BM_FlagRowScan", BM_FlagRowScan)->Unit(benchmark::kMicrosecond)->Iterations(50);
   benchmark::Initialize(&argc, argv);
   Reporter reporter;

@@ -59,9 +59,11 @@ class EditorTest : public ::testing::Test {
     plat::headless::ResetInput();
     plat::fault::Reset();
     const std::filesystem::path game = OSTRELLE_GAME_DIR;
+    // A second start in the same test (after the program closed) finds the folders there.
     for (const char* folder : {"bmp", "wave", "midi"})
-      std::filesystem::create_directory_symlink(game / folder, dir_ / folder);
-    std::filesystem::copy(game / "user_data", dir_ / "user_data", std::filesystem::copy_options::recursive);
+      if (!std::filesystem::exists(dir_ / folder)) std::filesystem::create_directory_symlink(game / folder, dir_ / folder);
+    std::filesystem::copy(game / "user_data", dir_ / "user_data",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     dir_.Write("System.ini", "Direct3D=" + std::to_string(m.d3d) + "\r\nWindow=" + std::to_string(m.windowed) +
                                  "\r\nBpp=" + std::to_string(m.bpp) + "\r\nVSync=0\r\nReserved=0\r\nFPS=0\r\nGame=0\r\n");
     if (m.windowed) plat::fault::ArmValue("gdi.desktop_bpp", m.bpp);

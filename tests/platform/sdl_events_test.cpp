@@ -193,6 +193,48 @@ TEST_F(SdlHost, EnterInAMultiLineBoxIsALineFeedNotTheOk) {
   EXPECT_EQ(typed, "x\n");
 }
 
+TEST_F(SdlHost, ABoxWithCrLfBreaksTakesCtrlEnterForABreakAndEnterForTheOk) {
+  plat::ShowWindow(wnd, true);
+  std::string text, typed;  // 9 bytes: "12345ab" and a break (two bytes) fit, then nothing more
+  int frame = 0;
+  bool accepted = false;
+  auto type = [](const char* s) {
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::strcpy(t.text.text, s);
+    Push(t);
+  };
+  int r = plat::RunModalDialog({"t", -1}, [&](plat::ModalUi& ui) {
+    if (frame == 0) ui.FocusNext();
+    ui.InputText("msg", &text, 9, 3, plat::kInputCrLfBreaks);
+    if (ui.AcceptRequested()) {
+      accepted = true;
+      ui.Close(1);
+    }
+    if (ui.CancelRequested()) ui.Close(0);
+    if (frame == 3) type("12345ab");
+    if (frame == 5) {
+      SDL_SetModState(KMOD_LCTRL);
+      Push(Key(SDL_SCANCODE_RETURN, KMOD_LCTRL));
+    }
+    if (frame == 7) {
+      SDL_Event up = Key(SDL_SCANCODE_RETURN, KMOD_LCTRL);
+      up.type = SDL_KEYUP;
+      Push(up);
+      SDL_SetModState(KMOD_NONE);
+    }
+    if (frame == 9) type("c");
+    if (frame == 11) {
+      typed = text;
+      Push(Key(SDL_SCANCODE_RETURN));
+    }
+    if (++frame > 200) ui.Close(-2);  // never hang the suite
+  });
+  EXPECT_EQ(typed, "12345ab\n");
+  EXPECT_TRUE(accepted) << "Enter reached the dialog";
+  EXPECT_EQ(r, 1);
+}
+
 TEST_F(SdlHost, DestroyKeepsTheRendererUntilShutdown) {
   plat::DestroyWindow(wnd);
   EXPECT_EQ(plat::MainWindow(), nullptr);

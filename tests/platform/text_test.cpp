@@ -65,3 +65,26 @@ TEST(Cp932Text, LeadAndTrailRanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cp932Text, TruncationKeepsWholeCharactersAndCountsBreaksAsAsked) {
+  const struct {
+    std::string in;
+    size_t max, breakBytes;
+    std::string out;
+  } cases[] = {
+      {"ab\x93\xFA", 3, 1, "ab"},      // a two-byte character does not fit in one byte
+      {"ab\x93\xFA", 4, 1, "ab\x93\xFA"},
+      {"a\nb\nc", 4, 1, "a\nb\n"},
+      {"a\nb\nc", 4, 2, "a\nb"},       // stored as CR LF: "a\r\nb" is 4 bytes, the next break makes 6
+      {"a\nb\nc", 6, 2, "a\nb\n"},
+      {"\n\n\n", 5, 2, "\n\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plat::TruncateCp932(c.in, c.max, c.breakBytes), c.out) << c.in << " " << c.max;
+    EXPECT_LE(plat::Cp932StoredSize(plat::TruncateCp932(c.in, c.max, c.breakBytes), c.breakBytes), c.max);
+  }
+}
+
+}  // namespace
