@@ -154,4 +154,18 @@ TEST_F(CharacterTest, CopiesStartWithoutListsAndLeaveTheOriginalsAlone) {
   EXPECT_EQ(c.m_pActions.Items()[1].adData.cKind, ACTION_TURN);
 }
 
+TEST_F(CharacterTest, OverlapsRectCountsTouchingEdges) {
+  Character& c = play.AddChara(TestChara(), 2, 1);
+  const double l = c.m_dX, t = c.m_dY, r = c.m_dRight, b = c.m_dBottom;
+  const struct {
+    double left, top, right, bottom;
+    int result;
+  } cases[] = {
+      {l - 10, t, l, b, 1},           {l - 10, t, l - 0.5, b, 0}, {r, b, r + 5, b + 5, 1},
+      {r + 0.25, t, r + 9, b, 0},     {l + 1, t + 1, r - 1, b - 1, 1}, {l, b + 0.5, r, b + 9, 0},
+      {l - 50, t - 50, r + 50, b + 50, 1},
+  };
+  for (const auto& k : cases) EXPECT_EQ(c.OverlapsRect(k.left, k.top, k.right, k.bottom), k.result);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/objects/character.h"
 
+#include <new>
+
 #include "base/diagnostics.h"
 #include "base/helpers.h"
 #include "base/settings.h"
@@ -203,8 +205,11 @@ void Character::BuildActions() {
       }
     }
     if (ad.cKind == ACTION_SUMMON_CHARA) st.adData.cSpeed = 1;
-    if (!m_pActions.Add(st)) {
+    try {
+      m_pActions.Items().push_back(st);
+    } catch (const std::bad_alloc&) {
       DebugLogString("err");
+      ShowOutOfMemory();
       return;
     }
   }

@@ -37,6 +37,10 @@ class GameObject {
   int FacingSign() const { return m_nFacing != 0 ? 1 : -1; }
   bool IsInBlock() const;
   bool OverlapsX(const GameObject& other, int reachL, int reachR, int rangeKind) const;
+  // The hit box overlaps the rectangle (edges inclusive).
+  int OverlapsRect(double left, double top, double right, double bottom) const {
+    return m_dX <= right && left <= m_dRight && m_dY <= bottom && top <= m_dBottom ? 1 : 0;
+  }
   static void CalcKnockSpeed(double& outX, double& outY, int8_t strength, double dx, double dy);
   static int SelectSheet(int sheet, bool scaled);
 
