@@ -310,6 +310,17 @@ TEST_F(FormationTest, TheShotIdWrapsInsteadOfOverflowing) {
   EXPECT_EQ(List().back().m_nId, INT32_MIN);
 }
 
+TEST_F(FormationTest, ASpreadsProbeOfAFactionOutsideTheListsGoesFromListZero) {
+  ActionData ad = Page(FORMATION_SPREAD, 3, 2, 30, 4);
+  ad.cFaction = 9;
+  const size_t before = DebugText().size();
+  Fire(ad, 1, false);
+  EXPECT_TRUE(HasOutOfRangeLine(DebugText().substr(before)));
+  ASSERT_EQ(List().size(), 2u);
+  EXPECT_EQ(play.scene.AttackListAt(0).size(), 2u) << "the shots in list 0, the probe out of it";
+  for (Shot* s : play.scene.AttackListAt(0)) EXPECT_NE(s->m_nId, 0);
+}
+
 TEST_F(FormationTest, ASummonLooksUpItsPaletteEntryInRange) {
   for (int8_t entry : {int8_t(64), int8_t(65), int8_t(-1)}) {
     SCOPED_TRACE(int(entry));
