@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
   double ms10k = 0;
   for (size_t n : {size_t(10000), size_t(50000)}) {
     Field field(n);
-    field.Frame();  // warm the node pools
+    // A second of firing first: the node pools and the order of the nodes are then as long firing
+    // leaves them, not as a fresh list lies.
+    for (int f = 0; f < kFrames; ++f) field.Frame();
     const size_t before = s_allocations;
     field.Frame();
     const size_t perFrame = s_allocations - before;

@@ -122,7 +122,9 @@ class GameScene {
   void UnregisterBody(Actor& a);
 
   // Play-map collision of an actor after it moved one sub-step; 2 when it is to die, else 0.
-  ptrdiff_t MapIndex(ptrdiff_t column, ptrdiff_t row) const;
+  ptrdiff_t MapIndex(ptrdiff_t column, ptrdiff_t row) const {
+    return column + row * (static_cast<ptrdiff_t>(1) << m_ScrollX.m_nRowShift);
+  }
   ptrdiff_t FindEdgeCell(const Actor& a, int x1, int y1, int x2, int y2) const;
   ptrdiff_t FindGroundCell(const Actor& a) const;
   ptrdiff_t FindCornerCell(int c1, int r1, int c2, int r2, int faction) const;

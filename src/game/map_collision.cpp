@@ -29,10 +29,6 @@ int GameScene::OverlapsSolid(const GameObject&) const {
   return 0;  // filled with the solid charas' collision
 }
 
-ptrdiff_t GameScene::MapIndex(ptrdiff_t column, ptrdiff_t row) const {
-  return column + row * (static_cast<ptrdiff_t>(1) << m_ScrollX.m_nRowShift);
-}
-
 ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*y2*/) const {
   const int s = a.m_Chara.cSize;
   if (x1 == x2) {

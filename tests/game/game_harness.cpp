@@ -223,12 +223,12 @@ void HashItemData(StateHash& s, const ItemData& d) {
 }  // namespace
 
 // A field added to an object must be added to its hash: these sizes catch it.
-static_assert(sizeof(GameObject) == 240, "hash the new GameObject field");
-static_assert(sizeof(Actor) == 1000, "hash the new Actor field");
-static_assert(sizeof(Shot) == 328, "hash the new Shot field");
+static_assert(sizeof(GameObject) == 232, "hash the new GameObject field");
+static_assert(sizeof(Actor) == 992, "hash the new Actor field");
+static_assert(sizeof(Shot) == 320, "hash the new Shot field");
 static_assert(sizeof(ScrollAxis) == 72, "hash the new ScrollAxis field");
-static_assert(sizeof(Player) == 1264, "hash the new Player field");
-static_assert(sizeof(Character) == 1800, "hash the new Character field");
+static_assert(sizeof(Player) == 1256, "hash the new Player field");
+static_assert(sizeof(Character) == 1784, "hash the new Character field");
 
 void HashObject(StateHash& s, const GameObject& o) {
   s.Add(o.m_nKind);
@@ -589,7 +589,10 @@ void PlayHarness::SubStep(int d) {
   }
   for (Item& item : g_Items) item.m_bActive = scene.IsSwitchOn(item.m_dwSwitchMask) ? item.IsOnScreen() : 0;
   for (Shot& s : heroShots) s.m_bActive = s.IsOnScreen();
-  for (Shot& s : scene.m_ShotList) s.m_bActive = s.IsOnScreen();
+  for (auto it = scene.m_ShotList.begin(); it != scene.m_ShotList.end(); ++it) {
+    if (auto next = std::next(it); next != scene.m_ShotList.end()) next->Prefetch();
+    it->m_bActive = it->IsOnScreen();
+  }
   if (hero) {
     hero->ClearContactFlags();
     hero->SavePosition();
@@ -669,16 +672,8 @@ void PlayHarness::RunShots(ShotList& list, bool heroList) {
   GameObject none;
   for (auto it = list.begin(); it != list.end();) {
     Shot& s = *it;
-    bool remove = s.UpdateMotion(hero ? *hero : none) != 0;
-    if (!remove) {
-      s.ApplyGravity();
-      s.MoveY();
-      s.MoveX();
-      remove = s.IsOffScreen();
-    }
-    if (!remove && heroList && !s.m_bBullet) remove = s.m_Anim.GetValue() == -4;
-    if (!remove) remove = s.HitsBlock();
-    it = remove ? RemoveShot(list, it) : std::next(it);
+    if (auto next = std::next(it); next != list.end()) next->Prefetch();
+    it = s.RunSubStep(hero ? *hero : none, heroList) ? RemoveShot(list, it) : std::next(it);
   }
 }
 

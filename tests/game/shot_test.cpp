@@ -284,3 +284,46 @@ TEST_F(ShotTest, AMovementByteOutsideTheTableMovesStraight) {
 }
 
 }  // namespace
+
+// Hundreds of mixed shots fired, moved, stopped by blocks and the screen, and fired again into the
+// recycled nodes of the removed ones: every sub-step's state is pinned by one hash over all of them,
+// so a change in how shots are stored, laid out or stepped cannot change a result unnoticed.
+TEST(ShotRecycling, MixedFiringKeepsItsStates) {
+  PlayHarness play;
+  std::vector<std::string> rows(32, std::string(128, '.'));
+  for (int x = 0; x < 128; ++x) rows[0][x] = rows[31][x] = '#';
+  for (int y = 4; y < 31; y += 8)
+    for (int x = (y * 5) % 11; x < 128; x += 11) rows[y][x] = '#';
+  play.Build(rows, {.hitLevel = 7, .gravity = 0.4});
+  play.drawing = false;
+  play.scene.m_ScrollX.m_dPos = MapX(40);
+  play.scene.m_ScrollY.m_dPos = MapY(8);
+  TestActor& hero = play.AddActor(TestChara(), MapX(45), MapY(18), 1);
+  TestActor& chara = play.AddActor(TestChara(1, 2), MapX(50), MapY(15), 2);
+  int fired = 0;
+  auto refill = [&](ShotList& list, const TestActor& owner, size_t target) {
+    while (list.size() < target) {
+      const int i = fired++;
+      ActionData page = ShotPage(int8_t(i % 5), int8_t(1 + i % 7), int8_t(i % 3 == 0 ? 0 : 20), int8_t(1 + i % 10),
+                                 int8_t(i % 4));
+      page.cFaction = int8_t(i % 3);
+      const double x = play.scene.m_ScrollX.m_dPos + (i * 37) % 620;
+      const double y = play.scene.m_ScrollY.m_dPos + (i * 53) % 460;
+      const double vx = (i % 9) - 4.0, vy = (i % 5) - 2.0;
+      play.Fire(owner, page, x, y, vx == 0 ? 1 : vx, vy, ACTION_SHOT, &list);
+    }
+  };
+  StateHash all;
+  for (int f = 0; f < 40; ++f) {
+    for (int d = 1; d <= g_StageHeader.nSubSteps; ++d) {
+      play.SubStep(d);
+      refill(play.scene.m_ShotList, chara, 400);
+      refill(play.heroShots, hero, 100);
+    }
+    ++play.frame;
+  }
+  for (uint64_t h : play.hashes) all.Add(h);
+  EXPECT_EQ(play.hashes.size(), 280u);
+  EXPECT_EQ(fired, 742);
+  EXPECT_EQ(all.h, 275581191653559034u);
+}

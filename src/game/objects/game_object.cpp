@@ -3,17 +3,14 @@
 #include <cmath>
 
 #include "game/game_scene.h"
+#include "game/objects/game_object_inline.h"
 #include "game/play_map.h"
 #include "game/trunc_to_int.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_surface.h"
 #include "stage/stage_model.h"
 
-int8_t GetBlockHit(const BlockData& cell, int faction) {
-  if (cell.dwSwitchMask != 0 && !g_GameScene->IsSwitchOn(cell.dwSwitchMask)) return BLOCKHIT_NONE;
-  if (cell.cExemptFaction == faction) return BLOCKHIT_NONE;
-  return cell.cHitType;
-}
+int8_t GetBlockHit(const BlockData& cell, int faction) { return object_ops::BlockHit(cell, faction); }
 
 void GameObject::Init(int kind, int id, int faction, int graphic, const AnimRow* const* table, int sequence,
                       int drawOffX, int drawOffY, int hitW, int hitH, int spriteW, int spriteH, int facing,
@@ -58,15 +55,9 @@ void GameObject::SetScale(int n, int o) {
   ClampY(2);
 }
 
-void GameObject::UpdateCellsX() {
-  m_nCellL = TruncToInt(m_dX) >> 5;
-  m_nCellR = TruncToInt(m_dRight) >> 5;
-}
+void GameObject::UpdateCellsX() { object_ops::UpdateCellsX(*this); }
 
-void GameObject::UpdateCellsY() {
-  m_nCellT = TruncToInt(m_dY) >> 5;
-  m_nCellB = TruncToInt(m_dBottom) >> 5;
-}
+void GameObject::UpdateCellsY() { object_ops::UpdateCellsY(*this); }
 
 int GameObject::ClampX(int mode) {
   const ScrollAxis& a = g_GameScene->m_ScrollX;
@@ -105,46 +96,7 @@ int GameObject::ClampX(int mode) {
   return code;
 }
 
-int GameObject::ClampY(int mode) {
-  const ScrollAxis& a = g_GameScene->m_ScrollY;
-  const int h = m_nHitH;
-  const double bottom = m_dY + h - 1;
-  int code = 0;
-  switch (mode) {
-    case 0:
-      if (m_dY < a.m_nMin) m_dY = a.m_nMin;
-      else if (bottom >= a.m_nMax) m_dY = static_cast<double>(a.m_nMax) - h;
-      break;
-    case 1:
-      if (m_dY < a.m_nStageStart) m_dY = a.m_nStageStart;
-      else if (bottom >= a.m_nStageEnd) m_dY = static_cast<double>(a.m_nStageEnd) - h;
-      else if (m_dY < a.m_nMin) code = 1;
-      else if (bottom >= a.m_nMax) code = 4;
-      break;
-    case 2:
-      if (m_dY < 0) {
-        m_dY = 0;
-        code = 3;
-      } else if (bottom >= a.m_nWorldSize) {
-        m_dY = static_cast<double>(a.m_nWorldSize) - h;
-        code = 6;
-      } else if (m_dY < a.m_nStageStart) {
-        code = 2;
-      } else if (bottom >= a.m_nStageEnd) {
-        code = 5;
-      } else if (m_dY < a.m_nMin) {
-        code = 1;
-      } else if (bottom >= a.m_nMax) {
-        code = 4;
-      }
-      break;
-    default:
-      break;
-  }
-  m_dBottom = m_dY + h - 1;
-  UpdateCellsY();
-  return code;
-}
+int GameObject::ClampY(int mode) { return object_ops::ClampY(*this, mode); }
 
 void GameObject::UpdateScreenPos() {
   m_rcScreen[0] = TruncToInt((m_dX - m_nDrawOffX) - TruncToInt(g_GameScene->m_ScrollX.m_dPos));
@@ -153,12 +105,7 @@ void GameObject::UpdateScreenPos() {
   m_rcScreen[3] = m_rcScreen[1] + m_nSpriteH - 1;
 }
 
-bool GameObject::IsOnScreenAxes(bool skipX, bool skipY) const {
-  const double cx = g_GameScene->m_ScrollX.m_dPos, cy = g_GameScene->m_ScrollY.m_dPos;
-  if (!skipX && !(m_dRight >= cx && m_dX < cx + 640)) return false;
-  if (!skipY && !(m_dBottom >= cy && m_dY < cy + 480)) return false;
-  return true;
-}
+bool GameObject::IsOnScreenAxes(bool skipX, bool skipY) const { return object_ops::IsOnScreenAxes(*this, skipX, skipY); }
 
 bool GameObject::IsOnScreen() const { return IsOnScreenAxes(false, false); }
 
@@ -178,27 +125,11 @@ int GameObject::StepX(int mode) {
   return ClampX(mode);
 }
 
-int GameObject::StepY(int mode) {
-  const double limit = g_StageHeader.dSpeedLimitStep;
-  if (m_dVY > limit) m_dVY = limit;
-  else if (m_dVY < -limit) m_dVY = -limit;
-  m_dY += m_dVY;
-  return ClampY(mode);
-}
+int GameObject::StepY(int mode) { return object_ops::StepY(*this, mode); }
 
-void GameObject::ApplyGravity() {
-  if (!m_bFlying) m_dVY += g_StageHeader.dGravityStep;
-}
+void GameObject::ApplyGravity() { object_ops::ApplyGravity(*this); }
 
-void GameObject::ApplyFriction(double& v) const {
-  if (v > 0) {
-    v -= m_dFriction;
-    if (v < 0) v = 0;
-  } else if (v < 0) {
-    v += m_dFriction;
-    if (v > 0) v = 0;
-  }
-}
+void GameObject::ApplyFriction(double& v) const { object_ops::ApplyFriction(*this, v); }
 
 bool GameObject::IsInBlock() const {
   const int cells[4][2] = {{m_nCellL, m_nCellT}, {m_nCellL, m_nCellB}, {m_nCellR, m_nCellT}, {m_nCellR, m_nCellB}};

@@ -48,29 +48,33 @@ class GameObject {
   void UpdateCellsX();
   void UpdateCellsY();
 
-  int32_t m_nKind = 0;  // side: 1 the hero's, 2 the charas'
-  int32_t m_nFaction = 0;
-  int32_t m_nId = 0;
+  // The fields every pass over thousands of shots reads come first, in the order of the passes (the
+  // activation reads the box, the moves the motion, the cells and the size), so that such a pass
+  // touches the first two cache lines of a node only; the rest follows.
   double m_dX = 0, m_dY = 0;
   double m_dRight = 0, m_dBottom = 0;  // inclusive
+  int32_t m_bActive = 0;
+  int32_t m_bFlying = 0;
+  double m_dVX = 0, m_dVY = 0;
+  double m_dForceX = 0, m_dForceY = 0;
   int32_t m_nCellL = 0, m_nCellT = 0, m_nCellR = 0, m_nCellB = 0;
+  int32_t m_nHitW = 0, m_nHitH = 0;
+  int32_t m_nFaction = 0;
+  int32_t m_nWavePhase = 0;
+
+  int32_t m_nKind = 0;  // side: 1 the hero's, 2 the charas'
+  int32_t m_nId = 0;
   int32_t m_nGraphic = 0;
+  int32_t m_nFacing = 0;  // 1 right, 0 left
   AnimPlayer m_Anim;
   int32_t m_rcScreen[4] = {};  // left, top, right, bottom (inclusive)
   int32_t m_nDrawOffX = 0, m_nDrawOffY = 0;
   int32_t m_nSpriteW = 0, m_nSpriteH = 0;
   int32_t m_nBaseDrawOffX = 0, m_nBaseDrawOffY = 0, m_nBaseSpriteW = 0, m_nBaseSpriteH = 0;
-  double m_dVX = 0, m_dVY = 0;
-  double m_dForceX = 0, m_dForceY = 0;
   double m_dFriction = 0;
   double m_dMaxSpeed = 0;
-  int32_t m_nHitW = 0, m_nHitH = 0;
   int32_t m_nBaseHitW = 0, m_nBaseHitH = 0;
-  int32_t m_nFacing = 0;  // 1 right, 0 left
-  int32_t m_bFlying = 0;
   uint8_t m_byWallMode = 0;  // flying: 0 passes through blocks, 1 solid, 2 destroyed by any block
-  int32_t m_bActive = 0;
-  int32_t m_nWavePhase = 0;
 };
 
 // Sine motions of amplitude A pixels and F degrees a frame: the speed per sub-step and the acceleration

@@ -11,6 +11,7 @@
 #include "game/objects/player.h"
 #include "game/objects/actor.h"
 #include "game/objects/aim.h"
+#include "game/objects/game_object_inline.h"
 #include "game/play_map.h"
 #include "game/trunc_to_int.h"
 #include "gfx/dd_blit.h"
@@ -121,7 +122,7 @@ int Shot::ClampToMapX() {
     code = 1;
   }
   m_dRight = m_dX + m_nHitW - 1;
-  UpdateCellsX();
+  object_ops::UpdateCellsX(*this);
   return code;
 }
 
@@ -142,7 +143,7 @@ int Shot::UpdateMotion(GameObject& hero) {
 
 int Shot::MoveX() {
   if (m_dForceX != 0) {
-    ApplyFriction(m_dForceX);
+    object_ops::ApplyFriction(*this, m_dForceX);
     m_dVX += m_dForceX;
   }
   const double limit = g_StageHeader.dSpeedLimitStep;
@@ -154,11 +155,11 @@ int Shot::MoveX() {
 
 int Shot::MoveY() {
   if (m_bFlying && m_dForceY != 0) {
-    ApplyFriction(m_dForceY);
+    object_ops::ApplyFriction(*this, m_dForceY);
     m_dVY += m_dForceY;
   }
-  const int code = StepY(2);
-  ClampY(2);
+  const int code = object_ops::StepY(*this, 2);
+  object_ops::ClampY(*this, 2);
   return code;
 }
 
@@ -182,7 +183,7 @@ bool Shot::HitsBlock() const {
   if (m_bPierceBlocks) return false;
   const GameScene& g = *g_GameScene;
   auto hits = [&](ptrdiff_t column, ptrdiff_t row) {
-    return GetBlockHit(PlayMapAt(g.MapIndex(column, row)), m_nFaction) != 0;
+    return object_ops::BlockHit(PlayMapAt(g.MapIndex(column, row)), m_nFaction) != 0;
   };
   if (m_nHitW > 32) {
     // Samples every 32 px across the box, the last exactly on its far edge.
@@ -199,6 +200,16 @@ bool Shot::HitsBlock() const {
     return false;
   }
   return hits(m_nCellL, m_nCellT) || hits(m_nCellL, m_nCellB) || hits(m_nCellR, m_nCellT) || hits(m_nCellR, m_nCellB);
+}
+
+bool Shot::RunSubStep(GameObject& hero, bool heroList) {
+  if (UpdateMotion(hero) != 0) return true;
+  object_ops::ApplyGravity(*this);
+  MoveY();
+  MoveX();
+  if (IsOffScreen()) return true;
+  if (heroList && !m_bBullet && m_Anim.GetValue() == -4) return true;
+  return HitsBlock();
 }
 
 void Shot::Draw(SurfaceDesc* target, bool frozen) {

@@ -69,17 +69,30 @@ class Shot : public GameObject {
   int MoveY();
   bool IsOffScreen() const;
   bool HitsBlock() const;
+  // The shot's part of a play sub-step: UpdateMotion, then gravity, MoveY, MoveX and IsOffScreen,
+  // then, in the hero's list, the end of a sword's swing, then HitsBlock. True when it is to be
+  // removed (the first test that says so ends it).
+  bool RunSubStep(GameObject& hero, bool heroList);
   void Draw(SurfaceDesc* target, bool frozen);
+  // Asks for the cache lines the shot passes read, ahead of the visit (a walk over a long list is
+  // otherwise a wait for memory at every node).
+  void Prefetch() const {
+    __builtin_prefetch(&m_dX);
+    __builtin_prefetch(&m_dVX);
+    __builtin_prefetch(&m_Act);
+  }
 
+  // After the object's own fields: the handle, then what the shot passes read, so that these share
+  // one cache line of a node; the rest follows.
+  AttackHandle m_Attack;
+  ShotAct m_Act;
   int32_t m_bBullet = 0;
   int32_t m_nLife = 0;  // sub-steps left while the range byte is not 0
   int32_t m_bPierceBlocks = 0;
-  int32_t m_bClash = 0;
   int32_t m_nScreenMargin = 0;  // screens beyond the view: 0 the hero's shots, 1 the charas'
   int32_t m_bMoveStarted = 0;   // a bullet's one-time movement start; a sword's age in sub-steps
+  int32_t m_bClash = 0;
   OwnList<int32_t> m_pHitList;  // ids of the bodies hit (the hero is 0)
-  ShotAct m_Act;
-  AttackHandle m_Attack;
 
   // Into the map on x (1 when it had to), right edge and cells.
   int ClampToMapX();

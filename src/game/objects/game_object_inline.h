@@ -1,0 +1,98 @@
+// The bodies of the object operations that the shot passes run for thousands of shots a sub-step, in
+// a header so that those passes inline them; GameObject's members forward to them.
+#pragma once
+
+#include "game/game_scene.h"
+#include "game/objects/game_object.h"
+#include "game/trunc_to_int.h"
+#include "stage/stage_model.h"
+
+namespace object_ops {
+
+inline int8_t BlockHit(const BlockData& cell, int faction) {
+  if (cell.dwSwitchMask != 0 && !g_GameScene->IsSwitchOn(cell.dwSwitchMask)) return BLOCKHIT_NONE;
+  if (cell.cExemptFaction == faction) return BLOCKHIT_NONE;
+  return cell.cHitType;
+}
+
+inline void UpdateCellsX(GameObject& o) {
+  o.m_nCellL = TruncToInt(o.m_dX) >> 5;
+  o.m_nCellR = TruncToInt(o.m_dRight) >> 5;
+}
+
+inline void UpdateCellsY(GameObject& o) {
+  o.m_nCellT = TruncToInt(o.m_dY) >> 5;
+  o.m_nCellB = TruncToInt(o.m_dBottom) >> 5;
+}
+
+inline int ClampY(GameObject& o, int mode) {
+  const ScrollAxis& a = g_GameScene->m_ScrollY;
+  const int h = o.m_nHitH;
+  const double bottom = o.m_dY + h - 1;
+  int code = 0;
+  switch (mode) {
+    case 0:
+      if (o.m_dY < a.m_nMin) o.m_dY = a.m_nMin;
+      else if (bottom >= a.m_nMax) o.m_dY = static_cast<double>(a.m_nMax) - h;
+      break;
+    case 1:
+      if (o.m_dY < a.m_nStageStart) o.m_dY = a.m_nStageStart;
+      else if (bottom >= a.m_nStageEnd) o.m_dY = static_cast<double>(a.m_nStageEnd) - h;
+      else if (o.m_dY < a.m_nMin) code = 1;
+      else if (bottom >= a.m_nMax) code = 4;
+      break;
+    case 2:
+      if (o.m_dY < 0) {
+        o.m_dY = 0;
+        code = 3;
+      } else if (bottom >= a.m_nWorldSize) {
+        o.m_dY = static_cast<double>(a.m_nWorldSize) - h;
+        code = 6;
+      } else if (o.m_dY < a.m_nStageStart) {
+        code = 2;
+      } else if (bottom >= a.m_nStageEnd) {
+        code = 5;
+      } else if (o.m_dY < a.m_nMin) {
+        code = 1;
+      } else if (bottom >= a.m_nMax) {
+        code = 4;
+      }
+      break;
+    default:
+      break;
+  }
+  o.m_dBottom = o.m_dY + h - 1;
+  UpdateCellsY(o);
+  return code;
+}
+
+inline int StepY(GameObject& o, int mode) {
+  const double limit = g_StageHeader.dSpeedLimitStep;
+  if (o.m_dVY > limit) o.m_dVY = limit;
+  else if (o.m_dVY < -limit) o.m_dVY = -limit;
+  o.m_dY += o.m_dVY;
+  return ClampY(o, mode);
+}
+
+inline void ApplyGravity(GameObject& o) {
+  if (!o.m_bFlying) o.m_dVY += g_StageHeader.dGravityStep;
+}
+
+inline void ApplyFriction(const GameObject& o, double& v) {
+  if (v > 0) {
+    v -= o.m_dFriction;
+    if (v < 0) v = 0;
+  } else if (v < 0) {
+    v += o.m_dFriction;
+    if (v > 0) v = 0;
+  }
+}
+
+inline bool IsOnScreenAxes(const GameObject& o, bool skipX, bool skipY) {
+  const double cx = g_GameScene->m_ScrollX.m_dPos, cy = g_GameScene->m_ScrollY.m_dPos;
+  if (!skipX && !(o.m_dRight >= cx && o.m_dX < cx + 640)) return false;
+  if (!skipY && !(o.m_dBottom >= cy && o.m_dY < cy + 480)) return false;
+  return true;
+}
+
+}  // namespace object_ops
