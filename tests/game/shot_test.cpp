@@ -287,7 +287,9 @@ TEST_F(ShotTest, AMovementByteOutsideTheTableMovesStraight) {
 
 // Hundreds of mixed shots fired, moved, stopped by blocks and the screen, and fired again into the
 // recycled nodes of the removed ones: every sub-step's state is pinned by one hash over all of them,
-// so a change in how shots are stored, laid out or stepped cannot change a result unnoticed.
+// so a change in how shots are stored, laid out or stepped cannot change a result unnoticed. A
+// deliberate change of what is hashed or of the harness changes the value: take it from the code as
+// it was before the change.
 TEST(ShotRecycling, MixedFiringKeepsItsStates) {
   PlayHarness play;
   std::vector<std::string> rows(32, std::string(128, '.'));
