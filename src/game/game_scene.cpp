@@ -134,6 +134,13 @@ Shot* PushShot(ShotList& list, const Shot& shot) {
   return &stored;
 }
 
+void ActivateShots(ShotList& list) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (auto next = std::next(it); next != list.end()) next->Prefetch();
+    it->m_bActive = it->IsOnScreen();
+  }
+}
+
 ShotList::iterator RemoveShot(ShotList& list, ShotList::iterator it) {
   AttackList& attacks = g_GameScene->AttackListAt(it->m_Act.cFaction);
   if (it->m_Attack.set) {

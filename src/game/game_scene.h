@@ -233,5 +233,7 @@ inline void PlayTrace(const char* step) {
 // Appends a copy of a shot (with an empty list of bodies hit) to a shot list and registers the stored
 // shot in its faction's attack list. Null when memory ran out (the message was shown, nothing added).
 Shot* PushShot(ShotList& list, const Shot& shot);
+// Every shot of a list: active := IsOnScreen, with the next node asked for ahead.
+void ActivateShots(ShotList& list);
 // Takes a stored shot out of its faction's attack list and erases it; gives the next node.
 ShotList::iterator RemoveShot(ShotList& list, ShotList::iterator it);

@@ -49,16 +49,8 @@ bool GameScene::KillHero() {
 void GameScene::RunShots(ShotList& list, bool swords) {
   for (auto it = list.begin(); it != list.end();) {
     Shot& s = *it;
-    bool remove = s.UpdateMotion(g_Player) != 0;
-    if (!remove) {
-      s.ApplyGravity();
-      s.MoveY();
-      s.MoveX();
-      remove = s.IsOffScreen();
-    }
-    if (!remove && swords && !s.m_bBullet) remove = s.m_Anim.GetValue() == -4;
-    if (!remove) remove = s.HitsBlock();
-    it = remove ? RemoveShot(list, it) : std::next(it);
+    if (auto next = std::next(it); next != list.end()) next->Prefetch();
+    it = s.RunSubStep(g_Player, swords) ? RemoveShot(list, it) : std::next(it);
   }
 }
 
@@ -199,8 +191,8 @@ bool GameScene::RunSubStep(int d, int subSteps) {
     }
   }
   for (Item& item : g_Items) item.m_bActive = IsSwitchOn(item.m_dwSwitchMask) ? item.IsOnScreen() : 0;
-  for (Shot& s : h.m_Shots) s.m_bActive = s.IsOnScreen();
-  for (Shot& s : m_ShotList) s.m_bActive = s.IsOnScreen();
+  ActivateShots(h.m_Shots);
+  ActivateShots(m_ShotList);
 
   PlayTrace("e");
   h.ClearContactFlags();

@@ -588,11 +588,8 @@ void PlayHarness::SubStep(int d) {
     for (Shot& s : hero->m_Shots) s.m_bActive = s.IsOnScreen();
   }
   for (Item& item : g_Items) item.m_bActive = scene.IsSwitchOn(item.m_dwSwitchMask) ? item.IsOnScreen() : 0;
-  for (Shot& s : heroShots) s.m_bActive = s.IsOnScreen();
-  for (auto it = scene.m_ShotList.begin(); it != scene.m_ShotList.end(); ++it) {
-    if (auto next = std::next(it); next != scene.m_ShotList.end()) next->Prefetch();
-    it->m_bActive = it->IsOnScreen();
-  }
+  ActivateShots(heroShots);
+  ActivateShots(scene.m_ShotList);
   if (hero) {
     hero->ClearContactFlags();
     hero->SavePosition();
