@@ -477,6 +477,9 @@ int RunLoop(const Target& t, const ModalDialogDesc& desc, const std::function<vo
   std::string title = Utf8(desc.titleCp932.c_str()) + "###modal";
   int frames = 0;
   bool closeBox = false;
+  // The buttons of the click that opened the dialog are not its own until released: seen as a
+  // click beside the dialog, they took the keyboard focus from its first box.
+  Uint32 heldAtOpen = SDL_GetMouseState(nullptr, nullptr);
   while (!ui.closed()) {
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, 15)) {
@@ -487,8 +490,12 @@ int RunLoop(const Target& t, const ModalDialogDesc& desc, const std::function<vo
     internal::DispatchWhileModal();  // the tune still loops, activation is still followed
     if (s_ig->rebuild) BuildFont();
     ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
     ImGuiIO& io = ImGui::GetIO();
+    heldAtOpen &= SDL_GetMouseState(nullptr, nullptr);
+    const Uint32 sdlButtons[3] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK};
+    for (int b = 0; b < 3; ++b)
+      if (heldAtOpen & sdlButtons[b]) io.MouseDown[b] = false;
+    ImGui::NewFrame();
     if (t.own)
       ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
     else
