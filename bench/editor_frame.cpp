@@ -5,14 +5,14 @@
 // "editor_flag_row_scan_512: ... ms" and "editor_frame_cache_gain: ... x".
 #include <benchmark/benchmark.h>
 
+#include "editor_bench.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
-#include "app/app_services.h"
-#include "app/app_shell.h"
 #include "app/scenes.h"
 #include "base/settings.h"
 #include "editor/edit_scene.h"
@@ -26,22 +26,8 @@
 
 namespace {
 
-struct Mode {
-  const char* name;
-  int d3d, bpp;
-};
+using editor_bench::Mode;
 constexpr Mode kModes[] = {{"DD32", 0, 32}, {"D3D32", 1, 32}, {"DD8", 0, 8}};
-
-// A temporary game directory over the generated content.
-std::string MakeGameDir() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ostrelle-bench-editor";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir / "user_data");
-  const std::filesystem::path game = OSTRELLE_GAME_DIR;
-  for (const char* folder : {"bmp", "wave", "midi"}) std::filesystem::create_directory_symlink(game / folder, dir / folder);
-  std::filesystem::copy(game / "user_data", dir / "user_data", std::filesystem::copy_options::recursive);
-  return dir.string();
-}
 
 // Every cell holds a block, a chara and an item; a few items set switches and a few charas join groups.
 void FillStage() {
@@ -66,31 +52,14 @@ void FillStage() {
   BumpEditCounter();
 }
 
-struct Program {
-  EditScene* scene = nullptr;
+struct Program : editor_bench::Program {
   bool Start(const Mode& m) {
-    std::ofstream(plat::HostPath("System.ini"), std::ios::binary)
-        << "Direct3D=" << m.d3d << "\r\nWindow=0\r\nBpp=" << m.bpp << "\r\nVSync=0\r\nReserved=0\r\nFPS=0\r\nGame=0\r\n";
-    g_AppServices = DefaultAppServices();
-    g_hWnd = g_hWndLive = plat::CreateMainWindow("Game", 640, 480, WndProc);
-    if (!g_hWnd || !InitApp(g_hWnd, kSwShowNormal)) return false;
-    FillStage();
-    scene = new EditScene();
-    scene->Start();
+    if (!editor_bench::Program::Start(m, FillStage)) return false;
     scene->m_nMode = EDITMODE_BLOCK;
     scene->m_nScrollX = 200;
     scene->m_nScrollY = 200;
     g_EditWork.Mouse.pt = {200, 200};
     return true;
-  }
-  ~Program() {
-    delete scene;
-    if (g_hWnd) ShutdownApp(g_hWnd);
-    if (g_hWndLive) plat::DestroyWindow(g_hWndLive);
-    g_hWnd = g_hWndLive = nullptr;
-    plat::Msg msg;
-    while (plat::PeekMessage(&msg, true)) {
-    }
   }
 };
 
@@ -168,7 +137,7 @@ class Reporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string dir = MakeGameDir();
+  const std::string dir = editor_bench::MakeGameDir("ostrelle-bench-editor");
   plat::SetBaseDir(dir);
   for (const Mode& m : kModes)
     benchmark::RegisterBenchmark((std::string("BM_EditorFrame/") + m.name).c_str(), BM_EditorFrame, m, true, false)
