@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "audio_input/sound.h"
 #include "base/settings.h"
 #include "chara_fixture.h"
 #include "game/chara_moves.h"
@@ -307,6 +308,83 @@ TEST_F(CharaActions, HostileKindsAndDurationsDoTheDecidedThing) {
     plat::headless::ClearAudioLog();
     EXPECT_TRUE(FiringsIn(60).empty());
     EXPECT_EQ(c.m_nFacing, 1);
+  }
+}
+
+TEST_F(CharaActions, PushesWarpsAndTransparencyActAsTheHerosDo) {
+  SoundCapture sounds;
+  ASSERT_TRUE(sounds.ok);
+  play.Build({"", "", "", "", "", "", "......#", "#######"}, Still());
+  Player& h = Hero(12, 0);
+  const struct {
+    const char* name;
+    int8_t kind, direction, flight;
+    int column;
+    double dx, forceX;  // the change of position and force after one handler call
+    bool vanish, ends, transparent;
+  } cases[] = {
+      {"push to the front, facing left", ACTION_MOVE_A, DIR_FRONT, 1, 3, -1, 0, false, false, false},
+      {"push up under gravity ends the activation", ACTION_MOVE_B, DIR_UP, 0, 3, 0, 0, false, true, false},
+      {"accelerate to the back", ACTION_ACCEL_MOVE, DIR_BACK, 1, 3, 0, 1, false, false, false},
+      {"warp right into free space", ACTION_WARP, DIR_RIGHT, 0, 3, 32, 0, true, true, false},
+      {"warp right into a wall", ACTION_WARP, DIR_RIGHT, 0, 5, 0, 0, false, true, false},
+      {"transparent", ACTION_TRANSPARENT, 0, 0, 3, 0, 0, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_CharaList.clear();
+    Character& ch = play.AddChara(Mover(MOVE_STAY, 0, 0, c.flight), c.column, 6);
+    ActionData ad = ActionPage(c.kind, 0, 2, 0);
+    ad.cDirection = c.direction;
+    ad.cSpeed = 3;
+    ad.cMaxSpeed = 5;
+    ad.cImpact = 1;
+    ActionState s;
+    s.adData = ad;
+    ch.CalcActionTimes(s, ad);
+    s.nActive = s.nDurationTime;
+    ch.m_dVX = ch.m_dForceX = 0;
+    const double x = ch.m_dX;
+    plat::headless::ClearAudioLog();
+    EXPECT_EQ(g_CharaActionHandlers[c.kind](ch, s, h, play.scene.m_ShotList), 0);
+    const std::vector<int> played = PlayedGroups();
+    EXPECT_EQ(played == std::vector<int>{SOUND_VANISH}, c.vanish);
+    EXPECT_EQ(ch.m_dX - x + ch.m_dVX, c.dx * (c.kind == ACTION_WARP ? 1 : s.dValue));
+    EXPECT_EQ(ch.m_dForceX, c.forceX * s.dValue);
+    EXPECT_EQ(s.nActive == 0, c.ends);
+    EXPECT_EQ(ch.m_bTransparent, c.transparent ? 1 : 0);
+    if (c.kind == ACTION_TRANSPARENT) {
+      plat::headless::ClearAudioLog();
+      g_CharaActionHandlers[c.kind](ch, s, h, play.scene.m_ShotList);
+      EXPECT_TRUE(PlayedGroups().empty()) << "the sound comes with the first sub-step only";
+    }
+  }
+}
+
+TEST_F(CharaActions, ASleepingCharaIsHeardWithinTwoScreensInFront) {
+  SoundCapture sounds;
+  ASSERT_TRUE(sounds.ok);
+  play.Build({""}, Still());
+  Player& h = Hero(1, 1);
+  Character& c = play.AddChara(Mover(MOVE_STAY, 0), 5, 5);
+  c.m_bActive = 0;
+  c.m_rcScreen[0] = 2000;
+  const struct {
+    int facing, heroLeft, mode;
+    bool heard;
+  } cases[] = {
+      {0, 2000 - 1200, 1, true},  {0, 2000 - 1400, 1, false}, {0, 2100, 1, false},
+      {1, 2000 + 1200, 1, true},  {1, 2000 - 100, 1, false},  {0, -5000, 0, true},
+      {0, 2000 - 1200, 2, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.facing << " " << k.heroLeft << " mode " << k.mode);
+    c.m_nFacing = k.facing;
+    h.m_rcScreen[0] = k.heroLeft;
+    h.m_rcScreen[2] = k.heroLeft + 31;
+    plat::headless::ClearAudioLog();
+    c.PlaySoundNear(h, 0, k.mode);
+    EXPECT_EQ(!PlayedGroups().empty(), k.heard);
   }
 }
 
