@@ -252,6 +252,31 @@ TEST_F(CharaMoves, ABossInAStillScreenRestsAtTheEdgeBehindIt) {
   }
 }
 
+TEST_F(CharaMoves, ABossRidesAlongWithAScrollingScreenAtItsEdge) {
+  StageSettings settings;
+  settings.autoScrollX = 10;  // one pixel a frame
+  play.Build({"", std::string(64, '.')}, settings);
+  Hero(2, 5);
+  CharaData cd = Mover(MOVE_BOSS, 0, 0, 1);
+  cd.cSubSpeed = 3;
+  cd.cGroup = 126;
+  Character& boss = play.AddChara(cd, 5, 6);
+  const double camera = play.scene.m_ScrollX.m_dPos;
+  int minLeft = 1 << 30, maxLeft = -(1 << 30);
+  int n = 0;
+  Each(400, [&] {
+    if (++n < 300) return;
+    boss.UpdateScreenPos();
+    minLeft = std::min(minLeft, boss.m_rcScreen[0]);
+    maxLeft = std::max(maxLeft, boss.m_rcScreen[0]);
+  });
+  EXPECT_GT(play.scene.m_ScrollX.m_dPos, camera + 350);
+  // m = |1 + 1| = 2: it backs off to 606 and then keeps the camera's speed.
+  EXPECT_GE(minLeft, 600);
+  EXPECT_LE(maxLeft, 608);
+  EXPECT_EQ(boss.m_dVX, play.scene.m_ScrollX.m_dSpeed);
+}
+
 TEST_F(CharaMoves, TheLightProbesReachWhatAWholeCopyReaches) {
   play.Build({"", "", "..#", "", "#.....", "######"}, Still(3));
   Hero(0, 0);
