@@ -359,4 +359,12 @@ TEST_F(GameSceneTest, ANextStageInTheSameSceneLoadsNoBitmapsAndKeepsTheGame) {
   EXPECT_EQ(g_Progress.nScore, 77);
 }
 
+
+TEST_F(GameSceneTest, AStageWhoseBackgroundPicturesAreBothMissingAsksForTheCloseAndGoesOn) {
+  g_StageHeader.nBackground = 3;  // neither of its names is in the test's game directory
+  Run(3);
+  EXPECT_EQ(TakeCloseRequests(), 1);
+  EXPECT_EQ(Game()->m_nState, GAMESTATE_FADEIN);
+}
+
 }  // namespace

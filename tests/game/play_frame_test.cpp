@@ -2,12 +2,15 @@
 // the recording rule and the list caps.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "audio_input/pad.h"
 #include "base/scene_globals.h"
 #include "game/input_log.h"
+#include "game/chara_moves.h"
 #include "game/objects/character.h"
 #include "game/play_state.h"
 #include "game_fixture.h"
@@ -143,6 +146,108 @@ TEST_F(PlayFrameTest, TheListsAreCutToTheirCapNewestFirstAndUnregistered) {
   EXPECT_EQ(g_CharaList.back().m_nId, static_cast<int>(kMaxListEntries));
   EXPECT_EQ(bodies.size(), kMaxListEntries + 1);
   for (const Actor* a : bodies) ASSERT_NE(a, newest);
+}
+
+
+// An attempt on a stage of walkers, a shooter and items, recorded through the play frame, then
+// played back from its log: every frame's state is the same, also with a flying hero holding both
+// arrows of an axis (the live reader cancels them; the replay must not let left win).
+class RecordReplayTest : public PlayFrameTest, public ::testing::WithParamInterface<int> {
+ protected:
+  static std::map<char, Cell> Templates() {
+    std::map<char, Cell> t = DefaultTemplates();
+    Cell w;
+    w.chara = TestChara(1, 1);
+    w.chara.cMoveType = MOVE_GROUND_TURN;
+    w.chara.cSpeed = 2;
+    t['w'] = w;
+    Cell s = w;
+    s.chara.cMoveType = MOVE_STAY;
+    ActionData& shot = s.chara.action[0];
+    shot = ShotPage(SHOTMOVE_STRAIGHT, 3, 0, 1, 0, 1);
+    shot.cKey = 0;
+    shot.cCount = 1;
+    shot.cDuration = 1;
+    shot.cInterval = 8;
+    t['s'] = s;
+    Cell i;
+    i.item.cGraphic = 3;
+    i.item.cScore = 1;
+    t['i'] = i;
+    Cell f = t['H'];
+    f.chara.cFlight = 1;
+    t['F'] = f;
+    return t;
+  }
+  std::vector<uint64_t> Attempt(bool replay, int frames) {
+    std::vector<uint64_t> hashes;
+    g_PlayMode = replay ? PLAYMODE_REPLAY : PLAYMODE_USER;
+    play.scene.SetStage(g_StageHeader, g_StageGrid, g_CharaList, g_Items);
+    play.hero = &g_Player;
+    // The card's last frame starts play as every start does (the hero's walk restarts).
+    play.scene.m_nState = GAMESTATE_INTRO;
+    play.scene.m_nCount = 79;
+    play.scene.Update();
+    for (int f = 0; f < frames; ++f) {
+      if (!replay) {
+        // Right, then a jump, then both arrows at once, then left.
+        const int phase = f / 30;
+        g_Pad.wDir = phase == 0 ? PAD_RIGHT : phase == 2 ? PAD_LEFT | PAD_RIGHT : phase == 3 ? PAD_LEFT : 0;
+        g_Pad.wButton = phase == 1 && f % 30 < 10 ? 1 : 0;
+        g_Pad.nDirNumber = 5 - !!(g_Pad.wDir & PAD_LEFT) + !!(g_Pad.wDir & PAD_RIGHT);
+      } else {
+        g_Pad = PadState{};
+      }
+      play.scene.m_nFps = 60;
+      play.scene.Update();
+      StateHash s;
+      s.Add(play.Hash());
+      s.Add(play.scene.m_nState);
+      s.Add(play.scene.m_nTime);
+      hashes.push_back(s.h);
+    }
+    return hashes;
+  }
+};
+
+TEST_P(RecordReplayTest, AReplayRepeatsTheAttemptFrameForFrame) {
+  StageSettings s;
+  s.hitLevel = GetParam();
+  play.Build({"......................", "..i....s.......i......", "......www.............",
+              "..X.......i....w......", "######################"},
+             s, Templates());
+  CellAt(g_StageGrid, g_StageHeader, 1, 1).chara = Templates()['F'].chara;
+  g_StageHeader.nTimeLimit = 100;
+  const std::vector<uint64_t> recorded = Attempt(false, 120);
+  ASSERT_EQ(g_InputLog.m_Words.size(), 120u * g_StageHeader.nSubSteps);
+  EXPECT_EQ(g_InputLog.m_Words[70 * g_StageHeader.nSubSteps], uint32_t(PAD_LEFT | PAD_RIGHT));
+  const std::vector<uint64_t> replayed = Attempt(true, 120);
+  ASSERT_EQ(replayed.size(), recorded.size());
+  for (size_t i = 0; i < recorded.size(); ++i) ASSERT_EQ(replayed[i], recorded[i]) << "frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(HitLevels, RecordReplayTest, ::testing::Values(1, 13));
+
+// Header values no editor writes: the time limit at INT_MIN, scroll limits at the int32 edge and the
+// extreme scroll speed codes; play goes on (the sanitizer builds report any overflow).
+TEST_F(PlayFrameTest, AStageOfHostileHeaderValuesPlays) {
+  StageSettings s;
+  s.scrollMinX = INT_MAX - 5;
+  s.scrollMaxX = INT_MIN;
+  s.scrollMinY = INT_MIN + 3;
+  s.scrollMaxY = INT_MAX;
+  s.autoScrollX = 127;
+  s.autoScrollY = -128;
+  play.Build({"..........", "..H.......", "##########"}, s);
+  g_StageHeader.nTimeLimit = INT_MIN;
+  play.scene.SetStage(g_StageHeader, g_StageGrid, g_CharaList, g_Items);
+  play.scene.m_nState = GAMESTATE_PLAY;
+  for (int i = 0; i < 150; ++i) {
+    play.scene.m_nFps = 60;
+    play.scene.Update();
+  }
+  EXPECT_EQ(play.scene.m_nTime, 0);
+  EXPECT_EQ(g_Player.m_bDead, 1);  // the time ran out at the first second
 }
 
 }  // namespace
