@@ -16,6 +16,7 @@
 #include "base/scene_globals.h"
 #include "frontend/scene_fixture.h"
 #include "game/game_scene.h"
+#include "game/input_log.h"
 #include "game/play_state.h"
 #include "game_harness.h"
 #include "gfx/dd_device.h"
@@ -45,6 +46,10 @@ class GameSceneTest : public SceneTest {
     g_CurrentScene = g_NextScene = SCENE_GAME;
     TakeCloseRequests();
     TakeSounds();
+  }
+  void TearDown() override {
+    g_PlayMode = PLAYMODE_NORMAL;
+    g_InputLog = InputLog{};
   }
   static GameScene* Game() { return g_SceneManager.m_lpGame; }
   static SurfaceDesc* FontSp() { return &g_SurfaceTable[kFontSpRow]; }
@@ -365,6 +370,28 @@ TEST_F(GameSceneTest, AStageWhoseBackgroundPicturesAreBothMissingAsksForTheClose
   Run(3);
   EXPECT_EQ(TakeCloseRequests(), 1);
   EXPECT_EQ(Game()->m_nState, GAMESTATE_FADEIN);
+}
+
+
+TEST_F(GameSceneTest, AReplayWhoseLogEndsFadesOutAndPlaysTheStageAgainEndlessly) {
+  g_PlayMode = PLAYMODE_REPLAY;
+  g_InputLog.m_Words.assign(10, PAD_RIGHT);
+  ToPlay();
+  GameScene* scene = Game();
+  for (int loop = 0; loop < 2; ++loop) {
+    Run(10);  // the ten words
+    ASSERT_EQ(scene->m_nState, GAMESTATE_PLAY) << loop;
+    Run();  // the log is used up
+    ASSERT_EQ(scene->m_nState, GAMESTATE_FADEOUT) << loop;
+    Run(kFadeFrames);
+    ASSERT_EQ(g_CurrentScene, SCENE_GAME);
+    Run(kFadeFrames + 80);  // the same object starts again: fade-in and card
+    ASSERT_EQ(Game(), scene);
+    ASSERT_EQ(scene->m_nState, GAMESTATE_PLAY) << loop;
+    EXPECT_EQ(g_InputLog.m_Words.size(), 10u);
+    EXPECT_EQ(g_InputLog.m_nCursor, 0);
+  }
+  EXPECT_EQ(TakeCloseRequests(), 0);
 }
 
 }  // namespace

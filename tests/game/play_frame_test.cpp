@@ -22,6 +22,8 @@ class PlayFrameTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     g_Pad = PadState{};
+    g_PlayMode = PLAYMODE_NORMAL;
+    g_InputLog = InputLog{};
   }
   void TearDown() override {
     g_PlayTrace = nullptr;

@@ -18,6 +18,11 @@ constexpr int kSolidCharaClone = 2;
 
 class SetStageTest : public GameTest {
  protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    g_PlayMode = PLAYMODE_NORMAL;
+    g_InputLog = InputLog{};
+  }
   void TearDown() override {
     g_CharaList.clear();
     g_InputLog = InputLog{};
