@@ -328,8 +328,7 @@ bool CreateBlank(SurfaceDesc* sd, int row, int w, int h) {
   r.nHeight = h;
   DDReleaseSurface(sd);
   if (DDCreateSurface(sd, w, h, r.bColorKey, r.bSystemMemory, r.memType, r.bAlias, 0)) return true;
-  ShowOutOfMemory();
-  PostFatalClose(plat::MainWindow());
+  ShowOutOfMemory();  // with its close request
   return false;
 }
 
