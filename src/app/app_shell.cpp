@@ -40,6 +40,7 @@ intptr_t WndProc(plat::Window* wnd, uint32_t msg, uintptr_t wParam, intptr_t lPa
       return 0;
     case plat::kMsgActivateApp:
       g_AppActive = static_cast<int32_t>(wParam);
+      if (g_AppActive) RestartFpsWindow();
       return 0;
     case plat::kMsgKeyDown:
       if (wParam == plat::kVkEscape) plat::PostMessage(wnd, plat::kMsgClose, plat::kCloseByUser, 0);

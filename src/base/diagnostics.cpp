@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/frame_timing.h"
 #include "platform/dialog.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -175,6 +176,7 @@ int ShowMessageBox(const char* text, const char* caption, unsigned type) {
   plat::RunOnMainThread([&] {
     if (g_pfnFullScreenMesBox) result = g_pfnFullScreenMesBox(text, caption, type);
     else result = plat::MessageBox(plat::GetActiveWindow(), text, caption, type);
+    RestartFpsWindow();
   });
   return result;
 }

@@ -22,6 +22,7 @@ struct Pacer {
 struct FpsCounter {
   bool started = false;
   uint32_t windowStart = 0;
+  uint32_t lastCall = 0;
   int32_t counted = 0;
 };
 
@@ -82,10 +83,18 @@ uint32_t MsUntilNextFrame(unsigned fps) {
 int GetFps(int count) {
   if (!s_fpsCounter.started) {
     s_fpsCounter.started = true;
-    s_fpsCounter.windowStart = plat::TimeMs();
+    s_fpsCounter.windowStart = s_fpsCounter.lastCall = plat::TimeMs();
   }
   if (count == 0) return g_Fps;
   uint32_t now = plat::TimeMs();
+  // A stall (a dialog, a box, an inactive window) used to close the window with the few frames
+  // counted before it: the count fell to 5 or less for a second and recording stopped.
+  const bool stalled = now - s_fpsCounter.lastCall > 1000;
+  s_fpsCounter.lastCall = now;
+  if (stalled) {
+    RestartFpsWindow();
+    return g_Fps;
+  }
   if (now - s_fpsCounter.windowStart >= 1000) {
     g_Fps = s_fpsCounter.counted;
     s_fpsCounter.windowStart = now;
@@ -107,6 +116,12 @@ int CountEvery(int mode, unsigned n) {
     return 1;
   }
   return 0;
+}
+
+void RestartFpsWindow() {
+  if (!s_fpsCounter.started) return;
+  s_fpsCounter.windowStart = s_fpsCounter.lastCall = plat::TimeMs();
+  s_fpsCounter.counted = 0;
 }
 
 void ResetFrameTiming() {

@@ -62,6 +62,7 @@ int DDGetMonitorFrequency() {
 }
 
 int DDSetDialogMode(int on) {
+  if (!on) RestartFpsWindow();
   if (g_bWindowed) return 1;
   if (lpDTCon && lpDevice) {
     if (on) {

@@ -127,6 +127,42 @@ TEST_F(FrameTiming, FpsCountsTheCallsOfAFullSecond) {
   EXPECT_EQ(GetFps(1), 30);
 }
 
+// A stall keeps the count from before it instead of closing the window with the few frames counted.
+TEST_F(FrameTiming, AStallStartsANewFpsWindowKeepingTheLastCount) {
+  plat::headless::SetTimeMs(0);
+  GetFps(1);
+  for (int i = 0; i < 61; ++i) {
+    GetFps(1);
+    plat::headless::OnPresent();
+  }
+  const int before = g_Fps;
+  ASSERT_GE(before, 59);
+  struct StallCase {
+    const char* name;
+    uint32_t ms;
+    bool restart;  // RestartFpsWindow where the stall ends
+  };
+  for (const StallCase& c : {StallCase{"long", 5000, false}, StallCase{"short, restarted", 900, true}}) {
+    SCOPED_TRACE(c.name);
+    const int kept = g_Fps;
+    for (int i = 0; i < 3; ++i) {  // a few frames, then the stall
+      GetFps(1);
+      plat::headless::OnPresent();
+    }
+    plat::headless::AdvanceMs(c.ms);
+    if (c.restart) RestartFpsWindow();
+    for (int i = 0; i < 30; ++i) {
+      EXPECT_EQ(GetFps(1), kept) << i;
+      plat::headless::OnPresent();
+    }
+    for (int i = 0; i < 31; ++i) {
+      GetFps(1);
+      plat::headless::OnPresent();
+    }
+    EXPECT_GE(g_Fps, 59) << "a full window after the stall";
+  }
+}
+
 TEST_F(FrameTiming, CountEveryIsOneSharedCounter) {
   int ones = 0;
   for (int i = 0; i < 180; ++i) ones += CountEvery(1, 60);
