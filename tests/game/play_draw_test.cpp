@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,12 @@
 #include "game_harness.h"
 #include "gfx/dd_draw.h"
 #include "gfx/dd_fade.h"
+#include "gfx/dd_present.h"
 #include "gfx/dd_text.h"
 #include "gfx/font.h"
 #include "gfx/gfx_fixture.h"
+#include "platform/d3d/d3d.h"
+#include "platform/dd/dd.h"
 #include "platform/fault.h"
 #include "stage/records.h"
 
@@ -410,6 +414,330 @@ TEST_F(PlayDrawTest, AFailedOverlayShowsTheMemoryBoxAndAsksToClose) {
   plat::Msg m;
   while (plat::PeekMessage(&m, true)) closes += m.message == plat::kMsgClose ? 1 : 0;
   EXPECT_EQ(closes, 1);
+}
+
+// A hero at a cell of a 32 x 20 stage with the camera at the stage's top-left, the counters past
+// the start caption, untimed.
+class FieldTest : public PlayDrawTest {
+ protected:
+  void SetUpField(int column, int row, int8_t displayType = 0) {
+    std::vector<std::string> rows(20, std::string(32, '.'));
+    CharaData hero = HeroChara();
+    hero.cDisplayType = displayType;
+    SetUpPlay(rows, column, row, hero);
+    play.scene.m_ScrollX.m_dPos = play.scene.m_ScrollX.m_nMarginCells * 32;
+    play.scene.m_ScrollY.m_dPos = play.scene.m_ScrollY.m_nMarginCells * 32;
+    play.scene.m_nCount = 50;
+    play.scene.m_nTime = 601;
+    g_Player.UpdateScreenRect();
+  }
+  // The hero's sprite centre on the screen.
+  int HeroX() const { return g_Player.m_rcScreen[0] + g_Player.m_nSpriteW / 2; }
+  int HeroY() const { return g_Player.m_rcScreen[1] + g_Player.m_nSpriteH / 2; }
+  BlockData& MapCell(int column, int row) {
+    return PlayMapAt(play.scene.MapIndex(column + play.scene.m_ScrollX.m_nMarginCells, row + 10));
+  }
+  // Pixel (x, y) shows palette entry i (indices at 8 bits, colours otherwise).
+  bool Shows(int x, int y, int i) {
+    const uint32_t p = PixelOf(&g_BackBuffer, x, y);
+    if (mode.bpp == 8) return p == uint32_t(i);
+    return (p & 0xFFFFFFu) == ShownEntry(i);
+  }
+};
+
+TEST_F(FieldTest, TheLayersStackInTheirFixedOrder) {
+  StartSheets();
+  struct LayerCase {
+    const char* name;
+    int8_t heroType;
+    bool blockOver, itemOver;
+    int colour;  // at the hero's centre
+  };
+  const LayerCase cases[] = {
+      {"hero alone", 0, false, false, 120},
+      {"a front block hides a hero of type 0", 0, true, false, 6},
+      {"a hero of another type is in front of it", 1, true, false, 120},
+      {"items over a hero of type 0", 0, false, true, 130},
+      {"a hero of another type over items", 1, false, true, 120},
+  };
+  for (const LayerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUpField(5, 8, c.heroType);
+    if (c.blockOver) {
+      MapCell(5, 8) = BlockData{};
+      MapCell(5, 8).cGraphic = 5;
+      MapCell(5, 8).cDisplayType = 1;
+    }
+    g_Items.clear();
+    if (c.itemOver) {
+      ItemData d;
+      d.cGraphic = 3;
+      play.AddItem(d, 5, 8).m_bActive = 1;
+    }
+    Clear(250);
+    play.scene.DrawPlay(0, 0);
+    EXPECT_TRUE(Shows(HeroX(), HeroY(), c.colour)) << PixelOf(&g_BackBuffer, HeroX(), HeroY());
+    EXPECT_TRUE(Shows(600, 300, 60)) << "the background";
+    EXPECT_TRUE(Shows(5, 5, 40)) << "the status bar's window";
+  }
+}
+
+struct LossCase {
+  Mode mode;
+};
+
+class DarknessLossTest : public FieldTest, public ::testing::WithParamInterface<Mode> {};
+
+TEST_P(DarknessLossTest, TheDarknessHoleComesBackAfterALoss) {
+  StartSheets(GetParam());
+  SetUpField(5, 8);
+  g_Player.DecodeLightRange(4);  // a disc of 96 px
+  CreateDarkness(&g_SurfaceTable[31], &g_SurfaceTable[32]);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Clear(250);
+    play.scene.DrawPlay(0, 0);
+    EXPECT_TRUE(Shows(HeroX(), HeroY(), 120)) << "the hero in the hole";
+    EXPECT_TRUE(Shows(HeroX() + 200, HeroY(), 16)) << "darkness around it";
+    EXPECT_TRUE(Shows(5, 5, 40)) << "the status bar over the darkness";
+    if (lpDTCon) {
+      lpDevice->LoseDevice();
+      ASSERT_EQ(DDRestoreSurface(), 1);
+    } else {
+      lpDD->LoseSurfaces();
+      ASSERT_TRUE(DDRestore());
+    }
+    ASSERT_EQ(g_SurfaceTable[31].bLost, 1);
+    // Pictures from files come back; the game's own rows are its business.
+    ASSERT_TRUE(LoadBitmaps(g_SurfaceTable, kSceneRows, int(std::size(kSceneRows)), nullptr));
+    MakeBackground(8, 8, 60);
+  }
+  play.scene.DrawPlay(0, 0);
+  EXPECT_TRUE(Shows(HeroX(), HeroY(), 120));
+  EXPECT_EQ(g_SurfaceTable[31].bLost, 0);
+  EXPECT_EQ(g_SurfaceTable[32].bLost, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DarknessLossTest, ::testing::Values(kModes[0], kModes[2], kModes[5]), ModeName);
+
+TEST_F(FieldTest, SwordsVanishWhileTheHeroDiesAndBulletsStay) {
+  StartSheets();
+  SetUpField(5, 8);
+  const double x = g_Player.m_dX + 100, y = g_Player.m_dY;
+  play.Fire(g_Player, ShotPage(SHOTMOVE_STRAIGHT, 0), x, y, 0, 0, ACTION_SHOT, &g_Player.m_Shots);
+  play.Fire(g_Player, ShotPage(SHOTMOVE_STRAIGHT, 0), x, y + 40, 0, 0, ACTION_SWORD, &g_Player.m_Shots);
+  ASSERT_EQ(g_Player.m_Shots.size(), 2u);
+  for (int dead : {0, 1}) {
+    SCOPED_TRACE(dead);
+    g_Player.m_bDead = dead;
+    Capture();
+    play.scene.DrawPlay(0, 0);
+    std::vector<BlitRecord> shots = From(14);
+    EXPECT_EQ(shots.size(), dead ? 1u : 2u);
+    if (dead) {
+      EXPECT_EQ(shots[0].dy, TruncToInt(y) - TruncToInt(play.scene.m_ScrollY.m_dPos));
+    }
+  }
+  g_Player.m_Shots.clear();
+}
+
+TEST_F(FieldTest, PauseWithTheCompositionsFlagShowsTheBackgroundAlone) {
+  StartSheets();
+  SetUpField(5, 8);
+  for (int hides : {0, 1}) {
+    SCOPED_TRACE(hides);
+    g_Construction.nPauseHides = hides;
+    play.scene.m_nState = 4;  // the pause
+    Capture();
+    play.scene.DrawField(1, 0);
+    EXPECT_FALSE(From(30).empty());
+    EXPECT_EQ(From(27).empty(), hides == 1) << "the status bar";
+    EXPECT_EQ(From(6).empty() && From(7).empty(), hides == 1) << "the hero";
+    // Other states always draw the whole field.
+    play.scene.m_nState = 6;
+    Capture();
+    play.scene.DrawField(1, 0);
+    EXPECT_FALSE(From(27).empty());
+  }
+}
+
+TEST_F(FieldTest, TheHintsAndTheStartCaptionByMode) {
+  StartSheets();
+  SetUpField(5, 8);
+  struct HintCase {
+    int mode, testPlay;
+    bool replayHint, editHint;
+  };
+  const HintCase cases[] = {{PLAYMODE_NORMAL, 0, false, false},
+                            {PLAYMODE_REPLAY, 0, true, false},
+                            {PLAYMODE_USER, 1, false, true}};
+  SurfaceDesc* bb = &g_BackBuffer;
+  const std::vector<BlitRecord> replayHint =
+      Expected([&] { DDPutString(bb, 144, 456, 16, 16, &g_SurfaceTable[3], "^ｽﾍﾟｰｽｷｰ@ﾃﾞ^ﾀｲﾄﾙ@ｶﾞﾒﾝﾍﾓﾄﾞﾙ"); });
+  const std::vector<BlitRecord> editHint =
+      Expected([&] { DDPutString(bb, 144, 456, 16, 16, &g_SurfaceTable[3], "^ｽﾍﾟｰｽｷｰ@ﾃﾞ^ｴﾃﾞｨｯﾄ@ｶﾞﾒﾝﾍﾓﾄﾞﾙ"); });
+  auto hint = [&] {
+    std::vector<BlitRecord> out;
+    for (const BlitRecord& b : From(3))
+      if (b.dy == 456) out.push_back(b);
+    return out;
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(c.mode * 10 + c.testPlay);
+    g_PlayMode = c.mode;
+    g_TestPlay = c.testPlay;
+    Capture();
+    play.scene.DrawPlay(0, 0);
+    EXPECT_TRUE(SameBlits(hint(), c.replayHint ? replayHint : c.editHint ? editHint : std::vector<BlitRecord>{}));
+    Capture();
+    play.scene.DrawField(1, 0);
+    EXPECT_TRUE(SameBlits(hint(), c.editHint ? editHint : std::vector<BlitRecord>{})) << "no replay hint";
+  }
+  // The start caption: while the count is below 50, counted up by the play's drawing only.
+  play.scene.m_nCount = 48;
+  int captions = 0;
+  for (int frame = 0; frame < 4; ++frame) {
+    Capture();
+    play.scene.DrawField(1, 0);
+    EXPECT_TRUE(From(29).empty());
+    Capture();
+    play.scene.DrawPlay(0, 0);
+    for (const BlitRecord& b : From(29)) {
+      if (b.dx == 288 && b.dy == 224 && b.sx == 192 && b.sy == 160 && b.dw == 64 && b.dh == 32) ++captions;
+    }
+  }
+  EXPECT_EQ(captions, 2);
+  EXPECT_EQ(play.scene.m_nCount, 50);
+}
+
+TEST_F(FieldTest, ThePaletteCyclesOnlyUnderDirectDrawAtEightBits) {
+  StartSheets();
+  SetUpField(5, 8);
+  for (int i = 0; i < 256; ++i) g_PalScreen[i] = g_PalBase[i];
+  g_PalScreen[10] = PALETTEENTRY{1, 2, 3, 0};  // a fade's entry outside the groups stays
+  // The rotation each group of the shown palette has against the base one (-1: none fits).
+  auto rotation = [] {
+    int found = -1;
+    for (int n = 0; n < 8 && found < 0; ++n) {
+      bool all = true;
+      for (int first = 192; first < 240; first += 8)
+        for (int k = 0; k < 8; ++k) {
+          const PALETTEENTRY &a = g_PalScreen[first + (k + n) % 8], &b = g_PalBase[first + k];
+          all = all && a.r == b.r && a.g == b.g && a.b == b.b;
+        }
+      if (all) found = n;
+    }
+    return found;
+  };
+  std::vector<int> phases;
+  for (int call = 0; call < 96; ++call) {
+    play.scene.CyclePalette();
+    phases.push_back(rotation());
+  }
+  for (int call = 1; call < 96; ++call) {
+    ASSERT_GE(phases[call], 0) << call;
+    const int step = (phases[call] - phases[call - 1] + 8) % 8;
+    EXPECT_TRUE(step == 0 || step == 1) << call;
+    if (call >= 48) {
+      EXPECT_EQ(phases[call], phases[call - 48]) << "back where it was after 48 calls";
+    }
+  }
+  int steps = 0;
+  for (int call = 1; call < 49; ++call) steps += phases[call] != phases[call - 1];
+  EXPECT_EQ(steps, 8);
+  EXPECT_EQ(g_PalScreen[10].r, 1);
+  EXPECT_EQ(g_PalScreen[191].r, g_PalBase[191].r);
+  EXPECT_EQ(g_PalScreen[240].g, g_PalBase[240].g);
+  PALETTEENTRY hw[256];
+  lpDDPalette->GetEntries(0, 256, hw);
+  for (int i = 192; i < 240; ++i) EXPECT_EQ(hw[i].r, g_PalScreen[i].r) << i;
+  // The drawing entry points cycle too.
+  const int before = rotation();
+  for (int i = 0; i < 6; ++i) play.scene.DrawPlay(0, 0);
+  EXPECT_EQ(rotation(), (before + 1) % 8);
+}
+
+class CycleModeTest : public FieldTest, public ::testing::WithParamInterface<Mode> {};
+
+TEST_P(CycleModeTest, NoCyclingInOtherModes) {
+  StartSheets(GetParam());
+  SetUpField(5, 8);
+  for (int i = 0; i < 256; ++i) g_PalScreen[i] = g_PalBase[i];
+  for (int i = 0; i < 12; ++i) play.scene.CyclePalette();
+  for (int i = 192; i < 240; ++i) EXPECT_EQ(g_PalScreen[i].r, g_PalBase[i].r) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CycleModeTest, ::testing::Values(kModes[1], kModes[2], kModes[4], kModes[5]),
+                         ModeName);
+
+TEST_F(FieldTest, TextsBecomeModalMessagesOrAPopupShownFor120Frames) {
+  StartSheets();
+  SetUpField(5, 8);
+  plat::TextSize want{};
+  g_Font[0].GetTextExtent(&want, "ab\ncd");
+  play.scene.ShowText("a\rb\r\ncd", 1);
+  ASSERT_EQ(play.scene.m_Messages.size(), 1u);
+  EXPECT_STREQ(play.scene.m_Messages[0].text, "ab\ncd");
+  EXPECT_EQ(play.scene.m_Messages[0].nWidth, want.cx + 1);
+  EXPECT_EQ(play.scene.m_Messages[0].nHeight, want.cy + 1);
+  EXPECT_EQ(play.scene.m_Messages[0].nUnused, 0);
+  EXPECT_EQ(play.scene.m_szPopup[0], 0);
+
+  play.scene.ShowText("ab\ncd", 0);
+  EXPECT_EQ(play.scene.m_Messages.size(), 1u);
+  EXPECT_STREQ(play.scene.m_szPopup, "ab\ncd");
+  EXPECT_EQ(play.scene.m_nPopupW, want.cx + 1);
+  EXPECT_EQ(play.scene.m_nPopupH, want.cy + 1);
+  // Frames of the next n drawn frames that show the popup's frame above the hero.
+  auto framesShown = [&](int n) {
+    int shown = 0;
+    for (int frame = 0; frame < n; ++frame) {
+      const int x = HeroX() - play.scene.m_nPopupW / 2;
+      const int y = g_Player.m_rcScreen[1] - play.scene.m_nPopupH - 3;
+      Capture();
+      play.scene.DrawPlay(0, 0);
+      for (const BlitRecord& b : From(27)) {
+        if (b.dx >= x && b.dx < x + 4 && b.dy >= y && b.dy < y + 4) {
+          ++shown;
+          break;
+        }
+      }
+    }
+    return shown;
+  };
+  EXPECT_EQ(framesShown(130), 120);
+  play.scene.ShowText("ab\ncd", 0);
+  EXPECT_EQ(framesShown(60), 60);
+  play.scene.ShowText("xyz", 0);  // a new popup replaces it and starts the count again
+  EXPECT_STREQ(play.scene.m_szPopup, "xyz");
+  EXPECT_EQ(framesShown(130), 120);
+  play.scene.ShowText("", 0);
+  EXPECT_EQ(framesShown(3), 0) << "an empty text shows nothing";
+  // Cut at 2,047 bytes on a character boundary: a two-byte character across the cut is left out.
+  std::string longText(2046, 'a');
+  longText += "\x82\xa0";
+  play.scene.ShowText(longText.c_str(), 0);
+  EXPECT_EQ(std::strlen(play.scene.m_szPopup), 2046u);
+}
+
+TEST_F(PlayDrawTest, LoadBitmapsStopsOnlyForABlankSurfaceThatFails) {
+  WriteBitmapListFiles();
+  ASSERT_TRUE(Start(kModes[0]));
+  std::filesystem::remove(dir / "bmp/Font10.bmp");
+  const int rows[] = {3, 4, 5};
+  EXPECT_TRUE(LoadBitmaps(g_SurfaceTable, rows, 3, nullptr));
+  EXPECT_GT(g_SurfaceTable[5].nWidth, 0) << "a missing picture is reported and loading goes on";
+  EXPECT_NE(DebugText().find("LOADIMAGE_ERR"), std::string::npos);
+  EXPECT_EQ(g_SurfaceTable[4].nWidth, 0);
+  g_BitmapList[31].nWidth = g_BitmapList[31].nHeight = 16;
+  plat::fault::Arm("dd.create_surface.video", -1);
+  plat::fault::Arm("dd.create_surface.system", -1);
+  const int blank[] = {31, 3};
+  DDReleaseSurface(&g_SurfaceTable[3]);
+  EXPECT_FALSE(LoadBitmaps(g_SurfaceTable, blank, 2, nullptr));
+  plat::fault::Reset();
+  EXPECT_NE(DebugText().find("DDCreateSurface失敗！"), std::string::npos);
+  EXPECT_EQ(g_SurfaceTable[3].lpDDS, nullptr) << "the rows after it are not made";
 }
 
 }  // namespace
