@@ -166,7 +166,7 @@ class GameScene {
   void DrawField(int held, int play);
   void DrawBackground(SurfaceDesc* target);
   void DrawMapLayer(SurfaceDesc* target, int layer);
-  void DrawMarkers(SurfaceDesc* target, int layer);
+  void DrawMarkers(SurfaceDesc* target, CharaList& charas, int layer);
   void DrawStatusBar(SurfaceDesc* target);
   void DrawTime(SurfaceDesc* target, int play);
   void DrawPopup(SurfaceDesc* target, const Player& hero);

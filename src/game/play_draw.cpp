@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "game/game_scene.h"
 #include "game/input_log.h"
+#include "game/objects/character.h"
 #include "game/objects/item.h"
 #include "game/objects/player.h"
 #include "game/objects/shot.h"
@@ -92,9 +93,24 @@ void GameScene::DrawMapLayer(SurfaceDesc* target, int layer) {
   DDEndSprite();
 }
 
-void GameScene::DrawMarkers(SurfaceDesc* /*target*/, int /*layer*/) {
+void GameScene::DrawMarkers(SurfaceDesc* target, CharaList& charas, int layer) {
   s_markerBlink += 1;
-  // The charas' markers are drawn once the charas exist; the blink counts on meanwhile.
+  if (s_markerBlink > 63) {
+    const int frame = ((s_markerBlink - 64) / 16) * 16;
+    SurfaceDesc* sheet = Sheet(24);
+    DDBeginSprite(0);
+    for (Character& c : charas) {
+      const Item& item = c.m_CarriedItem;
+      const int g = item.m_nGraphic;
+      // Graphic 0 is what a chara without an item carries: no marker.
+      if (!c.m_bActive || (c.m_Chara.cDisplayType != 0) != (layer != 0) || c.m_bHidden || g == 0 ||
+          item.m_Item.cTransparent || !IsSwitchOn(item.m_dwSwitchMask))
+        continue;
+      DDBlt(target, c.m_rcScreen[0] + c.m_nSpriteW / 2 - item.m_nSpriteW / 4, c.m_rcScreen[1] - item.m_nSpriteH / 2,
+            16, 16, sheet, ((g / 13) + 8) * 32 + frame, (g % 13) * 16, 1);
+    }
+    DDEndSprite();
+  }
   if (s_markerBlink >= 95) s_markerBlink = 0;
 }
 
@@ -202,6 +218,67 @@ void DrawPlayerInPlay(GameScene& scene, SurfaceDesc* target, int held) {
   (void)scene;
 }
 
+// The play state's chara: 1 when its death animation has ended (the caller erases it). A chara out
+// of play still steps its animation while it is awake.
+int DrawCharactersInPlay(GameScene& scene, SurfaceDesc* target, Character& c, int held) {
+  if (c.m_bDead) {
+    c.UpdateScreenPos();
+    return c.DrawDying(target, held != 0);
+  }
+  if (!c.m_bActive) {
+    if (c.Appear(scene.m_dwAwakeGroups)) {
+      c.UpdateScreenPos();
+      c.m_Anim.Step();
+    }
+    return 0;
+  }
+  c.UpdateScreenPos();
+  if (c.m_bHidden) {
+    c.m_Anim.Step();
+  } else {
+    c.Draw(target, held != 0);
+  }
+  c.DrawHPBar(target);
+  return 0;
+}
+
+void DrawCharacters(GameScene& scene, SurfaceDesc* target, Character& c, int held) {
+  if (c.m_bHidden || !scene.IsSwitchOn(c.m_dwAppearMask) || !c.IsOnScreen()) return;
+  c.UpdateScreenPos();
+  if (c.m_bDead) {
+    c.DrawDying(target, held != 0);
+    return;
+  }
+  c.Draw(target, held != 0);
+  c.DrawHPBar(target);
+}
+
+// The charas of one display layer (0, or any other type), in list order; in play a chara whose death
+// animation ended is taken out of its faction's list and erased.
+void DrawCharaLayer(GameScene& scene, SurfaceDesc* target, int held, bool front, bool play) {
+  for (auto it = g_CharaList.begin(); it != g_CharaList.end();) {
+    if ((it->m_Chara.cDisplayType != 0) != front) {
+      ++it;
+      continue;
+    }
+    if (!play) {
+      DrawCharacters(scene, target, *it, held);
+      ++it;
+    } else if (DrawCharactersInPlay(scene, target, *it, held)) {
+      BodyList& bodies = scene.BodyListAt(it->m_nFaction);
+      for (auto b = bodies.begin(); b != bodies.end(); ++b) {
+        if (*b == &*it) {
+          bodies.erase(b);
+          break;
+        }
+      }
+      it = g_CharaList.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void DrawPlayer(SurfaceDesc* target, int held) {
   Player& hero = g_Player;
   if (hero.m_bDead) return;
@@ -266,11 +343,14 @@ void GameScene::DrawPlay(int held, int play) {
   DrawMapLayer(target, 0);
   if (g_Player.m_Chara.cDisplayType == 0) DrawPlayerInPlay(*this, target, held);
   DrawItems(*this, target, held, true);
-  DrawMarkers(target, 0);
+  DrawCharaLayer(*this, target, held, false, true);
+  DrawMarkers(target, g_CharaList, 0);
   DrawShots(*this, target, held);
   DrawMapLayer(target, 1);
+  // The hero's death may have set the stage up again: the lists below are read afresh.
   if (g_Player.m_Chara.cDisplayType != 0) DrawPlayerInPlay(*this, target, held);
-  DrawMarkers(target, 1);
+  DrawCharaLayer(*this, target, held, true, true);
+  DrawMarkers(target, g_CharaList, 1);
   DrawOverlays(*this, target, play);
   if (m_nCount < 50) {
     ++m_nCount;
@@ -288,11 +368,13 @@ void GameScene::DrawField(int held, int play) {
   DrawMapLayer(target, 0);
   if (g_Player.m_Chara.cDisplayType == 0) DrawPlayer(target, held);
   DrawItems(*this, target, held, false);
-  DrawMarkers(target, 0);
+  DrawCharaLayer(*this, target, held, false, false);
+  DrawMarkers(target, g_CharaList, 0);
   DrawShots(*this, target, held);
   DrawMapLayer(target, 1);
   if (g_Player.m_Chara.cDisplayType != 0) DrawPlayer(target, held);
-  DrawMarkers(target, 1);
+  DrawCharaLayer(*this, target, held, true, false);
+  DrawMarkers(target, g_CharaList, 1);
   DrawOverlays(*this, target, play);
   if (g_TestPlay) DDPutString(target, 144, 456, 16, 16, Sheet(3), "^ｽﾍﾟｰｽｷｰ@ﾃﾞ^ｴﾃﾞｨｯﾄ@ｶﾞﾒﾝﾍﾓﾄﾞﾙ");
   CyclePalette();

@@ -12,6 +12,7 @@
 #include "base/frame_timing.h"
 #include "base/settings.h"
 #include "game/game_scene.h"
+#include "game/objects/character.h"
 #include "game/objects/item.h"
 #include "game/play_map.h"
 #include "game/play_state.h"
@@ -738,6 +739,108 @@ TEST_F(PlayDrawTest, LoadBitmapsStopsOnlyForABlankSurfaceThatFails) {
   plat::fault::Reset();
   EXPECT_NE(DebugText().find("DDCreateSurface失敗！"), std::string::npos);
   EXPECT_EQ(g_SurfaceTable[3].lpDDS, nullptr) << "the rows after it are not made";
+}
+
+TEST_F(FieldTest, MarkersBlinkAboveCharasOverNinetyFiveCalls) {
+  StartSheets();
+  SetUpField(2, 8);
+  Item carried;
+  ItemData d;
+  d.cGraphic = 16;  // column 1, row 3 of the item sheet
+  carried.Setup(0, d, 1);
+  Character& c = play.AddChara(TestChara(), 6, 8, &carried);
+  c.m_bActive = 1;
+  c.UpdateScreenPos();
+  // The sheet column of each call's marker, -1 for none.
+  auto call = [&](int layer) {
+    Capture();
+    play.scene.DrawMarkers(&g_BackBuffer, g_CharaList, layer);
+    const std::vector<BlitRecord> m = From(24);
+    if (m.empty()) return -1;
+    EXPECT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].dx, c.m_rcScreen[0] + c.m_nSpriteW / 2 - carried.m_nSpriteW / 4);
+    EXPECT_EQ(m[0].dy, c.m_rcScreen[1] - carried.m_nSpriteH / 2);
+    EXPECT_EQ(m[0].dw, 16);
+    EXPECT_EQ(m[0].sy, 3 * 16);
+    return m[0].sx;
+  };
+  // Find the restart: the first call without a marker after one with.
+  int last = call(0);
+  for (int i = 0; i < 200; ++i) {
+    const int now = call(0);
+    if (last >= 0 && now < 0) break;
+    last = now;
+  }
+  std::vector<int> cycle{-1};
+  for (int i = 2; i <= 190; ++i) cycle.push_back(call(i % 2));  // both layers count
+  for (int n = 1; n <= 190; ++n) {
+    const int k = (n - 1) % 95 + 1;
+    const int want = k <= 63 ? -1 : k <= 79 ? 9 * 32 : 9 * 32 + 16;
+    const int layer = n % 2;
+    if (layer == 1 && want >= 0) continue;  // a chara of type 0 has no marker in the front layer
+    EXPECT_EQ(cycle[size_t(n - 1)], want) << n;
+  }
+  // No marker: front layer only for other types, graphic 0, a transparent item, switched off, hidden.
+  struct SkipCase {
+    const char* name;
+    void (*change)(Character&);
+  };
+  const SkipCase skips[] = {
+      {"graphic 0", [](Character& ch) { ch.m_CarriedItem.m_nGraphic = 0; }},
+      {"transparent", [](Character& ch) { ch.m_CarriedItem.m_Item.cTransparent = 1; }},
+      {"switched off", [](Character& ch) { ch.m_CarriedItem.m_dwSwitchMask = 1u << 7; }},
+      {"hidden", [](Character& ch) { ch.m_bHidden = 1; }},
+      {"not active", [](Character& ch) { ch.m_bActive = 0; }},
+      {"in the other layer", [](Character& ch) { ch.m_Chara.cDisplayType = 1; }},
+  };
+  for (const SkipCase& k : skips) {
+    SCOPED_TRACE(k.name);
+    const Character saved = c;
+    k.change(c);
+    int drawn = 0;
+    for (int i = 0; i < 95; ++i) drawn += call(0) >= 0;
+    EXPECT_EQ(drawn, 0);
+    c.m_CarriedItem = saved.m_CarriedItem;
+    c.m_bHidden = saved.m_bHidden;
+    c.m_bActive = saved.m_bActive;
+    c.m_Chara.cDisplayType = saved.m_Chara.cDisplayType;
+  }
+  c.m_Chara.cDisplayType = 1;
+  int front = 0;
+  for (int i = 0; i < 95; ++i) front += call(1) >= 0;
+  EXPECT_EQ(front, 32);
+}
+
+TEST_F(FieldTest, ACharaWhoseDeathEndsInPlayIsErasedAndStaysDyingElsewhere) {
+  StartSheets();
+  SetUpField(2, 8);
+  for (bool inPlay : {false, true}) {
+    SCOPED_TRACE(inPlay);
+    Character& c = play.AddChara(TestChara(), 6, 8);
+    c.m_bActive = 1;
+    c.m_bDead = 1;
+    const Character* address = &c;
+    auto listed = [&] {
+      for (Actor* a : play.scene.BodyListAt(address->m_nFaction))
+        if (a == address) return true;
+      return false;
+    };
+    ASSERT_TRUE(listed());
+    int frames = 0;
+    while (!g_CharaList.empty() && frames < 40) {
+      if (inPlay) play.scene.DrawPlay(0, 0);
+      else play.scene.DrawField(1, 0);
+      ++frames;
+    }
+    if (inPlay) {
+      EXPECT_EQ(frames, 11) << "the ten-frame death animation, then erased";
+      EXPECT_FALSE(listed());
+    } else {
+      EXPECT_EQ(g_CharaList.size(), 1u);
+      EXPECT_TRUE(listed());
+      play.RemoveChara(g_CharaList.begin());
+    }
+  }
 }
 
 }  // namespace
