@@ -5,6 +5,7 @@
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
 #include "base/diagnostics.h"
+#include "game/input_log.h"
 #include "game/objects/character.h"
 #include "game/play_map.h"
 #include "gfx/dd_device.h"
@@ -65,8 +66,8 @@ void ReadRecords() { ReadRecordFile(g_RecordTable); }
 void OpenAllWorlds(int count) { g_RecordTable.nWorldsOpen = ClampOpenCount(count); }
 void OpenAllHellStages(int count) { g_RecordTable.nHellOpen = ClampOpenCount(count); }
 
-// The game data of the shutdown, a to h. The play map, the hero and the input logs (c, d, f, g)
-// join when the game scene is built.
+// The game data of the shutdown, a to h. The play map and the hero (c, d) join when the game scene
+// is built.
 void ReleaseGameData() {
   FreeItemMessages(g_Palette, false);
   FreeItemMessages(g_StageGrid, true);
@@ -80,7 +81,11 @@ void ReleaseGameData() {
   DebugLog("d");
   g_CharaList.clear();
   DebugLog("e");
+  std::vector<uint32_t>().swap(g_InputLog.m_Words);
+  g_InputLog.m_nCursor = 0;
   DebugLog("f");
+  std::vector<uint32_t>().swap(g_PrevInputLog.m_Words);
+  g_PrevInputLog.m_nCursor = 0;
   DebugLog("g");
   CellGrid().swap(g_Palette);
   DebugLog("h");

@@ -819,9 +819,10 @@ TEST_F(FieldTest, ACharaWhoseDeathEndsInPlayIsErasedAndStaysDyingElsewhere) {
     Character& c = play.AddChara(TestChara(), 6, 8);
     c.m_bActive = 1;
     c.m_bDead = 1;
-    const Character* address = &c;
+    const Actor* address = &c;
+    const int faction = c.m_nFaction;
     auto listed = [&] {
-      for (Actor* a : play.scene.BodyListAt(address->m_nFaction))
+      for (Actor* a : play.scene.BodyListAt(faction))
         if (a == address) return true;
       return false;
     };
