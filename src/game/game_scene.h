@@ -214,6 +214,10 @@ class GameScene {
   int32_t m_bSetupFailed = 0;
 };
 
+// The clear percentage: got x 100 / all, 0 when the stage has no points; counted in 64 bits and kept
+// within int32 (unlimited items collected again can pass 100).
+int32_t ClearPercent(int32_t got, int32_t all);
+
 // The live game scene, null while there is none.
 extern GameScene* g_GameScene;
 

@@ -197,7 +197,7 @@ void GameScene::StatePause() {
 }
 
 void GameScene::StateClearBonus() {
-  g_Progress.nClearPercent = m_nPointAll != 0 ? m_nPointGot * 100 / m_nPointAll : 0;
+  g_Progress.nClearPercent = ClearPercent(m_nPointGot, m_nPointAll);
   AddClearBonus();
   m_nSubState = 0;
   m_nState = GAMESTATE_CLEAR;

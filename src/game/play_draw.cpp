@@ -210,12 +210,19 @@ void DrawPlayerInPlay(GameScene& scene, SurfaceDesc* target, int held) {
   Player& hero = g_Player;
   hero.UpdateScreenRect();
   if (hero.m_bDead) {
-    hero.DrawDying(target, held != 0);
+    if (!hero.DrawDying(target, held != 0)) return;
+    // The death animation is over: the stage again while a life is left (always in a replay).
+    scene.m_nSubState = 0;
+    if (g_PlayMode == PLAYMODE_REPLAY || scene.UseLife(&g_Progress)) {
+      scene.SetStage(g_StageHeader, g_StageGrid, g_CharaList, g_Items);
+      scene.m_nState = GAMESTATE_INTRO;
+    } else {
+      scene.m_nState = GAMESTATE_GAMEOVER;
+    }
     return;
   }
   hero.Draw(target, held != 0);
   hero.DrawHPBar(target);
-  (void)scene;
 }
 
 // The play state's chara: 1 when its death animation has ended (the caller erases it). A chara out
@@ -265,14 +272,7 @@ void DrawCharaLayer(GameScene& scene, SurfaceDesc* target, int held, bool front,
       DrawCharacters(scene, target, *it, held);
       ++it;
     } else if (DrawCharactersInPlay(scene, target, *it, held)) {
-      BodyList& bodies = scene.BodyListAt(it->m_nFaction);
-      for (auto b = bodies.begin(); b != bodies.end(); ++b) {
-        if (*b == &*it) {
-          bodies.erase(b);
-          break;
-        }
-      }
-      it = g_CharaList.erase(it);
+      it = scene.RemoveCharacter(g_CharaList, it);
     } else {
       ++it;
     }
@@ -364,7 +364,7 @@ void GameScene::DrawPlay(int held, int play) {
 void GameScene::DrawField(int held, int play) {
   SurfaceDesc* target = &g_BackBuffer;
   DrawBackground(target);
-  if (m_nState == 4 && g_Construction.nPauseHides) return;
+  if (m_nState == GAMESTATE_PAUSE && g_Construction.nPauseHides) return;
   DrawMapLayer(target, 0);
   if (g_Player.m_Chara.cDisplayType == 0) DrawPlayer(target, held);
   DrawItems(*this, target, held, false);

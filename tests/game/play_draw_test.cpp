@@ -844,4 +844,37 @@ TEST_F(FieldTest, ACharaWhoseDeathEndsInPlayIsErasedAndStaysDyingElsewhere) {
   }
 }
 
+TEST_F(FieldTest, TheEndOfTheHerosDeathRestartsTheStageOrEndsTheGame) {
+  StartSheets();
+  struct DeathCase {
+    const char* name;
+    int mode, testPlay, lives;
+    int state, livesAfter;
+  };
+  const DeathCase cases[] = {
+      {"a life left", PLAYMODE_NORMAL, 0, 2, GAMESTATE_INTRO, 1},
+      {"none left", PLAYMODE_NORMAL, 0, 0, GAMESTATE_GAMEOVER, 0},
+      {"a replay always restarts", PLAYMODE_REPLAY, 0, 0, GAMESTATE_INTRO, 0},
+      {"test play uses no life", PLAYMODE_USER, 1, 0, GAMESTATE_INTRO, 0},
+  };
+  for (const DeathCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUpField(5, 8);
+    g_PlayMode = c.mode;
+    g_TestPlay = c.testPlay;
+    g_Progress.nLives = c.lives;
+    g_Player.m_bDead = 1;
+    play.scene.m_nState = GAMESTATE_PLAY;
+    int frames = 0;
+    while (play.scene.m_nState == GAMESTATE_PLAY && frames < 100) {
+      play.scene.DrawPlay(0, 0);
+      ++frames;
+    }
+    EXPECT_EQ(frames, 81) << "the 80-frame death animation";
+    EXPECT_EQ(play.scene.m_nState, c.state);
+    EXPECT_EQ(g_Progress.nLives, c.livesAfter);
+    EXPECT_EQ(g_Player.m_bDead, c.state == GAMESTATE_INTRO ? 0 : 1) << "the stage was set up again";
+  }
+}
+
 }  // namespace
