@@ -1,0 +1,196 @@
+// The replay's promise: an attempt recorded from scripted input, saved with F1 through the save
+// dialog and the stage writer, loaded as the title loads it and played back in replay mode, gives the
+// same state frame after frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio_input/pad.h"
+#include "base/scene_globals.h"
+#include "game/chara_moves.h"
+#include "game/input_log.h"
+#include "game/objects/character.h"
+#include "game/objects/item.h"
+#include "game/play_state.h"
+#include "game_fixture.h"
+#include "platform/host/headless/headless.h"
+#include "platform/input.h"
+#include "platform/keys.h"
+#include "stage/stage_file.h"
+#include "stage/stage_loader.h"
+
+namespace {
+
+// Walkers, a moving solid platform, a shooter, a summoner, a switch and items on a floor.
+std::map<char, Cell> ReplayTemplates() {
+  std::map<char, Cell> t = DefaultTemplates();
+  auto chara = [](int8_t move, int8_t speed) {
+    CharaData cd = TestChara(1, 1);
+    cd.cGraphic = 2;
+    cd.cMoveType = move;
+    cd.cSpeed = speed;
+    cd.cFacing = 0;
+    return cd;
+  };
+  t['W'].chara = chara(MOVE_GROUND_TURN, 2);
+  t['P'].chara = chara(MOVE_HORZ_SHUTTLE_A, 1);
+  t['P'].chara.cSolid = 1;
+  t['P'].chara.cFlight = 1;
+  t['P'].chara.cMoveRange = 3;
+  t['S'].chara = chara(MOVE_STAY, 0);
+  t['S'].chara.action[0] = ShotPage(SHOTMOVE_AIM_HERO, 3, 0, 1);
+  t['S'].chara.action[0].cKey = -1;
+  t['S'].chara.action[0].cInterval = 2;
+  t['S'].chara.action[0].cDuration = 1;
+  t['C'].chara = chara(MOVE_STAY, 0);
+  t['C'].chara.action[0] = ActionPage(ACTION_SUMMON_CHARA, -1, 1, 4);
+  t['i'].item.cGraphic = 3;
+  t['i'].item.cScore = 5;
+  t['s'].item.cGraphic = 4;
+  t['s'].item.cSwitchOp = 1;
+  t['s'].item.cSwitchNumber = 2;
+  t['2'].block = TemplateBlock(BLOCKHIT_SOLID);
+  t['2'].block.cSwitch = 2;
+  return t;
+}
+
+const std::vector<std::string> kStage = {
+    "................................",
+    "................................",
+    "........S.............C.........",
+    "........#.............#.........",
+    "..............P.................",
+    "................................",
+    "..H...i...W.....s....W....i.....",
+    "##########.....######222#########",
+    "################################",
+};
+
+class ReplayTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    g_Pad = PadState{};
+    g_PlayMode = PLAYMODE_NORMAL;
+    std::strcpy(g_PlayStagePath, "data\\通常1-1.stgxk411");
+    SaveReplayOnKey();  // the keys up
+  }
+  void TearDown() override {
+    plat::headless::SetKey(plat::kVkF1, false);
+    g_CharaList.clear();
+    g_InputLog = InputLog{};
+    g_PrevInputLog = InputLog{};
+    g_PlayMode = PLAYMODE_NORMAL;
+    g_PlayStagePath[0] = 0;
+    GameTest::TearDown();
+  }
+  // The stage set up and its card shown, as every start and restart of the game does.
+  void StartPlay() {
+    play.scene.SetStage(g_StageHeader, g_StageGrid, g_CharaList, g_Items);
+    play.scene.m_nFps = 60;
+    play.scene.m_nState = GAMESTATE_INTRO;
+    play.scene.m_nSubState = 0;
+    g_Pad = PadState{};
+    for (int i = 0; i < 200 && play.scene.m_nState != GAMESTATE_PLAY; ++i) play.scene.Update();
+    ASSERT_EQ(play.scene.m_nState, GAMESTATE_PLAY);
+  }
+  // The state of every object after a frame.
+  uint64_t StateHashNow() {
+    StateHash s;
+    HashPlayer(s, g_Player);
+    for (const Character& c : g_CharaList) HashCharacter(s, c);
+    for (const Shot& o : g_Player.m_Shots) HashShot(s, o);
+    for (const Shot& o : play.scene.m_ShotList) HashShot(s, o);
+    for (const Item& o : g_Items) HashItem(s, o);
+    HashAxis(s, play.scene.m_ScrollX);
+    HashAxis(s, play.scene.m_ScrollY);
+    s.Add(play.scene.m_dwSwitch);
+    s.Add(play.scene.m_nPointGot);
+    return s.h;
+  }
+  // The scripted input of frame f: walk right, jumps, a stretch of left, both arrows.
+  static void Input(int f) {
+    uint16_t dir = 0, buttons = 0;
+    if (f < 120 || (f >= 200 && f < 260)) dir |= PAD_RIGHT;
+    if (f >= 120 && f < 160) dir |= PAD_LEFT;
+    if (f >= 160 && f < 180) dir |= PAD_LEFT | PAD_RIGHT;
+    if (f % 37 < 6) buttons |= 1;
+    if (f % 23 < 2) buttons |= 2;
+    g_Pad.wDir = dir;
+    g_Pad.wButton = buttons;
+    g_Pad.nDirNumber = 5 - !!(dir & PAD_LEFT) + !!(dir & PAD_RIGHT);
+  }
+  std::vector<uint64_t> Record(int frames) {
+    std::vector<uint64_t> hashes;
+    for (int f = 0; f < frames && play.scene.m_nState == GAMESTATE_PLAY; ++f) {
+      Input(f);
+      play.scene.Update();
+      if (play.scene.m_nState == GAMESTATE_PLAY) hashes.push_back(StateHashNow());
+    }
+    return hashes;
+  }
+  std::vector<uint64_t> Replay(int frames) {
+    std::vector<uint64_t> hashes;
+    for (int f = 0; f < frames && play.scene.m_nState == GAMESTATE_PLAY; ++f) {
+      g_Pad.wDir = 0;
+      g_Pad.wButton = 0;
+      play.scene.Update();
+      if (play.scene.m_nState == GAMESTATE_PLAY) hashes.push_back(StateHashNow());
+    }
+    return hashes;
+  }
+};
+
+TEST_F(ReplayTest, AnAttemptSavedWithF1PlaysBackTheSame) {
+  StageSettings settings;
+  settings.hitLevel = 12;  // two sub-steps a frame
+  play.Build(kStage, settings, ReplayTemplates());
+  // Played as a stage read from its file, as every attempt is.
+  ASSERT_EQ(WriteStageFile(g_StageHeader, g_StageGrid, g_Palette, g_BlockNames, g_CharaNames, g_ItemNames, nullptr,
+                           "data\\通常1-1.stgxk411"),
+            1);
+  ASSERT_EQ(ReadStageFile(StageGlobals(nullptr), "data\\通常1-1.stgxk411", false), 1);
+  StartPlay();
+  ASSERT_FALSE(g_CharaList.empty());
+  const std::vector<uint64_t> recorded = Record(300);
+  ASSERT_GT(recorded.size(), 100u);
+  ASSERT_EQ(g_InputLog.m_Words.size(), recorded.size() * size_t(g_StageHeader.nSubSteps));
+
+  // F1, a stall while the dialog is open, the real writer.
+  plat::headless::ScriptFileDialog(true, "user_data\\rplx\\attempt.rplxk411");
+  plat::headless::SetKey(plat::kVkF1, true);
+  plat::headless::AdvanceMs(3000);
+  play.scene.Update();
+  plat::headless::SetKey(plat::kVkF1, false);
+  ASSERT_EQ(plat::headless::TakeFileDialogs().size(), 1u);
+
+  // Loaded as the title loads it.
+  const StageHeader header = g_StageHeader;
+  const CellGrid grid = g_StageGrid;
+  const std::vector<uint32_t> words = g_InputLog.m_Words;
+  g_InputLog = InputLog{};
+  char path[260];
+  plat::headless::ScriptFileDialog(true, "user_data\\rplx\\attempt.rplxk411");
+  ASSERT_EQ(SelectReplayFile(path), 1);
+  ASSERT_TRUE(g_StageLoader.Load(StageGlobals(&g_InputLog.m_Words), path, false));
+  EXPECT_TRUE(g_StageHeader == header);
+  EXPECT_EQ(g_StageGrid.size(), grid.size());
+  for (size_t i = 0; i < grid.size() && i < g_StageGrid.size(); ++i) {
+    EXPECT_TRUE(g_StageGrid[i].block == grid[i].block) << i;
+    EXPECT_TRUE(g_StageGrid[i].chara == grid[i].chara) << i;
+  }
+  EXPECT_EQ(g_InputLog.m_Words, words);
+  g_PlayMode = PLAYMODE_REPLAY;
+  StartPlay();
+  const std::vector<uint64_t> replayed = Replay(400);
+  EXPECT_EQ(replayed, recorded);
+  EXPECT_EQ(play.scene.m_nState, GAMESTATE_FADEOUT) << "the end of the log";
+  // The second run after the log ran out is the same again.
+  StartPlay();
+  EXPECT_EQ(Replay(400), recorded);
+}
+
+}  // namespace
