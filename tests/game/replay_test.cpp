@@ -25,8 +25,9 @@
 namespace {
 
 // Walkers, a moving solid platform, a shooter, a summoner, a switch and items on a floor.
-std::map<char, Cell> ReplayTemplates() {
+std::map<char, Cell> ReplayTemplates(int8_t heroFlight) {
   std::map<char, Cell> t = DefaultTemplates();
+  t['H'].chara.cFlight = heroFlight;
   auto chara = [](int8_t move, int8_t speed) {
     CharaData cd = TestChara(1, 1);
     cd.cGraphic = 2;
@@ -69,7 +70,9 @@ const std::vector<std::string> kStage = {
     "################################",
 };
 
-class ReplayTest : public GameTest {
+// The hero walking, or flying (the only user of the direction number: both arrows of an axis held
+// must cancel in the replay as they do live).
+class ReplayTest : public GameTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     GameTest::SetUp();
@@ -144,10 +147,10 @@ class ReplayTest : public GameTest {
   }
 };
 
-TEST_F(ReplayTest, AnAttemptSavedWithF1PlaysBackTheSame) {
+TEST_P(ReplayTest, AnAttemptSavedWithF1PlaysBackTheSame) {
   StageSettings settings;
   settings.hitLevel = 12;  // two sub-steps a frame
-  play.Build(kStage, settings, ReplayTemplates());
+  play.Build(kStage, settings, ReplayTemplates(int8_t(GetParam())));
   // Played as a stage read from its file, as every attempt is.
   ASSERT_EQ(WriteStageFile(g_StageHeader, g_StageGrid, g_Palette, g_BlockNames, g_CharaNames, g_ItemNames, nullptr,
                            "data\\通常1-1.stgxk411"),
@@ -192,5 +195,7 @@ TEST_F(ReplayTest, AnAttemptSavedWithF1PlaysBackTheSame) {
   StartPlay();
   EXPECT_EQ(Replay(400), recorded);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hero, ReplayTest, ::testing::Values(0, 1));
 
 }  // namespace
