@@ -22,6 +22,8 @@ TEST(PresentScaling, PictureKeepsItsAspectAndIsCentred) {
       {1280, 720, {160, 0, 1120, 720}},   // pillarbox
       {800, 800, {0, 100, 800, 700}},     // letterbox
       {1920, 1080, {240, 0, 1680, 1080}},
+      {1024, 768, {0, 0, 1024, 768}},     // a 4:3 desktop: filled
+      {1280, 1024, {0, 32, 1280, 992}},
       {0, 480, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -57,6 +59,35 @@ TEST(PresentScaling, WindowPixelsMapBackToPicturePixels) {
   EXPECT_TRUE(WindowToPicture(10, 20, &px, &py));  // headless: the window is the picture
   EXPECT_EQ(px, 10);
   EXPECT_EQ(py, 20);
+}
+
+// The mouse maps through the same rectangle the picture is drawn into, at every window size.
+TEST(PresentScaling, MouseAndPictureShareOneRectangle) {
+  struct Case {
+    int winW, winH, wx, wy;
+    int px, py;
+  } cases[] = {
+      {640, 480, 300, 200, 300, 200},     // unscaled
+      {640, 480, 639, 479, 639, 479},
+      {1024, 768, 480, 320, 300, 200},    // full screen on a 1024 x 768 desktop
+      {1024, 768, 1023, 767, 639, 479},
+      {1280, 1024, 600, 432, 300, 200},   // letterboxed: 32 rows above
+      {1280, 1024, 600, 31, 300, 0},      // in the bar: clamped
+  };
+  for (const Case& c : cases) {
+    const Rect r = PictureRect(c.winW, c.winH, 640, 480);
+    int px = -1, py = -1;
+    WindowToPicture(c.wx, c.wy, c.winW, c.winH, 640, 480, &px, &py);
+    EXPECT_EQ(px, c.px) << c.winW << "x" << c.winH << " at " << c.wx << "," << c.wy;
+    EXPECT_EQ(py, c.py) << c.winW << "x" << c.winH << " at " << c.wx << "," << c.wy;
+    // The picture pixel the mouse lands on is drawn under the mouse.
+    if (c.wy >= r.top) {
+      EXPECT_LE(r.left + px * (r.right - r.left) / 640, c.wx);
+      EXPECT_LE(r.top + py * (r.bottom - r.top) / 480, c.wy);
+      EXPECT_GT(r.left + (px + 1) * (r.right - r.left) / 640, c.wx);
+      EXPECT_GT(r.top + (py + 1) * (r.bottom - r.top) / 480, c.wy);
+    }
+  }
 }
 
 TEST(PresentFrames, SixteenBitExpandsAndEightBitUsesThePaletteGiven) {

@@ -16,6 +16,7 @@ SDL_Renderer* s_owner = nullptr;  // the renderer s_texture belongs to
 Uint32 s_ownerWindow = 0;         // and its window's id (ids are never reused, addresses may be)
 int s_texW = 0, s_texH = 0;
 bool s_repaint = true;  // the window does not show the texture as it stands
+int s_windowedW = 0, s_windowedH = 0;  // the window's size before full screen
 
 bool SameOwner(SDL_Renderer* r) {
   SDL_Window* w = SdlWindow();
@@ -85,7 +86,23 @@ void WaitForVerticalBlank() {
 
 void SetFullScreen(bool on) {
   s_repaint = true;
-  if (SDL_Window* w = SdlWindow()) SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_Window* w = SdlWindow();
+  if (!w) return;
+  const bool was = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (on && !was) {
+    SDL_GetWindowSize(w, &s_windowedW, &s_windowedH);
+    // Without a window manager the full-screen request alone leaves the window at its old size
+    // while the renderer draws for the desktop's: the picture and the mouse then disagree. The
+    // window is grown over the desktop first, so it really has the size everything is scaled for.
+    const Rect d = HostDesktopRect();
+    SDL_SetWindowPosition(w, d.left, d.top);
+    SDL_SetWindowSize(w, d.right - d.left, d.bottom - d.top);
+  }
+  SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!on && was && s_windowedW > 0 && s_windowedH > 0) {
+    SDL_SetWindowSize(w, s_windowedW, s_windowedH);
+    SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
 }
 
 void WindowSize(int* w, int* h) {
