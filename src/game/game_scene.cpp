@@ -98,13 +98,27 @@ void GameScene::ResetFactionLists() {
 BodyList& GameScene::BodyListAt(ptrdiff_t faction) { return GuardedAt(m_FactionBodies, faction); }
 AttackList& GameScene::AttackListAt(ptrdiff_t faction) { return GuardedAt(m_FactionShots, faction); }
 
-void GameScene::RegisterBody(Actor& a) { BodyListAt(a.m_nFaction).push_back(&a); }
+void GameScene::RegisterBody(Actor& a) {
+  BodyList& list = BodyListAt(a.m_nFaction);
+  list.push_back(&a);
+  // Before the faction lists exist the access hands out a scratch list, which keeps nothing.
+  if (!m_FactionBodies.empty()) {
+    a.m_Body.list = &list;
+    a.m_Body.it = std::prev(list.end());
+  }
+}
 
 void GameScene::UnregisterBody(Actor& a) {
-  BodyList& bodies = BodyListAt(a.m_nFaction);
-  for (auto it = bodies.begin(); it != bodies.end(); ++it) {
+  if (a.m_Body.list) {
+    a.m_Body.list->erase(a.m_Body.it);
+    a.m_Body.list = nullptr;
+    return;
+  }
+  // Listed without its place remembered: the first entry that points to it.
+  BodyList& list = BodyListAt(a.m_nFaction);
+  for (auto it = list.begin(); it != list.end(); ++it) {
     if (*it == &a) {
-      bodies.erase(it);
+      list.erase(it);
       return;
     }
   }
@@ -118,6 +132,8 @@ Shot* PushShot(ShotList& list, const Shot& shot) {
     return nullptr;
   }
   Shot& stored = list.back();
+  stored.m_Attack.owner = &list;
+  stored.m_Attack.self = std::prev(list.end());
   AttackList& attacks = g_GameScene->AttackListAt(stored.m_Act.cFaction);
   try {
     attacks.push_back(&stored);
@@ -154,4 +170,19 @@ ShotList::iterator RemoveShot(ShotList& list, ShotList::iterator it) {
     }
   }
   return list.erase(it);
+}
+
+void RemoveShot(Shot& shot) {
+  if (shot.m_Attack.owner) {
+    RemoveShot(*shot.m_Attack.owner, shot.m_Attack.self);
+    return;
+  }
+  // A shot pushed before the lists kept its place: searched in the list of its side.
+  ShotList& list = shot.m_nKind == 1 ? g_Player.m_Shots : g_GameScene->m_ShotList;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (&*it == &shot) {
+      RemoveShot(list, it);
+      return;
+    }
+  }
 }

@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "game/node_pool.h"
+#include "game/objects/actor.h"
 #include "game/objects/shot.h"
+#include "game/rect_index.h"
 #include "game/scroll_axis.h"
 #include "stage/stage_model.h"
 
@@ -23,10 +26,7 @@ struct BlockData;
 struct SurfaceDesc;
 struct BitmapListRow;
 
-// Shots live by value in node lists (the faction lists point at them, so they never move); the nodes
-// are recycled. Lists keep insertion order.
-using ShotList = std::list<Shot, PoolAllocator<Shot>>;
-using BodyList = std::list<Actor*, PoolAllocator<Actor*>>;
+// The charas in play, by value: nodes keep their addresses, which the faction lists hold.
 using CharaList = std::list<Character>;
 
 // Entries beyond this many in the hero's shots, the charas or the charas' shots are cut at the end of
@@ -117,7 +117,8 @@ class GameScene {
   // Faction lists through the range-guarded access (an out-of-range faction uses list 0).
   BodyList& BodyListAt(ptrdiff_t faction);
   AttackList& AttackListAt(ptrdiff_t faction);
-  // A body into its faction's list (at the end), and the first entry that points at it out again.
+  // A body into its faction's list (at the end), and out of it again without a search; the order of
+  // the others stays.
   void RegisterBody(Actor& a);
   void UnregisterBody(Actor& a);
 
@@ -137,19 +138,45 @@ class GameScene {
   int RecheckMapX(Actor& a);
   int RecheckMapY(Actor& a);
   int IsPlaceBlocked(const GameObject& o);
-  // Whether the box overlaps a solid chara (filled with the solid charas; none exist yet, so 0).
-  int OverlapsSolid(const GameObject& o) const;
-  // An actor against the solid charas (filled with them; none exist yet, so 0).
-  int CollideSolids(Actor& a);
+
+  // Solid charas (solid byte 1) as moving blocks. A pass-through flyer never meets one.
+  bool IsSolidFor(const GameObject& a, const Character& c) const;
+  int OverlapsSolid(const GameObject& o, const CharaList& list) const;
+  int OverlapsSolid(const GameObject& o) const;  // over the game's chara list
+  int OverlapsOtherSolid(const GameObject& o, const CharaList& list, int32_t excludedId) const;
+  // The carrier (or any solid chara) in the 5-pixel strip under the actor's feet.
+  int IsOnCarrier(const Actor& a) const;
+  int IsOnAnySolid(const Actor& a) const;
   // A riding actor under gravity takes its carrier's displacement since it was stored.
   int FollowCarrier(Actor& a);
+  // Each corner of the present box or of the entry box inside some solid chara.
+  int CornersInSolids(const Actor& a, const double entry[4]) const;
+  // An actor against the solid charas after its own moves: 2 when it is crushed, else 0.
+  int CollideSolids(Actor& a, CharaList& list);
+  int CollideSolids(Actor& a);  // over the game's chara list
+  // The solid charas of the game's list indexed by place, for the passes in which they stand still:
+  // IndexSolids after they moved (the solid pass), DropSolidIndex once the other charas have moved,
+  // before the solid charas move again, whichever way the sub-step ends. Meanwhile the tests visit
+  // only the charas near an actor, in list order, with the plain walk's results. An indexed chara
+  // that is destroyed drops the index.
+  void IndexSolids();
+  void DropSolidIndex();
+  // A solid chara a spawner kept while the index is in use joins it.
+  void IndexSpawnedSolid(const CharaList& list, Character& c);
 
   // Hits between the factions' shots and bodies once a sub-step: 0 nothing, 1 goal, 2 the hero died,
   // 3 a message waits.
   int CheckFactionHits();
-  // Items; the results are those of CheckFactionHits.
+  int KillBody(Actor& body);
+
+  // Items, switches and spawning; the results are those of CheckFactionHits.
+  int ApplyItem(Item* item);
+  int ApplyCarriedItem(Character* c);
   int DestroyCharacter(Character* c, CharaList& list);
   int CheckItemZones(Player& hero, std::vector<Item>& items);
+  void SpawnCharacters(CharaList& list, double x, double y, int32_t entry, int8_t facing, int32_t direction,
+                       int32_t flip, int32_t* idCounter);
+  void SpawnItem(std::vector<Item>& items, double x, double y, int32_t entry, int32_t* idCounter);
 
   // The screen edges as walls while an axis scrolls by itself or is locked (always for a flyer);
   // KeepInScreenY gives 2 when a walking hero is squeezed out at the bottom.
@@ -212,6 +239,19 @@ class GameScene {
   std::vector<AttackList> m_FactionShots;
   // The stage set-up could not allocate the play map: no state runs until the close arrives.
   int32_t m_bSetupFailed = 0;
+  // The reference walks over every chara, body and shot in place of the indexes (tests, benchmarks).
+  bool m_bPlainLoops = false;
+
+ private:
+  template <class F>
+  void ForSolidsNear(const CharaList& list, const double rect[4], F f) const;
+  const Character* FindCarrier(const Actor& a) const;
+
+  bool m_bSolidsIndexed = false;
+  RectIndex m_SolidIndex;
+  std::vector<const Character*> m_Solids;  // indexed solid charas in list order
+  std::unordered_map<int32_t, const Character*> m_SolidIds;  // the first solid chara of each id
+  mutable std::vector<uint32_t> m_Candidates;
 };
 
 // The clear percentage: got x 100 / all, 0 when the stage has no points; counted in 64 bits and kept
@@ -241,3 +281,5 @@ Shot* PushShot(ShotList& list, const Shot& shot);
 void ActivateShots(ShotList& list);
 // Takes a stored shot out of its faction's attack list and erases it; gives the next node.
 ShotList::iterator RemoveShot(ShotList& list, ShotList::iterator it);
+// The same for a shot known by its address, from the list it was pushed into.
+void RemoveShot(Shot& shot);

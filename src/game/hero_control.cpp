@@ -70,10 +70,6 @@ int GameScene::KeepInScreenY(Player& o) {
   return 0;
 }
 
-int GameScene::CollideSolids(Actor&) {
-  return 0;  // filled with the solid charas' collision
-}
-
 void GameScene::StartPlayerWalk(Player& h) {
   const int seq = h.m_Anim.GetId();
   if (!h.m_bWalkAnim && (seq == 0 || seq == 1)) {

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Flying through blocks: no cell is ever tested.
-bool PassesThrough(const GameObject& o) { return o.m_bFlying && o.m_byWallMode == 0; }
-
 struct Edges {
   int xL, xR, yT, yB;
 };
@@ -24,10 +21,6 @@ Edges EdgesOf(const Actor& a) {
 int ClassAt(ptrdiff_t index, int faction) { return GetBlockHit(PlayMapAt(index), faction); }
 
 }  // namespace
-
-int GameScene::OverlapsSolid(const GameObject&) const {
-  return 0;  // filled with the solid charas' collision
-}
 
 ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*y2*/) const {
   const int s = a.m_Chara.cSize;

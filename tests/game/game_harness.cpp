@@ -10,6 +10,7 @@
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
 #include "base/frame_timing.h"
+#include "game/objects/character.h"
 #include "game/play_map.h"
 #include "game/scroll_axis.h"
 #include "gfx/dd_device.h"
@@ -116,6 +117,17 @@ CharaData HeroChara(int8_t size, int8_t flight, int8_t inertia) {
   cd.cMaxSpeed = 4;
   cd.cFriction = 2;
   return cd;
+}
+
+ItemData NeutralItem(int8_t graphic) {
+  ItemData d;
+  d.cGraphic = graphic;
+  d.cStageClear = -1;
+  d.cWarpX = d.cWarpY = -1;
+  for (int8_t* v : {&d.cSize, &d.cFlight, &d.cSpeed, &d.cScrollX, &d.cScrollY, &d.cDamage, &d.cImpact, &d.cInertia,
+                    &d.cMaxSpeed})
+    *v = -127;
+  return d;
 }
 
 ActionData ActionPage(int8_t kind, int8_t key, int8_t duration, int8_t interval) {
@@ -458,16 +470,17 @@ TestActor& PlayHarness::AddActor(const CharaData& cd, double x, double y, int ki
   actors.emplace_back();
   TestActor& a = actors.back();
   a.Setup(kind, scene.m_nCharaId++, cd, x, y);
-  scene.BodyListAt(a.m_nFaction).push_back(&a);
+  scene.RegisterBody(a);
   return a;
 }
 
 Player& PlayHarness::AddHero(CharaData cd, int column, int row, const PadState& pad) {
   CellAt(g_StageGrid, g_StageHeader, column, row).chara = cd;
+  g_Player = Player();  // nothing of an earlier test's hero carries over
   g_Player.Setup(scene.m_nCharaId++, &CellAt(g_StageGrid, g_StageHeader, column, row).chara, pad);
   g_Player.PlaceAtCell(column, row);
   g_Player.UpdateScreenRect();
-  scene.BodyListAt(g_Player.m_nFaction).push_back(&g_Player);
+  scene.RegisterBody(g_Player);
   hero = &g_Player;
   return g_Player;
 }
@@ -500,18 +513,12 @@ Character& PlayHarness::AddChara(const CharaData& cd, int column, int row, const
   stored.SetupMovement();
   stored.CreateContactList();
   stored.BuildActions();
-  scene.BodyListAt(stored.m_nFaction).push_back(&stored);
+  scene.RegisterBody(stored);
   return stored;
 }
 
 void PlayHarness::RemoveChara(CharaList::iterator it) {
-  BodyList& bodies = scene.BodyListAt(it->m_Chara.cFaction);
-  for (auto b = bodies.begin(); b != bodies.end(); ++b) {
-    if (*b == &*it) {
-      bodies.erase(b);
-      break;
-    }
-  }
+  scene.UnregisterBody(*it);
   g_CharaList.erase(it);
 }
 
@@ -532,6 +539,7 @@ void PlayHarness::RunCharas(bool solid) {
       it = next;
       continue;
     }
+    if (!solid && c.m_bRiding) scene.FollowCarrier(c);
     bool removed = c.MoveX() == 4;
     bool killed = scene.CollideMapX(c) == 2;
     c.ApplyGravityInAir();
@@ -539,6 +547,7 @@ void PlayHarness::RunCharas(bool solid) {
     if (y == 7) killed = true;
     if (y == 8) removed = true;
     if (scene.CollideMapY(c) == 2) killed = true;
+    if (!solid && !killed && scene.CollideSolids(c, g_CharaList) == 2) killed = true;
     if (!solid) {
       scene.RecheckMapX(c);
       scene.RecheckMapY(c);
@@ -559,6 +568,23 @@ void PlayHarness::RunCharas(bool solid) {
     }
     ++it;
   }
+}
+
+Character& PlayHarness::AddCharaAt(CharaData cd, double x, double y) {
+  Character c;
+  c.Setup(scene.m_nCharaId++, &cd, nullptr);
+  c.m_dX = x;
+  c.SettleX();
+  c.m_dY = y;
+  c.SettleY();
+  g_CharaList.push_back(c);
+  Character& stored = g_CharaList.back();
+  stored.SetupMovement();
+  stored.CreateContactList();
+  stored.BuildActions();
+  stored.SavePosition();
+  scene.RegisterBody(stored);
+  return stored;
 }
 
 void PlayHarness::SubStep(int d) {
@@ -607,15 +633,23 @@ void PlayHarness::SubStep(int d) {
   scene.m_ScrollY.Step();
   const bool heroAlive = !hero || !hero->m_bDead;
   if (heroAlive) RunCharas(true);
+  scene.IndexSolids();
   if (hero && !hero->m_bDead) RunHero();
   if (heroAlive) RunCharas(false);
   for (TestActor& a : actors) {
     if (a.m_bDead) continue;
+    if (a.m_bRiding) scene.FollowCarrier(a);
     a.MoveX();
     int killed = scene.CollideMapX(a) == 2;
     a.ApplyGravityInAir();
     a.MoveY();
     if (!killed) killed = scene.CollideMapY(a) == 2;
+    if (!killed) killed = scene.CollideSolids(a, g_CharaList) == 2;
+    if (!killed) {
+      scene.RecheckMapX(a);
+      scene.RecheckMapY(a);
+      killed = (a.m_bTouchL && a.m_bTouchR) || (a.m_bTouchT && a.m_bTouchB);
+    }
     if (killed) {
       a.m_bDead = 1;
       killedAt.push_back(subSteps + 1);
@@ -624,11 +658,19 @@ void PlayHarness::SubStep(int d) {
     a.DecayKnockX();
     a.DecayKnockY();
   }
+  scene.DropSolidIndex();
   if (!hero || !hero->m_bDead) {
     RunShots(heroShots, true);
     if (hero) RunShots(hero->m_Shots, true);
   }
   RunShots(scene.m_ShotList, false);
+  if (hits && hero && !hero->m_bDead) {
+    const int r = scene.CheckFactionHits();
+    if (r != 0) hitResults.push_back(r);
+    if (r == 2) hero->m_bDead = 1;
+    const int z = hero->m_bDead ? 0 : scene.CheckItemZones(*hero, g_Items);
+    if (z != 0) hitResults.push_back(z);
+  }
   ++subSteps;
   if (hashing) hashes.push_back(Hash());
 }
@@ -638,6 +680,7 @@ void PlayHarness::RunHero() {
   bool dies = false;
   scene.MovePlayer(h, &g_Pad);
   scene.ApplyGroundEffect(h);
+  if (h.m_bRiding) scene.FollowCarrier(h);
   h.MoveX();
   scene.KeepInScreenX(h);
   dies = scene.CollideMapX(h) == 2;
@@ -646,7 +689,7 @@ void PlayHarness::RunHero() {
     h.ApplyGravityInAir();
     dies = h.MoveY() == 7 || scene.KeepInScreenY(h) == 2 || scene.CollideMapY(h) == 2 || scene.KeepInScreenY(h) == 2;
   }
-  if (!dies) dies = scene.CollideSolids(h) == 2;
+  if (!dies) dies = scene.CollideSolids(h, g_CharaList) == 2;
   if (!dies && (h.m_bTouchL || h.m_bTouchR)) dies = scene.RecheckMapX(h) == 2;
   if (!dies && (h.m_bTouchT || h.m_bTouchB)) dies = scene.RecheckMapY(h) == 2;
   if (!dies && ((h.m_bTouchL && h.m_bTouchR) || (h.m_bTouchT && h.m_bTouchB))) {

@@ -66,6 +66,8 @@ CharaData TestChara(int8_t size = 1, int8_t faction = 0, int8_t flight = 0);
 // The hero's page of a test: class 1, graphic 1, size 1, HP 10, speed and maximum 4 px a frame,
 // friction 2, no pages.
 CharaData HeroChara(int8_t size = 1, int8_t flight = 0, int8_t inertia = 0);
+// An item that changes nothing: no goal, no warp, every "unchanged" value -127; pick-up once.
+ItemData NeutralItem(int8_t graphic = 3);
 // An action page of a kind on a key with its duration and interval.
 ActionData ActionPage(int8_t kind, int8_t key, int8_t duration = 1, int8_t interval = 0);
 // A shot page: kind ACTION_SHOT, the given movement, speed, range, size and pierce byte.
@@ -87,6 +89,8 @@ void HashAxis(StateHash& s, const ScrollAxis& a);
 void HashPlayer(StateHash& s, const Player& p);
 void HashActions(StateHash& s, const std::vector<ActionState>& list);
 void HashCharacter(StateHash& s, const Character& c);
+
+class Character;
 
 class PlayHarness {
  public:
@@ -112,6 +116,8 @@ class PlayHarness {
   Character& AddChara(const CharaData& cd, int column, int row, const Item* carried = nullptr);
   // Takes a chara out of its faction's body list and erases it.
   void RemoveChara(CharaList::iterator it);
+  // A chara of g_CharaList with its hit box's top-left at (x, y), registered in its faction.
+  Character& AddCharaAt(CharaData cd, double x, double y);
 
   // The input word of (frame, sub-step): direction bits low, buttons high.
   void SetWord(int frame, int subStep, uint32_t word) { script[{frame, subStep}] = word; }
@@ -132,6 +138,8 @@ class PlayHarness {
   int frame = 0;                    // frames run so far
   bool drawing = true;              // the per-frame draw
   bool hashing = true;              // a hash after every sub-step
+  bool hits = false;                // the faction hits and the item zones after the shots
+  std::vector<int> hitResults;      // their non-zero results, in order
   SurfaceDesc* target = nullptr;    // where drawing goes (the back buffer when graphics run)
   std::vector<int> killedAt;        // sub-step count at which an actor got a 2 from the map
   Player* hero = nullptr;           // g_Player once AddHero ran

@@ -67,4 +67,51 @@ TEST_F(HeroCollisionTest, SolidAboveDeadlyPushesTheHeroInsteadOfKillingIt) {
   EXPECT_EQ(h.m_bTouchR, 1);
 }
 
+TEST_F(HeroCollisionTest, TheRerunsAfterThePushesWithTheHero) {
+  // The hero is put a few pixels into a cell the way a solid chara's push would leave it.
+  const struct {
+    const char* name;
+    char cell;
+    int dx, dy;  // from standing in the free cell beside it
+    bool x;      // rerun on x (else y)
+    int result;
+  } cases[] = {
+      {"into a wall on the right: back out", '#', 4, 0, true, 0},
+      {"into a deadly wall: dead", 'X', 4, 0, true, 2},
+      {"into a floor: lands", '#', 0, 3, false, 0},
+      {"into a deadly floor: dead", 'X', 0, 3, false, 2},
+      {"into a ceiling: stopped", '#', 0, -3, false, 0},
+      {"into a deadly ceiling: dead", 'X', 0, -3, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> rows(6, std::string(40, '.'));
+    if (c.x) rows[4][12] = c.cell;
+    else if (c.dy > 0) rows[5][11] = c.cell;
+    else rows[3][11] = c.cell;
+    play.Build(rows, {.hitLevel = 2, .gravity = 0});
+    Player& h = play.AddHero(HeroChara(), 11, 4, PadState{});
+    // Standing in its cell: box 16 x 24 with its bottom on the cell's last row.
+    h.m_dX = c.x ? MapX(12) - 16 + c.dx : MapX(11) + 8.5;
+    h.SettleX();
+    h.m_dY = (c.dy > 0 ? MapY(5) - 24 : c.dy < 0 ? MapY(4) : MapY(4) + 4) + c.dy;
+    h.SettleY();
+    const int r = c.x ? play.scene.RecheckMapX(h) : play.scene.RecheckMapY(h);
+    EXPECT_EQ(r, c.result);
+    if (c.result != 0) continue;
+    if (c.x) {
+      EXPECT_EQ(h.m_bTouchR, 1);
+      EXPECT_EQ(TruncToInt(h.m_dRight), MapX(12) - 1);
+    } else if (c.dy > 0) {
+      EXPECT_EQ(h.m_bTouchB, 1);
+      EXPECT_EQ(TruncToInt(h.m_dBottom), MapY(5) - 1);
+      // The ground is the cell under the feet where the push had left them.
+      EXPECT_EQ(h.m_pGround, &PlayMapAt(play.scene.MapIndex(11 + g_StageHeader.nWidth / 2, 5 + 10)));
+    } else {
+      EXPECT_EQ(h.m_bTouchT, 1);
+      EXPECT_EQ(h.m_dY, MapY(4));
+    }
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
 #include "game/play_map.h"
+#include "game/trunc_to_int.h"
 #include "game_fixture.h"
 
 namespace {
@@ -405,6 +406,26 @@ TEST_F(PlayerActionTest, KnockBackCoversSixteenPixelsAStrengthUnderTheSpeedLimit
     play.drawing = false;
     for (int i = 0; i < 400; ++i) play.SubStep(1);
     EXPECT_NEAR(h.m_dX - x0, 16.0 * strength, 0.2) << strength << " " << b;
+  }
+}
+
+TEST_F(PlayerActionTest, AWalkingHeroOnTheFloorIsKnockedTheSameDistance) {
+  for (auto [strength, b, sign] : {std::tuple{4, 4, 1}, {4, 6, -1}, {10, 9, 1}, {10, 10, -1}}) {
+    SCOPED_TRACE(testing::Message() << strength << " " << b << " " << sign);
+    std::vector<std::string> rows(13, std::string(64, '.'));
+    rows.push_back(std::string(64, '#'));
+    play.Build(rows, {.hitLevel = b});
+    Player& h = play.AddHero(HeroChara(), 20, 12, PadState{});
+    play.drawing = false;
+    for (int i = 0; i < 20 * b; ++i) play.SubStep(1);
+    const double x0 = h.m_dX;
+    const int bottom = TruncToInt(h.m_dBottom);
+    ASSERT_EQ(bottom, MapY(13) - 1);
+    h.Knockback(int8_t(strength), sign, 0);
+    for (int i = 0; i < 400; ++i) play.SubStep(1);
+    EXPECT_NEAR(h.m_dX - x0, sign * 16.0 * strength, 0.2);
+    EXPECT_EQ(TruncToInt(h.m_dBottom), bottom);  // it slid along the floor
+    EXPECT_EQ(h.m_dKnockVX, 0);
   }
 }
 

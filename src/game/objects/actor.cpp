@@ -28,6 +28,10 @@ double ScaleToSubstep(int8_t v) { return v / g_StageHeader.dSubSteps; }
 double ScaleFriction(int8_t v) { return v * 0.01 / g_StageHeader.dSubSteps2; }
 int CalcApexTime(double v) { return TruncToInt(g_StageHeader.dSubSteps - v / g_StageHeader.dGravityStep); }
 
+Actor::~Actor() {
+  if (m_SolidMark.indexed && g_GameScene) g_GameScene->DropSolidIndex();
+}
+
 void Actor::SetParams(const CharaData* cd) {
   m_dKnockVX = m_dKnockVY = 0;
   m_bKnocked = 0;

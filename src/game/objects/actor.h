@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 
+#include "game/node_pool.h"
 #include "game/objects/action_state.h"
 #include "game/objects/game_object.h"
 #include "game/objects/own_list.h"
@@ -12,6 +14,35 @@ class Item;
 class Shot;
 struct SurfaceDesc;
 
+class Actor;
+
+// A faction's body list: the hero and the charas of the faction, by address.
+using BodyList = std::list<Actor*, PoolAllocator<Actor*>>;
+
+// Where an actor's entry in its faction's body list is (so that removal needs no search). A copy of
+// the actor is in no list.
+struct BodyHandle {
+  BodyHandle() = default;
+  BodyHandle(const BodyHandle&) {}
+  BodyHandle& operator=(const BodyHandle&) {
+    list = nullptr;
+    return *this;
+  }
+  BodyList* list = nullptr;
+  BodyList::iterator it{};
+};
+
+// Set while a chara is in the game's index of solid charas; a copy is in no index.
+struct IndexMark {
+  IndexMark() = default;
+  IndexMark(const IndexMark&) {}
+  IndexMark& operator=(const IndexMark&) {
+    indexed = false;
+    return *this;
+  }
+  bool indexed = false;
+};
+
 struct Contact {
   int32_t nId;     // the actor touched
   int32_t nTimer;  // sub-steps until it may hurt again
@@ -19,6 +50,12 @@ struct Contact {
 
 class Actor : public GameObject {
  public:
+  Actor() = default;
+  Actor(const Actor&) = default;
+  Actor& operator=(const Actor&) = default;
+  // An indexed chara that goes takes the index with it (nothing may point at it any more).
+  ~Actor() override;
+
   // The recent-contact list is not copied: a copy starts with an empty one.
   void CopyActor(const Actor& o) { *this = o; }
 
@@ -92,6 +129,8 @@ class Actor : public GameObject {
   int32_t m_BodyBox[4] = {}, m_BodyBoxBase[4] = {};  // x, y, w, h from the hit box's top-left
   double m_rcHurt[4] = {};
   int32_t m_HurtBox[4] = {}, m_HurtBoxBase[4] = {};
+  BodyHandle m_Body;
+  IndexMark m_SolidMark;
 };
 
 // Sub-steps until a jump of initial speed v reaches its apex, plus one frame.

@@ -36,6 +36,11 @@ class GameObject {
   void ApplyFriction(double& v) const;
   int FacingSign() const { return m_nFacing != 0 ? 1 : -1; }
   bool IsInBlock() const;
+  // The hit box against a rectangle, edges inclusive.
+  bool OverlapsRect(double left, double top, double right, double bottom) const {
+    return m_dX <= right && m_dRight >= left && m_dY <= bottom && m_dBottom >= top;
+  }
+  bool Overlaps(const GameObject& o) const { return OverlapsRect(o.m_dX, o.m_dY, o.m_dRight, o.m_dBottom); }
   bool OverlapsX(const GameObject& other, int reachL, int reachR, int rangeKind) const;
   // The hit box overlaps the rectangle (edges inclusive).
   int OverlapsRect(double left, double top, double right, double bottom) const {
@@ -76,6 +81,14 @@ class GameObject {
   int32_t m_nBaseHitW = 0, m_nBaseHitH = 0;
   uint8_t m_byWallMode = 0;  // flying: 0 passes through blocks, 1 solid, 2 destroyed by any block
 };
+
+// Two rectangles (left, top, right, bottom), edges inclusive.
+inline bool RectsOverlap(const double a[4], const double b[4]) {
+  return a[0] <= b[2] && a[2] >= b[0] && a[1] <= b[3] && a[3] >= b[1];
+}
+
+// Flying through blocks (wall mode 0): no cell and no solid chara ever stops it.
+inline bool PassesThrough(const GameObject& o) { return o.m_bFlying && o.m_byWallMode == 0; }
 
 // Sine motions of amplitude A pixels and F degrees a frame: the speed per sub-step and the acceleration
 // per sub-step squared at the phase, which then advances by step and wraps at 360 b.

@@ -15,6 +15,9 @@ struct SurfaceDesc;
 
 // A faction's attack list: the shots it fires, by address.
 using AttackList = std::list<Shot*, PoolAllocator<Shot*>>;
+// Shots live by value in node lists (the faction lists point at them, so they never move); the nodes
+// are recycled. Lists keep insertion order.
+using ShotList = std::list<Shot, PoolAllocator<Shot>>;
 
 enum : int8_t {
   SHOTMOVE_STRAIGHT = 0,
@@ -48,17 +51,20 @@ struct ShotAct {
 };
 static_assert(sizeof(ShotAct) == 20);
 
-// Where a stored shot's entry in its attack list is, so that removal needs no search. A copy of the
-// shot is in no list.
+// Where a stored shot's entry in its attack list is, and its node in the list that holds it, so that
+// removal needs no search. A copy of the shot is in no list.
 struct AttackHandle {
   AttackHandle() = default;
   AttackHandle(const AttackHandle&) {}
   AttackHandle& operator=(const AttackHandle&) {
     set = false;
+    owner = nullptr;
     return *this;
   }
   AttackList::iterator it{};
   bool set = false;
+  ShotList* owner = nullptr;
+  ShotList::iterator self{};
 };
 
 class Shot : public GameObject {

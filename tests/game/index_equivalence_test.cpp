@@ -1,0 +1,124 @@
+// The indexes of the solid charas and of the hit passes against the plain walks: a busy stage run
+// both ways gives the same state after every sub-step.
+#include <gtest/gtest.h>
+
+#include "game/chara_moves.h"
+#include "game/objects/character.h"
+#include "game_fixture.h"
+
+namespace {
+
+constexpr int kEntry = 13;  // the summoned chara
+
+struct StressResult {
+  std::vector<uint64_t> hashes;
+  std::vector<int> hitResults;
+  size_t charas = 0, shots = 0, items = 0;
+  int dead = 0;
+};
+
+// A stage of walkers and flyers of four factions, solid platforms (some switched) with riders, shots
+// of every kind fired on a schedule, summons and items that flip a switch.
+StressResult RunStress(bool plain, int frames) {
+  PlayHarness play;
+  play.drawing = false;
+  play.hits = true;
+  std::vector<std::string> rows(14, std::string(64, '.'));
+  rows.push_back(std::string(64, '#'));
+  for (int x = 6; x < 64; x += 9) rows[11][x] = '#';
+  play.Build(rows, {.hitLevel = 2, .gravity = 0.4, .switches = 1});
+  play.scene.m_bPlainLoops = plain;
+
+  CharaData summoned = TestChara(1, 2, 0);
+  summoned.byDamage = 1;
+  summoned.cCloneCount = 1;
+  CellAt(g_Palette, kEntry).chara = summoned;
+
+  CharaData heroData = HeroChara();
+  heroData.byHP = 255;
+  heroData.cFaction = 0;
+  PadState pad{};
+  Player& hero = play.AddHero(heroData, 4, 12, pad);
+
+  for (int n = 0; n < 24; ++n) {
+    CharaData cd = TestChara(1, int8_t(n % 4), 1);
+    cd.cSolid = 1;
+    cd.byHP = n % 5 == 0 ? 255 : 40;
+    cd.cAppearSwitch = n % 6 == 0 ? 2 : 0;
+    // Shuttles to and fro, some up and down, a few standing; one in eight runs off the map.
+    cd.cMoveType = n % 8 == 7 ? MOVE_HORZ_STRAIGHT : n % 4 == 0 ? MOVE_VERT_SHUTTLE_A : n % 3 ? MOVE_HORZ_SHUTTLE_A : MOVE_STAY;
+    cd.cSpeed = int8_t(1 + n % 3);
+    cd.cMoveRange = int8_t(2 + n % 3);
+    cd.cFacing = int8_t(n % 2);
+    play.AddCharaAt(cd, MapX(2 + (n * 5) % 60), MapY(3 + (n * 7) % 9));
+  }
+  for (int n = 0; n < 220; ++n) {
+    CharaData cd = TestChara(1, int8_t(n % 4), n % 7 == 0 ? 2 : 0);
+    cd.byHP = 30;
+    cd.byDamage = int8_t(n % 3);
+    cd.cImpact = int8_t(n % 2);
+    TestActor& a = play.AddActor(cd, MapX(1 + (n * 3) % 62) + (n % 5), MapY(1 + (n * 5) % 12), 2);
+    a.m_bActive = 1;
+    a.m_dVX = (n % 5 - 2) * 0.3;
+  }
+  for (int n = 0; n < 12; ++n) {
+    ItemData d = NeutralItem();
+    d.cPickUp = int8_t(n % 2);
+    d.cScore = 1;
+    d.cAppearSwitch = n % 3 == 0 ? 1 : 0;
+    if (n % 4 == 0) {
+      d.cSwitchNumber = 2;
+      d.cSwitchOp = 2;
+    }
+    play.AddItem(d, 3 + n * 5, 13);
+  }
+
+  StressResult out;
+  for (int f = 0; f < frames; ++f) {
+    play.SetWord(play.frame, 1, f % 200 < 100 ? PAD_RIGHT : PAD_LEFT);
+    play.SetWord(play.frame, 2, f % 200 < 100 ? PAD_RIGHT : PAD_LEFT);
+    if (f % 7 == 0) {
+      int k = 0;
+      for (TestActor& a : play.actors) {
+        if (a.m_bDead || ++k % 9 != f % 9) continue;
+        ActionData page = ShotPage(SHOTMOVE_STRAIGHT, 3, 0, 1, int8_t(k % 4));
+        page.cCharaPierce = int8_t(k % 3 == 0);
+        page.byDamage = 2;
+        page.cImpact = 1;
+        const double vx = a.m_nFacing ? 3 : -3;
+        play.Fire(a, page, a.m_dX, a.m_dY + 4, k % 2 ? vx : -vx, 0, k % 5 == 0 ? ACTION_SWORD : ACTION_SHOT,
+                  &play.scene.m_ShotList);
+      }
+    }
+    if (f % 30 == 0) {
+      play.scene.SpawnCharacters(g_CharaList, MapX(5 + f % 50), MapY(2), kEntry, 1, 0, 0, &play.scene.m_nCharaId);
+    }
+    play.Frame();
+  }
+  out.hashes = play.hashes;
+  out.hitResults = play.hitResults;
+  out.charas = g_CharaList.size();
+  out.shots = play.scene.m_ShotList.size();
+  out.items = g_Items.size();
+  for (const TestActor& a : play.actors) out.dead += a.m_bDead;
+  (void)hero;
+  return out;
+}
+
+using IndexEquivalenceTest = GameTest;
+
+TEST_F(IndexEquivalenceTest, ABusyStageGivesTheSameStatesWithAndWithoutTheIndexes) {
+  const Cell saved = CellAt(g_Palette, kEntry);
+  const StressResult plain = RunStress(true, 600);
+  const StressResult fast = RunStress(false, 600);
+  CellAt(g_Palette, kEntry) = saved;
+  // The stage really is busy: bodies die, shots fly, items are taken, summons stay.
+  EXPECT_GT(plain.dead, 10);
+  EXPECT_GT(plain.charas, 24u);
+  EXPECT_LT(plain.items, 12u);
+  ASSERT_EQ(plain.hashes.size(), fast.hashes.size());
+  for (size_t i = 0; i < plain.hashes.size(); ++i) ASSERT_EQ(plain.hashes[i], fast.hashes[i]) << "sub-step " << i;
+  EXPECT_EQ(plain.hitResults, fast.hitResults);
+}
+
+}  // namespace
