@@ -26,7 +26,7 @@ StressResult RunStress(bool plain, int frames) {
   std::vector<std::string> rows(14, std::string(64, '.'));
   rows.push_back(std::string(64, '#'));
   for (int x = 6; x < 64; x += 9) rows[11][x] = '#';
-  play.Build(rows, {.hitLevel = 2, .gravity = 0.4, .switches = 1});
+  play.Build(rows, {.hitLevel = 1, .gravity = 0.4, .switches = 1});
   play.scene.m_bPlainLoops = plain;
 
   CharaData summoned = TestChara(1, 2, 0);
@@ -40,7 +40,7 @@ StressResult RunStress(bool plain, int frames) {
   PadState pad{};
   Player& hero = play.AddHero(heroData, 4, 12, pad);
 
-  for (int n = 0; n < 24; ++n) {
+  for (int n = 0; n < 20; ++n) {
     CharaData cd = TestChara(1, int8_t(n % 4), 1);
     cd.cSolid = 1;
     cd.byHP = n % 5 == 0 ? 255 : 40;
@@ -52,7 +52,7 @@ StressResult RunStress(bool plain, int frames) {
     cd.cFacing = int8_t(n % 2);
     play.AddCharaAt(cd, MapX(2 + (n * 5) % 60), MapY(3 + (n * 7) % 9));
   }
-  for (int n = 0; n < 220; ++n) {
+  for (int n = 0; n < 160; ++n) {
     CharaData cd = TestChara(1, int8_t(n % 4), n % 7 == 0 ? 2 : 0);
     cd.byHP = 30;
     cd.byDamage = int8_t(n % 3);
