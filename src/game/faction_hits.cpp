@@ -98,12 +98,15 @@ struct ShotIndex {
   std::vector<char> removed;
   RectIndex all, clash;
   bool indexed = false;
+  size_t clashes = 0;  // shots with the clash flag
 
   void Build(const AttackList& list, bool useIndex) {
     shots.assign(list.begin(), list.end());
     removed.assign(shots.size(), 0);
     all.Clear();
     clash.Clear();
+    clashes = 0;
+    for (const Shot* u : shots) clashes += u->m_bClash ? 1 : 0;
     indexed = useIndex && shots.size() >= kIndexFrom;
     if (!indexed) return;
     for (size_t n = 0; n < shots.size(); ++n) {
@@ -271,8 +274,13 @@ int GameScene::CheckFactionHits() {
   }
 
   // Shots against the shots of the later factions: only a shot with the clash flag is destroyed.
-  for (int k = 1; k < kFactions; ++k) s_shots[k].Build(m_FactionShots[k], useIndex);
-  for (int j = 0; j < kFactions; ++j) {
+  size_t clashes = 0;
+  for (int k = 0; k < kFactions; ++k) {
+    s_shots[k].Build(m_FactionShots[k], useIndex && k > 0);
+    clashes += s_shots[k].clashes;
+  }
+  // Without a clash flag anywhere no pair does anything.
+  for (int j = 0; j < kFactions && clashes != 0; ++j) {
     if (m_FactionShots[j].empty()) continue;
     for (int k = j + 1; k < kFactions; ++k) {
       ShotIndex& others = s_shots[k];
@@ -281,6 +289,7 @@ int GameScene::CheckFactionHits() {
         Shot& s = **sit;
         ++sit;
         bool flagged = false;
+        if (!s.m_bClash && others.clashes == 0) continue;  // no pair with list k can clash
         others.Candidates(s, s_found);
         for (uint32_t n : s_found) {
           if (others.removed[n]) continue;
