@@ -247,7 +247,9 @@ class GameScene {
   void ForSolidsNear(const CharaList& list, const double rect[4], F f) const;
   const Character* FindCarrier(const Actor& a) const;
 
+  bool SolidsIndexed() const;
   bool m_bSolidsIndexed = false;
+  uint32_t m_nIndexStamp = 0;  // indexed charas gone when the index was made
   RectIndex m_SolidIndex;
   std::vector<const Character*> m_Solids;  // indexed solid charas in list order
   std::unordered_map<int32_t, const Character*> m_SolidIds;  // the first solid chara of each id
@@ -257,6 +259,9 @@ class GameScene {
 // The clear percentage: got x 100 / all, 0 when the stage has no points; counted in 64 bits and kept
 // within int32 (unlimited items collected again can pass 100).
 int32_t ClearPercent(int32_t got, int32_t all);
+
+// An indexed solid chara is being destroyed: every index made before is dropped.
+void NoteIndexedCharaGone();
 
 // The live game scene, null while there is none.
 extern GameScene* g_GameScene;

@@ -60,6 +60,16 @@ bool GameScene::IsSolidFor(const GameObject& a, const Character& c) const {
   return c.m_Chara.cSolid == 1 && !c.m_bDead && IsSwitchOn(c.m_dwAppearMask) && c.m_nId != a.m_nId;
 }
 
+namespace {
+
+uint32_t s_indexedGone = 0;  // indexed charas destroyed so far
+
+}  // namespace
+
+void NoteIndexedCharaGone() { ++s_indexedGone; }
+
+bool GameScene::SolidsIndexed() const { return m_bSolidsIndexed && m_nIndexStamp == s_indexedGone; }
+
 void GameScene::IndexSolids() {
   m_SolidIndex.Clear();
   m_Solids.clear();
@@ -73,12 +83,13 @@ void GameScene::IndexSolids() {
   }
   m_SolidIndex.Sort();
   m_bSolidsIndexed = true;
+  m_nIndexStamp = s_indexedGone;
 }
 
 void GameScene::DropSolidIndex() { m_bSolidsIndexed = false; }
 
 void GameScene::IndexSpawnedSolid(const CharaList& list, Character& c) {
-  if (!m_bSolidsIndexed || &list != &g_CharaList || c.m_Chara.cSolid != 1) return;
+  if (!SolidsIndexed() || &list != &g_CharaList || c.m_Chara.cSolid != 1) return;
   c.m_SolidMark.indexed = true;
   m_SolidIndex.Add(c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom, static_cast<uint32_t>(m_Solids.size()));
   m_Solids.push_back(&c);
@@ -89,7 +100,7 @@ void GameScene::IndexSpawnedSolid(const CharaList& list, Character& c) {
 // the solid charas whose boxes overlap the rectangle, which are the only ones the tests can pick.
 template <class F>
 void GameScene::ForSolidsNear(const CharaList& list, const double rect[4], F f) const {
-  if (!m_bSolidsIndexed || m_bPlainLoops || &list != &g_CharaList) {
+  if (!SolidsIndexed() || m_bPlainLoops || &list != &g_CharaList) {
     for (const Character& c : list)
       if (f(c)) return;
     return;
@@ -123,7 +134,7 @@ int GameScene::OverlapsOtherSolid(const GameObject& o, const CharaList& list, in
 // actor (alive, switched on).
 const Character* GameScene::FindCarrier(const Actor& a) const {
   const Character* c = nullptr;
-  if (m_bSolidsIndexed && !m_bPlainLoops) {
+  if (SolidsIndexed() && !m_bPlainLoops) {
     auto it = m_SolidIds.find(a.m_nCarrierId);
     if (it != m_SolidIds.end()) c = it->second;
   } else {

@@ -29,7 +29,7 @@ double ScaleFriction(int8_t v) { return v * 0.01 / g_StageHeader.dSubSteps2; }
 int CalcApexTime(double v) { return TruncToInt(g_StageHeader.dSubSteps - v / g_StageHeader.dGravityStep); }
 
 Actor::~Actor() {
-  if (m_SolidMark.indexed && g_GameScene) g_GameScene->DropSolidIndex();
+  if (m_SolidMark.indexed) NoteIndexedCharaGone();
 }
 
 void Actor::SetParams(const CharaData* cd) {
