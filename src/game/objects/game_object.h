@@ -36,11 +36,8 @@ class GameObject {
   void ApplyFriction(double& v) const;
   int FacingSign() const { return m_nFacing != 0 ? 1 : -1; }
   bool IsInBlock() const;
-  // The hit box against a rectangle, edges inclusive.
-  bool OverlapsRect(double left, double top, double right, double bottom) const {
-    return m_dX <= right && m_dRight >= left && m_dY <= bottom && m_dBottom >= top;
-  }
-  bool Overlaps(const GameObject& o) const { return OverlapsRect(o.m_dX, o.m_dY, o.m_dRight, o.m_dBottom); }
+  // The hit box against another's, edges inclusive.
+  bool Overlaps(const GameObject& o) const { return OverlapsRect(o.m_dX, o.m_dY, o.m_dRight, o.m_dBottom) != 0; }
   bool OverlapsX(const GameObject& other, int reachL, int reachR, int rangeKind) const;
   // The hit box overlaps the rectangle (edges inclusive).
   int OverlapsRect(double left, double top, double right, double bottom) const {
