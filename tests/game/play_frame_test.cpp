@@ -173,7 +173,7 @@ class RecordReplayTest : public PlayFrameTest, public ::testing::WithParamInterf
     shot.cInterval = 8;
     t['s'] = s;
     Cell i;
-    i.item.cGraphic = 3;
+    i.item = NeutralItem(3);  // points only (a zeroed item is a goal with a warp)
     i.item.cScore = 1;
     t['i'] = i;
     Cell f = t['H'];

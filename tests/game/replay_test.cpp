@@ -48,9 +48,10 @@ std::map<char, Cell> ReplayTemplates(int8_t heroFlight) {
   t['S'].chara.action[0].cDuration = 1;
   t['C'].chara = chara(MOVE_STAY, 0);
   t['C'].chara.action[0] = ActionPage(ACTION_SUMMON_CHARA, -1, 1, 4);
-  t['i'].item.cGraphic = 3;
+  // Items that only give points or turn a switch on (a zeroed item is a goal with a warp).
+  t['i'].item = NeutralItem(3);
   t['i'].item.cScore = 5;
-  t['s'].item.cGraphic = 4;
+  t['s'].item = NeutralItem(4);
   t['s'].item.cSwitchOp = 1;
   t['s'].item.cSwitchNumber = 2;
   t['2'].block = TemplateBlock(BLOCKHIT_SOLID);
