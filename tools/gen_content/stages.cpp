@@ -120,7 +120,7 @@ std::map<char, Part> Legend(const Theme& t) {
   CharaData platform = Foe(50, 3, 1, 255, 1);
   platform.cSolid = 1;
   platform.byDamage = 0;
-  platform.cMoveRange = 5;
+  platform.cMoveRange = 2;
   l['p'] = P(platform);
   l['t'] = P(Shooter(27, 6, 25));
   ItemData clock = Item(20, 0);
@@ -202,7 +202,7 @@ std::vector<Blueprint> WorldStages() {
         "######  ########  ###############  #########  #################",
     }));
   s.push_back(Stage("通常1-3", kGrass,
-{
+    {
         "",
         "",
         "",
@@ -214,10 +214,10 @@ std::vector<Blueprint> WorldStages() {
         "",
         "              o o                               *",
         "             =====                             ===",
-        "                      w           o o o o             o   G",
-        "  H   o o o        ooo      p                  w    ooo  ooo",
-        "##########  ###########               ###################%%%%%",
-        "%%%%%%%%%%  %%%%%%%%%%%XXXXXXXXXXXXXXX%%%%%%%%%%%%%%%%%%%%%%%%%",
+        "                      w           o o o o             o",
+        "  H   o o o        ooo    p       ooo       w    ooo     oo G",
+        "##########  ###########         ##############################",
+        "%%%%%%%%%%  %%%%%%%%%%%XXXXXXXXX%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
     }));
   s.push_back(Stage("通常1-4", kGrass,
 {
