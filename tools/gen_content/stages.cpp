@@ -133,6 +133,15 @@ std::map<char, Part> Legend(const Theme& t) {
   sword.action[0] = Page(ACTION_SWORD, 3, kParamLayerItem, 0);
   sword.cSound = 13;
   l['S'] = P(sword, "Cキーで　ソード！");
+  // A stronger shot on button B, for the bosses.
+  ItemData power = Item(38, 0);
+  ActionData shot = Page(ACTION_SHOT, 2, kParamLayerItem, 0);
+  shot.byDamage = 9;
+  shot.cGraphic = 5;
+  shot.cSpeed = 10;
+  power.action[0] = shot;
+  power.cSound = 14;
+  l['P'] = P(power, "ショットが　つよくなった！");
   return l;
 }
 
@@ -215,9 +224,9 @@ std::vector<Blueprint> WorldStages() {
         "              o o                               *",
         "             =====                             ===",
         "                      w           o o o o             o",
-        "  H   o o o        ooo    p       ooo       w    ooo     oo G",
-        "##########  ###########         ##############################",
-        "%%%%%%%%%%  %%%%%%%%%%%XXXXXXXXX%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
+        "  H   o o o        ooo  p      ooo       w    ooo     oo G",
+        "##########  ###########     ##################################",
+        "%%%%%%%%%%  %%%%%%%%%%%XXXXX%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
     }));
   s.push_back(Stage("通常1-4", kGrass,
 {
@@ -401,11 +410,11 @@ std::vector<Blueprint> WorldStages() {
         "                    o o o",
         "                   =====             o o o",
         "                                    =====",
-        "  H   o o o    XX    w     ooo  XXX                  o     B",
+        "  H   o o o    XX    w     ooo  XXX               P  o     B",
         "#########################################~~~~~~~~~##############",
         "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
     }));
-  s.back().legend['B'] = Boss(41, 15, 0, 1);
+  s.back().legend['B'] = Boss(41, 18, 0, 1);
   // World 4, the castle: automatic scrolling, shooters, a summoner against the clock, the final boss.
   s.push_back(Stage("通常4-1", kCastle,
 {
@@ -420,8 +429,8 @@ std::vector<Blueprint> WorldStages() {
         "",
         "                          o o o                  o o o",
         "                         =======                =======",
-        "                                                            G",
-        "  H   o o o       o o o        w     o o o           ooo   oo",
+        "",
+        "  H   o o o       o o o        w     o o o           ooo   ooG",
         "################################################################",
         "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
     }));
@@ -479,11 +488,11 @@ std::vector<Blueprint> WorldStages() {
         "               o o o                   o o o",
         "              =====                   =====",
         "                          *",
-        "  H   o o o         w    ===    w              o o o      K",
+        "  H   o o o         w    ===    w            P o o o      K",
         "################################################################",
         "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
     }));
-  s.back().legend['K'] = Boss(51, 24, 2, 3);
+  s.back().legend['K'] = Boss(51, 27, 2, 3);
   return s;
 }
 
@@ -637,12 +646,12 @@ std::vector<Blueprint> HellStages() {
         "",
         "",
         "                           *",
-        "  H   o o o     w     o o o     W     o o o     W        K",
+        "  H   o o o     w     o o o     W  P  o o o     W        K",
         "################################################################",
         "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
     }));
   s[7].timeLimit = 90;
-  s[7].legend['K'] = Boss(46, 30, 2, 5);
+  s[7].legend['K'] = Boss(46, 18, 2, 5);
   return s;
 }
 

@@ -1,0 +1,178 @@
+// The clearing replays of the built-in stages played back as fast as they go: the game scene's whole
+// frame (play and drawing) and the present, DirectDraw windowed at 32 bits, from the first play frame
+// to the goal. Prints "builtin_<stage>: ... frames/s" and "builtin_<stage>_worst: ... ms".
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+#include "app/app_services.h"
+#include "app/app_shell.h"
+#include "app/scenes.h"
+#include "base/scene_globals.h"
+#include "game/game_scene.h"
+#include "game/input_log.h"
+#include "game/play_state.h"
+#include "platform/file.h"
+#include "platform/message.h"
+#include "stage/stage_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Stage {
+  std::string name;  // the replay's name: "world1-1", "hell3"
+  int world, stage;
+};
+
+std::vector<Stage> Stages() {
+  const int perWorld[] = {5, 4, 4, 4};
+  std::vector<Stage> all;
+  for (int w = 1; w <= 4; ++w)
+    for (int s = 1; s <= perWorld[w - 1]; ++s)
+      all.push_back({"world" + std::to_string(w) + "-" + std::to_string(s), w, s});
+  for (int n = 1; n <= 8; ++n) all.push_back({"hell" + std::to_string(n), 0, n});
+  return all;
+}
+
+// A temporary game directory over the generated content, with the replays in user_data/rplx.
+std::string MakeGameDir() {
+  const fs::path dir = fs::temp_directory_path() / "ostrelle-bench-builtin";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path game = OSTRELLE_GAME_DIR;
+  for (const char* folder : {"bmp", "wave", "midi", "data"}) fs::create_directory_symlink(game / folder, dir / folder);
+  fs::copy(game / "user_data", dir / "user_data", fs::copy_options::recursive);
+  for (const Stage& s : Stages()) {
+    const fs::path replay = fs::path(OSTRELLE_SOURCE_DIR) / "tests/data/replays" / (s.name + ".rplxk411");
+    std::error_code ec;
+    fs::copy_file(replay, dir / "user_data/rplx" / replay.filename(), ec);
+  }
+  std::ofstream(dir / "System.ini", std::ios::binary)
+      << "Direct3D=0\r\nWindow=1\r\nBpp=32\r\nVSync=0\r\nReserved=0\r\nFPS=0\r\nGame=0\r\n";
+  return dir.string();
+}
+
+struct Program {
+  bool Start() {
+    g_AppServices = DefaultAppServices();
+    g_hWnd = g_hWndLive = plat::CreateMainWindow("Game", 640, 480, WndProc);
+    return g_hWnd && InitApp(g_hWnd, kSwShowNormal);
+  }
+  ~Program() {
+    g_SceneManager.DestroyAll();
+    if (g_hWnd) ShutdownApp(g_hWnd);
+    if (g_hWndLive) plat::DestroyWindow(g_hWndLive);
+    g_hWnd = g_hWndLive = nullptr;
+    plat::Msg msg;
+    while (plat::PeekMessage(&msg, true)) {
+    }
+  }
+};
+
+// One frame as the scene manager runs it, without its pacing: input, the scene, the present.
+void GameFrame() {
+  g_AppServices.ReadPad();
+  g_SceneManager.SwitchTo(SCENE_GAME);
+  g_SceneManager.m_lpGame->Update();
+  g_SceneManager.m_lpGame->m_nFps = 60;  // as the manager counts at 60 frames a second
+  g_SceneManager.Present();
+}
+
+struct Timing {
+  double framesPerSecond = 0, worstMs = 0;
+  bool cleared = false;
+};
+
+Timing PlayReplay(const Stage& s) {
+  Timing t;
+  g_SceneManager.DestroyAll();
+  const std::string path = "user_data\\rplx\\" + s.name + ".rplxk411";
+  if (!ReadStageFile(StageGlobals(&g_InputLog.m_Words), path.c_str(), false)) return t;
+  g_PlayMode = PLAYMODE_REPLAY;
+  g_Progress.nWorld = 0;
+  g_Progress.nStage = s.stage;
+  g_Progress.nInitLives = g_Progress.nLives = 3;
+  g_PrevScene = SCENE_TITLE;
+  g_CurrentScene = g_NextScene = SCENE_GAME;
+  auto now = [] {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+  };
+  double total = 0;
+  int frames = 0;
+  for (int guard = 0; guard < 100000; ++guard) {
+    GameScene* game = g_SceneManager.m_lpGame;
+    const bool play = game && game->m_nState == GAMESTATE_PLAY;
+    const double t0 = now();
+    GameFrame();
+    const double ms = now() - t0;
+    if (play) {
+      total += ms;
+      ++frames;
+      t.worstMs = std::max(t.worstMs, ms);
+    }
+    game = g_SceneManager.m_lpGame;
+    if (game->m_nState == GAMESTATE_CLEARBONUS || game->m_nState == GAMESTATE_CLEAR) {
+      t.cleared = true;
+      break;
+    }
+    if (game->m_nState == GAMESTATE_FADEOUT) break;
+  }
+  if (frames && total > 0) t.framesPerSecond = frames * 1000.0 / total;
+  return t;
+}
+
+std::vector<std::pair<std::string, Timing>> g_Results;
+
+void BM_BuiltinStages(benchmark::State& state) {
+  Program p;
+  if (!p.Start()) {
+    state.SkipWithError("start-up failed");
+    return;
+  }
+  for (auto _ : state) {
+    g_Results.clear();
+    for (const Stage& s : Stages()) g_Results.push_back({s.name, PlayReplay(s)});
+  }
+}
+
+// The figures are per stage, printed after the run: the framework's own row says nothing more.
+class Quiet : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>&) override {}
+  bool ReportContext(const Context&) override { return true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string dir = MakeGameDir();
+  plat::SetBaseDir(dir);
+  benchmark::RegisterBenchmark("BM_BuiltinStages", BM_BuiltinStages)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::Initialize(&argc, argv);
+  Quiet quiet;
+  benchmark::RunSpecifiedBenchmarks(&quiet);
+  for (auto& [name, t] : g_Results) {
+    std::string id = name;
+    std::replace(id.begin(), id.end(), '-', '_');
+    if (!t.cleared) {
+      std::printf("builtin_%s: not cleared\n", id.c_str());
+      continue;
+    }
+    std::printf("builtin_%s: %.0f frames/s\n", id.c_str(), t.framesPerSecond);
+    std::printf("builtin_%s_worst: %.2f ms\n", id.c_str(), t.worstMs);
+  }
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return 0;
+}

@@ -1,0 +1,303 @@
+// The clearing replays of the built-in stages, played back through the real scene manager on the
+// generated content: each one must reach its stage's goal without a death and within the time limit,
+// and its stage part must be the generated stage file byte for byte.
+//
+// Recording (when a stage or play changes on purpose):
+//   OSTRELLE_RECORD_REPLAYS=/path/to/tests/data/replays ./test_game --gtest_filter='BuiltinReplay*'
+// plays each route of tests/data/routes/ live, requires the goal, checks that the playback of the new
+// log retraces the live attempt frame by frame, and writes the replay there. A stage without a route file
+// needs OSTRELLE_SEARCH_ROUTES=1 as well: a small search then writes one (right held, shots, jumps).
+// OSTRELLE_REPLAY_PNG=folder writes pictures of each playback (first play frame, half way, goal).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/scenes.h"
+#include "audio_input/pad.h"
+#include "base/scene_globals.h"
+#include "builtin_stages.h"
+#include "frontend/scene_fixture.h"
+#include "game/game_scene.h"
+#include "game/input_log.h"
+#include "game/objects/player.h"
+#include "game/play_state.h"
+#include "game_harness.h"
+#include "platform/host/headless/frames.h"
+#include "platform/host/headless/headless.h"
+#include "platform/keys.h"
+#include "platform/text.h"
+#include "route_file.h"
+#include "stage/stage_file.h"
+#include "stage/stage_loader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SourcePath(const std::string& rel) { return std::string(OSTRELLE_SOURCE_DIR) + "/" + rel; }
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// How an attempt ended.
+struct Outcome {
+  bool goal = false, died = false, restarted = false;
+  int playFrames = 0;  // play frames run
+  int goalStage = 0, timeLeft = 0;
+  double furthest = 0;  // the hero's furthest x
+  bool stalled = false;  // no progress for a while (the route search gives up on the attempt)
+  int progressFrame = 0;  // the last play frame that took the hero further
+  std::vector<uint64_t> heroHashes;  // the hero after each play frame
+};
+
+constexpr int kArrowKeys[4] = {plat::kVkLeft, plat::kVkRight, plat::kVkUp, plat::kVkDown};
+constexpr int kButtonKeys[4] = {'Z', 'X', 'C', 'V'};
+
+void HoldKeys(uint16_t dir, uint16_t button) {
+  for (int i = 0; i < 4; ++i) {
+    plat::headless::SetKey(kArrowKeys[i], (dir >> i) & 1);
+    plat::headless::SetKey(kButtonKeys[i], (button >> i) & 1);
+  }
+}
+
+class BuiltinReplay : public SceneTest, public ::testing::WithParamInterface<BuiltinStage> {
+ protected:
+  void SetUp() override {
+    // The stages' backgrounds, which the scene fixture leaves out of its copy.
+    for (const auto& e : fs::directory_iterator(fs::path(OSTRELLE_GAME_DIR) / "bmp")) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("Back_", 0) == 0 && !fs::exists(dir / ("bmp/" + name))) fs::copy_file(e.path(), dir / ("bmp/" + name));
+    }
+    Boot();
+  }
+
+  // The play of the stage now in memory, from the scene's start: no key until play begins, the keys of
+  // each play frame from `route` (none in replay mode: the words drive the pad), Z for a waiting message.
+  // With `png` set, the frames at the first play frame, at play frame `half` and at the goal are
+  // written as <png>-start.png, -half.png and -goal.png.
+  Outcome Attempt(const std::vector<RouteRun>* route, int maxFrames, int stallFrames = 0, const std::string& png = "",
+                  int half = 0) {
+    Outcome out;
+    g_PrevScene = SCENE_TITLE;
+    g_CurrentScene = g_NextScene = SCENE_GAME;
+    bool zDown = false;
+    int lastProgress = 0;
+    for (int frame = 0; frame < maxFrames; ++frame) {
+      GameScene* game = g_SceneManager.m_lpGame;
+      const int state = game ? game->m_nState : GAMESTATE_INIT;
+      uint16_t dir = 0, button = 0;
+      if (state == GAMESTATE_PLAY && route) RouteKeysAt(*route, out.playFrames, &dir, &button);
+      if (state == GAMESTATE_MESSAGE) {
+        zDown = !zDown;  // a fresh press each other frame
+        button = zDown ? 1 : 0;
+      }
+      HoldKeys(dir, button);
+      Run();
+      if (HasFatalFailure() || !g_SceneManager.m_lpGame) return out;
+      game = g_SceneManager.m_lpGame;
+      if (state == GAMESTATE_PLAY) {
+        ++out.playFrames;
+        StateHash h;
+        HashPlayer(h, g_Player);
+        out.heroHashes.push_back(h.h);
+        if (!png.empty() && (out.playFrames == 1 || out.playFrames == half)) {
+          plat::headless::WritePng(*plat::headless::LastFrame(), png + (out.playFrames == 1 ? "-start.png" : "-half.png"));
+        }
+        if (out.playFrames == 1 || g_Player.m_dX > out.furthest + 0.5) {
+          out.furthest = g_Player.m_dX;
+          lastProgress = out.playFrames;
+          out.progressFrame = lastProgress;
+        }
+        if (stallFrames && out.playFrames - lastProgress > stallFrames) {
+          out.stalled = true;
+          return out;
+        }
+      }
+      if (g_Player.m_bDead) {
+        out.died = true;
+        return out;
+      }
+      if (game->m_nState == GAMESTATE_CLEARBONUS || game->m_nState == GAMESTATE_CLEAR) {
+        out.goal = true;
+        if (!png.empty()) plat::headless::WritePng(*plat::headless::LastFrame(), png + "-goal.png");
+        out.goalStage = game->m_nGoalStage;
+        out.timeLeft = game->m_nTime;
+        return out;
+      }
+      if (game->m_nState == GAMESTATE_FADEOUT) {
+        out.restarted = true;  // the replay's words ran out
+        return out;
+      }
+    }
+    return out;
+  }
+
+  // The stage's designed next stage: what its goal items lead to from this stage.
+  static int DesignedNext(const BuiltinStage& st) {
+    for (const Cell& c : g_StageGrid)
+      if (c.item.cGraphic != 0 && c.item.cStageClear >= 0) return c.item.cStageClear == 0 ? st.stage + 1 : c.item.cStageClear;
+    return -1;
+  }
+
+  static void SetProgress(const BuiltinStage& st, int mode) {
+    g_PlayMode = mode;
+    g_Progress.nWorld = st.world ? st.world : -1;
+    g_Progress.nStage = st.stage;
+    g_Progress.nInitLives = g_Progress.nLives = 3;
+  }
+
+  static std::string Describe(const BuiltinStage& st, const Outcome& o) {
+    std::string s = st.Name() + ": ";
+    if (o.died) s += "the hero died";
+    else if (o.restarted) s += "the words ran out before the goal";
+    else if (!o.goal) s += "no goal";
+    else s += "goal";
+    return s + " at play frame " + std::to_string(o.playFrames);
+  }
+
+  void Record(const BuiltinStage& st, const std::string& outDir);
+  bool LoadDesigned(const BuiltinStage& st);
+  bool SearchRoute(const BuiltinStage& st, std::vector<RouteRun>* route);
+};
+
+// The keys of a searched route: right held throughout, X pressed six frames of every twelve, Z held for
+// each jump (start frame, frames held).
+std::vector<RouteRun> SearchedRoute(const std::vector<std::pair<int, int>>& jumps, int frames) {
+  std::vector<RouteRun> runs;
+  for (int f = 0; f < frames; ++f) {
+    RouteRun k{1, PAD_RIGHT, static_cast<uint16_t>((f / 6) % 2 == 0 ? 2 : 0)};
+    for (const auto& [start, hold] : jumps)
+      if (f >= start && f < start + hold) k.button |= 1;
+    if (!runs.empty() && runs.back().dir == k.dir && runs.back().button == k.button) ++runs.back().frames;
+    else runs.push_back(k);
+  }
+  return runs;
+}
+
+bool BuiltinReplay::LoadDesigned(const BuiltinStage& st) {
+  g_SceneManager.DestroyAll();
+  SetProgress(st, st.world ? PLAYMODE_NORMAL : PLAYMODE_HELL);
+  std::string path = st.DataFile();
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  std::string cp932;
+  return plat::Utf8ToCp932Exact(path, &cp932) && ReadStageFile(StageGlobals(nullptr), cp932.c_str(), false);
+}
+
+// Jumps added one at a time, each a little before the place where the hero last died or stopped,
+// keeping the first that takes it clearly further; the route is kept when it reaches the goal.
+bool BuiltinReplay::SearchRoute(const BuiltinStage& st, std::vector<RouteRun>* route) {
+  constexpr int kFrames = 3600;
+  std::vector<std::pair<int, int>> jumps;
+  auto attempt = [&](const std::vector<std::pair<int, int>>& j) {
+    const std::vector<RouteRun> r = SearchedRoute(j, kFrames);
+    if (!LoadDesigned(st)) return Outcome{};
+    return Attempt(&r, kFrames + 400, 90);
+  };
+  Outcome best = attempt(jumps);
+  auto say = [&](const Outcome& o) {
+    std::fprintf(stderr, "%s: %zu jumps, x %.0f at play frame %d%s\n", st.Name().c_str(), jumps.size(), o.furthest,
+                 o.progressFrame, o.goal ? ", goal" : o.died ? ", died" : o.stalled ? ", stopped" : "");
+  };
+  say(best);
+  for (int step = 0; step < 80 && !best.goal && !HasFatalFailure(); ++step) {
+    const int f = best.progressFrame;
+    bool better = false;
+    for (int back : {10, 16, 6, 24, 32, 3, 44}) {
+      for (int hold : {24, 10, 40}) {
+        const int start = f - back;
+        if (start < 0 || (!jumps.empty() && start <= jumps.back().first + jumps.back().second + 1)) continue;
+        std::vector<std::pair<int, int>> cand = jumps;
+        cand.push_back({start, hold});
+        const Outcome o = attempt(cand);
+        if (o.goal || o.furthest > best.furthest + 48) {
+          jumps = cand;
+          best = o;
+          better = true;
+          say(best);
+          break;
+        }
+      }
+      if (better) break;
+    }
+    if (!better) break;
+  }
+  if (!best.goal) return false;
+  *route = SearchedRoute(jumps, best.playFrames);
+  return true;
+}
+
+void BuiltinReplay::Record(const BuiltinStage& st, const std::string& outDir) {
+  std::vector<RouteRun> route;
+  std::string err;
+  const std::string routePath = SourcePath("tests/data/routes/" + st.Name() + ".txt");
+  if (!ReadRoute(routePath, &route, &err)) {
+    ASSERT_TRUE(std::getenv("OSTRELLE_SEARCH_ROUTES")) << err;
+    ASSERT_TRUE(SearchRoute(st, &route)) << st.Name() << ": the search found no route";
+    fs::create_directories(fs::path(routePath).parent_path());
+    std::ofstream(routePath) << "# " << st.Name() << ": frames of play, then the keys held (L R U D, Z X C V, - none)\n"
+                             << FormatRoute(route);
+  }
+  ASSERT_TRUE(LoadDesigned(st)) << st.Name();
+  int routeFrames = 0;
+  for (const RouteRun& r : route) routeFrames += r.frames;
+  const Outcome live = Attempt(&route, routeFrames + 1000);
+  ASSERT_TRUE(live.goal) << Describe(st, live);
+  const std::vector<uint32_t> words = g_InputLog.m_Words;
+  ASSERT_EQ(WriteStageFile(g_StageHeader, g_StageGrid, g_Palette, g_BlockNames, g_CharaNames, g_ItemNames, &words,
+                           "user_data\\rplx\\recorded.rplxk411"),
+            1);
+  // The playback of what was recorded retraces the live attempt.
+  g_SceneManager.DestroyAll();
+  SetProgress(st, PLAYMODE_REPLAY);
+  ASSERT_TRUE(ReadStageFile(StageGlobals(&g_InputLog.m_Words), "user_data\\rplx\\recorded.rplxk411", false));
+  const Outcome back = Attempt(nullptr, static_cast<int>(words.size()) + 1000);
+  ASSERT_TRUE(back.goal) << Describe(st, back);
+  EXPECT_EQ(back.heroHashes, live.heroHashes) << st.Name() << ": the playback leaves the live attempt";
+  fs::create_directories(outDir);
+  fs::copy_file(dir / "user_data/rplx/recorded.rplxk411", outDir + "/" + st.Name() + ".rplxk411",
+                fs::copy_options::overwrite_existing);
+}
+
+TEST_P(BuiltinReplay, ClearsItsStage) {
+  const BuiltinStage st = GetParam();
+  if (const char* out = std::getenv("OSTRELLE_RECORD_REPLAYS")) {
+    Record(st, out);
+    return;
+  }
+  const std::vector<uint8_t> stage = ReadBytes(std::string(OSTRELLE_GAME_DIR) + "/" + st.DataFile());
+  const std::vector<uint8_t> replay = ReadBytes(SourcePath("tests/data/replays/" + st.Name() + ".rplxk411"));
+  ASSERT_FALSE(stage.empty()) << st.DataFile();
+  ASSERT_GT(replay.size(), stage.size()) << st.Name() << ": no replay (record it from its route)";
+  ASSERT_TRUE(std::equal(stage.begin(), stage.end(), replay.begin()))
+      << st.Name() << ": the stage changed since its replay was recorded";
+
+  dir.Write("user_data/rplx/builtin.rplxk411", std::string(replay.begin(), replay.end()));
+  SetProgress(st, PLAYMODE_REPLAY);
+  ASSERT_TRUE(ReadStageFile(StageGlobals(&g_InputLog.m_Words), "user_data\\rplx\\builtin.rplxk411", false));
+  const int expectedNext = DesignedNext(st);
+  const size_t words = g_InputLog.m_Words.size();
+  // OSTRELLE_REPLAY_PNG=folder: pictures of the playback to look at.
+  std::string png;
+  if (const char* folder = std::getenv("OSTRELLE_REPLAY_PNG")) {
+    fs::create_directories(folder);
+    png = std::string(folder) + "/" + st.Name();
+  }
+  const int subSteps = g_StageHeader.nSubSteps > 0 ? g_StageHeader.nSubSteps : 1;
+  const Outcome o = Attempt(nullptr, static_cast<int>(words) + 1000, 0, png, static_cast<int>(words) / subSteps / 2);
+  ASSERT_TRUE(o.goal) << Describe(st, o);
+  EXPECT_EQ(o.goalStage, expectedNext) << st.Name();
+  EXPECT_GT(o.timeLeft, 0) << st.Name();
+  EXPECT_EQ(TakeCloseRequests(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, BuiltinReplay, ::testing::ValuesIn(BuiltinStageList()),
+                         [](const ::testing::TestParamInfo<BuiltinStage>& i) { return i.param.TestName(); });
+
+}  // namespace
