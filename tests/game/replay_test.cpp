@@ -197,6 +197,42 @@ TEST_P(ReplayTest, AnAttemptSavedWithF1PlaysBackTheSame) {
   EXPECT_EQ(Replay(400), recorded);
 }
 
+// Dying and starting again slides the lost attempt into the previous log; F2 saves it, and its replay
+// repeats the attempt up to the death.
+class ReplayDeathTest : public ReplayTest {};
+
+TEST_F(ReplayDeathTest, F2AfterADeathSavesTheAttemptJustLost) {
+  StageSettings settings;
+  settings.hitLevel = 12;
+  g_Progress.nLives = 3;
+  play.Build({"....................", "..H.....W....X......", "####################", "####################"},
+             settings, ReplayTemplates(0));
+  ASSERT_EQ(WriteStageFile(g_StageHeader, g_StageGrid, g_Palette, g_BlockNames, g_CharaNames, g_ItemNames, nullptr,
+                           "data\\通常1-1.stgxk411"),
+            1);
+  ASSERT_EQ(ReadStageFile(StageGlobals(nullptr), "data\\通常1-1.stgxk411", false), 1);
+  StartPlay();
+  const std::vector<uint64_t> lost = Record(600);
+  ASSERT_GT(lost.size(), 80u) << "the walk and the death animation";
+  ASSERT_NE(play.scene.m_nState, GAMESTATE_PLAY) << "the hero died and the stage was set up again";
+  ASSERT_EQ(play.scene.m_nState, GAMESTATE_INTRO);
+  const std::vector<uint32_t> words = g_PrevInputLog.m_Words;
+  ASSERT_FALSE(words.empty());
+  for (int i = 0; i < 200 && play.scene.m_nState != GAMESTATE_PLAY; ++i) play.scene.Update();
+  plat::headless::ScriptFileDialog(true, "user_data\\rplx\\lost.rplxk411");
+  plat::headless::SetKey(plat::kVkF1 + 1, true);
+  play.scene.Update();
+  plat::headless::SetKey(plat::kVkF1 + 1, false);
+  ASSERT_EQ(plat::headless::TakeFileDialogs().size(), 1u);
+
+  g_InputLog = InputLog{};
+  ASSERT_TRUE(g_StageLoader.Load(StageGlobals(&g_InputLog.m_Words), "user_data\\rplx\\lost.rplxk411", false));
+  EXPECT_EQ(g_InputLog.m_Words, words);
+  g_PlayMode = PLAYMODE_REPLAY;
+  StartPlay();
+  EXPECT_EQ(Replay(600), lost);
+}
+
 INSTANTIATE_TEST_SUITE_P(Hero, ReplayTest, ::testing::Values(0, 1));
 
 }  // namespace
