@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "game/objects/aim.h"
+#include "game/objects/character.h"
+#include "game/objects/item.h"
 #include "game/objects/player.h"
 #include "game/objects/shot.h"
 #include "game/trunc_to_int.h"
@@ -272,6 +274,16 @@ Shot* SpawnByAction(ShotList* list, int x, int y, double vx, double vy, Actor& o
         return nullptr;
       }
       return SpawnShot(*list, x, y, vx, vy, owner, s);
+    case ACTION_SUMMON_CHARA: {
+      // The velocity only tells whether the chara is to face against its owner.
+      const int32_t flip = (owner.m_nFacing == 0 && vx > 0) || (owner.m_nFacing != 0 && vx < 0) ? 1 : 0;
+      g_GameScene->SpawnCharacters(g_CharaList, x, y, s.adData.cGraphic, static_cast<int8_t>(owner.m_nFacing),
+                                   s.adData.cDirection, flip, &g_GameScene->m_nCharaId);
+      return nullptr;
+    }
+    case ACTION_SUMMON_ITEM:
+      g_GameScene->SpawnItem(g_Items, x, y, s.adData.cGraphic, &g_GameScene->m_nItemId);
+      return nullptr;
     default:
       return nullptr;
   }

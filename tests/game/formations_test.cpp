@@ -2,6 +2,7 @@
 // charas' pages, with the hostile bytes of a file and the shot caps.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -319,6 +320,71 @@ TEST_F(FormationTest, ASpreadsProbeOfAFactionOutsideTheListsGoesFromListZero) {
   ASSERT_EQ(List().size(), 2u);
   EXPECT_EQ(play.scene.AttackListAt(0).size(), 2u) << "the shots in list 0, the probe out of it";
   for (Shot* s : play.scene.AttackListAt(0)) EXPECT_NE(s->m_nId, 0);
+}
+
+struct SummonCase {
+  const char* name;
+  int8_t kind, formation, direction, count, value, speed, size;
+  int facing;
+  std::vector<std::array<int, 3>> placed;  // x, y of the box and (charas) the facing
+};
+
+// Summons through the spawners: the chara or item box (32 x the entry's size for charas) laid out
+// like shots, the spawner adding the draw offsets; the facing from the direction byte, inverted when
+// the spawn flies against the owner's facing.
+TEST_F(FormationTest, SummonsLayTheirFormationsThroughTheSpawners) {
+  const int8_t C = ACTION_SUMMON_CHARA, I = ACTION_SUMMON_ITEM;
+  const std::vector<SummonCase> cases = {
+      {"charas right", C, FORMATION_STRAIGHT_A, 3, 2, 0, 4, 1, 1, {{1540, 586, 1}, {1540, 618, 1}}},
+      {"a chara in front, facing left", C, FORMATION_STRAIGHT_A, 0, 1, 0, 4, 1, 0, {{1475, 602, 0}}},
+      {"left against the facing: flipped", C, FORMATION_STRAIGHT_A, 2, 1, 0, 4, 1, 1, {{1475, 602, 1}}},
+      {"front at a negative speed: flipped", C, FORMATION_STRAIGHT_A, 0, 1, 0, -4, 1, 1, {{1540, 602, 0}}},
+      {"a spread of 3 at one point", C, FORMATION_SPREAD, 3, 3, 30, 4, 1, 1,
+       {{1540, 602, 1}, {1540, 602, 1}, {1540, 602, 1}}},
+      {"a size-2 chara: a 64-px box", C, FORMATION_STRAIGHT_A, 3, 1, 0, 4, 2, 1, {{1548, 588, 1}}},
+      {"items down, gap 16", I, FORMATION_STRAIGHT_A, 5, 2, 1, 4, 1, 1, {{1483, 640, -1}, {1531, 640, -1}}},
+      {"a spread of 2 items", I, FORMATION_SPREAD, 0, 2, 30, 4, 1, 0, {{1474, 608, -1}, {1474, 608, -1}}},
+  };
+  g_Palette[10].chara = TestChara(1, 0, 1);
+  g_Palette[11].item.cGraphic = 3;
+  for (const SummonCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_CharaList.clear();
+    g_Items.clear();
+    play.scene.ResetFactionLists();
+    play.scene.m_nCharaId = 50;
+    play.scene.m_nItemId = 70;
+    g_Palette[10].chara.cSize = c.size;
+    ActionData ad = Page(c.formation, c.direction, c.count, c.value, c.speed);
+    ad.cKind = c.kind;
+    ad.cGraphic = c.kind == C ? 10 : 11;
+    ActionState s = StateOf(ad);
+    owner->m_nFacing = c.facing;
+    if (c.kind == C) EmitCharas(*owner, s, target);
+    else EmitItems(*owner, s, target);
+    EXPECT_TRUE(List().empty());
+    if (c.kind == C) {
+      ASSERT_EQ(g_CharaList.size(), c.placed.size());
+      EXPECT_EQ(play.scene.m_nCharaId, 50 + int(c.placed.size()));
+      size_t i = 0;
+      for (const Character& ch : g_CharaList) {
+        EXPECT_EQ(ch.m_nId, 50 + int(i));
+        EXPECT_EQ(ch.m_dX, c.placed[i][0]) << i;
+        EXPECT_EQ(ch.m_dY, c.placed[i][1]) << i;
+        EXPECT_EQ(ch.m_nFacing, c.placed[i][2]) << i;
+        ++i;
+      }
+    } else {
+      ASSERT_EQ(g_Items.size(), c.placed.size());
+      EXPECT_EQ(play.scene.m_nItemId, 70 + int(c.placed.size()));
+      for (size_t i = 0; i < g_Items.size(); ++i) {
+        EXPECT_EQ(g_Items[i].m_dX, c.placed[i][0]) << i;
+        EXPECT_EQ(g_Items[i].m_dY, c.placed[i][1]) << i;
+        EXPECT_EQ(g_Items[i].m_nGraphic, 3);
+      }
+    }
+  }
+  g_CharaList.clear();
 }
 
 TEST_F(FormationTest, ASummonLooksUpItsPaletteEntryInRange) {
