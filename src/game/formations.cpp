@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "game/id_counter.h"
 #include "game/objects/aim.h"
 #include "game/objects/character.h"
 #include "game/objects/item.h"
@@ -20,8 +21,6 @@ constexpr double kRadian = 57.29577951308232;
 
 double Cam(int axis) { return axis == 0 ? g_GameScene->m_ScrollX.m_dPos : g_GameScene->m_ScrollY.m_dPos; }
 
-// The counters step with wrap-around: a long play passes the int range.
-void Advance(int32_t& counter) { counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u); }
 
 // A page's formation makes something for a direction 2..5 and a count of at least 1.
 bool Lays(const ActionState& s, const EmitInfo& info) {
@@ -37,7 +36,7 @@ Shot* SpawnShot(ShotList& list, int x, int y, double vx, double vy, Actor& owner
   Shot shot;
   shot.Setup(g_GameScene->m_nShotId, owner, ACTION_SHOT, s.adData, x, y, vx, vy);
   Shot* stored = PushShot(list, shot);
-  Advance(g_GameScene->m_nShotId);
+  AdvanceId(g_GameScene->m_nShotId);
   return stored;
 }
 
@@ -270,7 +269,7 @@ Shot* SpawnByAction(ShotList* list, int x, int y, double vx, double vy, Actor& o
       // One crafted page can ask for millions of shots in one firing: past the cap the ids still
       // advance as if they were made.
       if (list->size() >= kShotListCap) {
-        Advance(g_GameScene->m_nShotId);
+        AdvanceId(g_GameScene->m_nShotId);
         return nullptr;
       }
       return SpawnShot(*list, x, y, vx, vy, owner, s);

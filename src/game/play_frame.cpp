@@ -7,6 +7,7 @@
 #include "base/diagnostics.h"
 #include "base/scene_globals.h"
 #include "game/game_scene.h"
+#include "game/id_counter.h"
 #include "game/input_log.h"
 #include "game/objects/character.h"
 #include "game/objects/item.h"
@@ -18,7 +19,6 @@ std::vector<const char*>* g_PlayTrace = nullptr;
 
 namespace {
 
-void Advance(int32_t& counter) { counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u); }
 
 // Both arrows of an axis cancel, as the live reader counts them (left does not win over right).
 int DirectionNumberFromBits(uint16_t dir) {
@@ -252,7 +252,7 @@ void GameScene::StatePlay() {
     return;
   }
   if (SaveReplayOnKey()) return;
-  Advance(m_nFrame);
+  AdvanceId(m_nFrame);
   if (CountDownTime(-1) && !h.m_bDead) {
     KillHero();
     return;

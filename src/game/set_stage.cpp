@@ -9,6 +9,7 @@
 #include "base/helpers.h"
 #include "base/settings.h"
 #include "game/game_scene.h"
+#include "game/id_counter.h"
 #include "game/input_log.h"
 #include "game/objects/character.h"
 #include "game/objects/item.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int kDarknessRow = 31, kDarknessHoleRow = 32;
 
-// The id counters wrap instead of overflowing (a long play passes 2^31 shot ids).
-void Advance(int32_t& counter) { counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u); }
 
 uint32_t AppearMask(const CharaData& cd) {
   return cd.cAppearSwitch != 0 ? static_cast<uint32_t>(GetBitMask(cd.cAppearSwitch - 1)) : 0;
@@ -68,7 +67,7 @@ void GameScene::PlaceCharacter(CharaList& list, int x, int y, int32_t* id, const
     stored.SetupMovement();
     stored.CreateContactList();
     stored.BuildActions();
-    Advance(*id);
+    AdvanceId(*id);
     AddSpeedAndRange(copy.cSpeed, copy.cCloneSpeed, &copy.cMoveRange, copy.cCloneRange);
   }
 }
@@ -100,7 +99,7 @@ void GameScene::SetStage(StageHeader& h, CellGrid& grid, CharaList& charas, std:
   PadState pad = g_Pad;
   if (g_PlayMode == PLAYMODE_REPLAY) pad.wButton = 0;
   g_Player.Setup(m_nCharaId, heroData, pad);
-  Advance(m_nCharaId);
+  AdvanceId(m_nCharaId);
   g_Player.PlaceAtCell(start.x, start.y);
 
   m_ScrollX.m_dPos = g_Player.m_dX - 320 + g_Player.m_nHitW / 2;
@@ -126,7 +125,7 @@ void GameScene::SetStage(StageHeader& h, CellGrid& grid, CharaList& charas, std:
         if (cell.item.cGraphic != 0) {
           Item item;
           item.Setup(m_nItemId, cell.item, chara ? 1 : 0);
-          Advance(m_nItemId);
+          AdvanceId(m_nItemId);
           if (chara) {
             PlaceCharacter(charas, x, y, &m_nCharaId, cell.chara, &item);
           } else {

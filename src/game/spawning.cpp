@@ -4,6 +4,7 @@
 #include "base/diagnostics.h"
 #include "game/chara_moves.h"
 #include "game/game_scene.h"
+#include "game/id_counter.h"
 #include "game/objects/character.h"
 #include "game/objects/item.h"
 #include "stage/stage_model.h"
@@ -86,7 +87,7 @@ void GameScene::SpawnCharacters(CharaList& list, double x, double y, int32_t ent
       } else {
         RegisterBody(stored);
         IndexSpawnedSolid(list, stored);
-        *idCounter += 1;
+        AdvanceId(*idCounter);
       }
     }
     AddSpeedAndRange(data.cSpeed, data.cCloneSpeed, &data.cMoveRange, data.cCloneRange);
@@ -107,5 +108,5 @@ void GameScene::SpawnItem(std::vector<Item>& items, double x, double y, int32_t 
     ShowOutOfMemory();
     return;
   }
-  *idCounter += 1;
+  AdvanceId(*idCounter);
 }

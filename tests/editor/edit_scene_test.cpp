@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "editor_fixture.h"
+#include "game/game_scene.h"
 #include "stage/stage_file.h"
 
 namespace {
@@ -85,6 +86,35 @@ TEST_F(EditorTest, TestPlayKeepsTheStageAndTheNewEditorCentresOnTheHero) {
   OpenItem(0);
   EXPECT_EQ(g_MenuCursor.nCol, 10);
   EXPECT_EQ(g_MenuCursor.nRow, 7);
+}
+
+// The whole road: test play from the menu, the game's pause menu, its edit row, and the editor again.
+TEST_F(EditorTest, TestPlayReturnsThroughThePauseMenusEditRowWithTheStageUnchanged) {
+  const std::vector<uint8_t> stage = StageBytes();
+  const CellGrid undo = g_UndoGrid;
+  OpenItem(15);
+  for (int i = 0; i < 30 && g_CurrentScene != SCENE_GAME; ++i) Frame();
+  ASSERT_EQ(g_CurrentScene, SCENE_GAME);
+  for (int i = 0; i < 200 && !(g_GameScene && g_GameScene->m_nState == GAMESTATE_PLAY); ++i) Frame();
+  ASSERT_NE(g_GameScene, nullptr);
+  ASSERT_EQ(g_GameScene->m_nState, GAMESTATE_PLAY);
+  Frame(30);  // some play first
+  Tap(plat::kVkSpace);
+  Frame();
+  ASSERT_EQ(g_GameScene->m_nState, GAMESTATE_PAUSE);
+  // A test play's rows: edit, retry, continue, with the cursor on the last.
+  EXPECT_EQ(g_MenuCursor.nRow, 2);
+  Taps(plat::kVkUp, 2);
+  EXPECT_EQ(g_MenuCursor.nRow, 0);
+  Tap(kVkZ);
+  for (int i = 0; i < 60 && g_CurrentScene != SCENE_EDIT; ++i) Frame();
+  ASSERT_EQ(g_CurrentScene, SCENE_EDIT);
+  for (int i = 0; i < 40 && !(Editor() && Editor()->m_nMode == EDITMODE_MENU); ++i) Frame();
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->m_nMode, EDITMODE_MENU);
+  EXPECT_EQ(StageBytes(), stage);
+  EXPECT_TRUE(g_UndoGrid == undo);
+  EXPECT_EQ(g_TargetFps, 60);
 }
 
 TEST_F(EditorTest, TestPlayOfAStageNeverSavedCopiesAnEmptyPath) {

@@ -1,6 +1,8 @@
 // The spawners of the summon actions: charas with their clones, and items.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "game/chara_moves.h"
 #include "game/objects/character.h"
 #include "game_fixture.h"
@@ -150,6 +152,10 @@ TEST_F(SpawnTest, ItemsAreClampedNeverBlockedAndCappedPastFiftyThousand) {
   play.scene.SpawnItem(g_Items, -10, MapY(3), kEntry, &id);
   EXPECT_EQ(g_Items.size(), 1u);
   EXPECT_EQ(id, 8);
+  id = INT32_MAX;
+  play.scene.SpawnItem(g_Items, MapX(3), MapY(3), kEntry, &id);
+  EXPECT_EQ(g_Items.size(), 2u);
+  EXPECT_EQ(id, INT32_MIN);  // wraps instead of overflowing
   g_Items.resize(50000);
   play.scene.SpawnItem(g_Items, MapX(3), MapY(3), kEntry, &id);
   EXPECT_EQ(g_Items.size(), 50001u);
