@@ -56,16 +56,6 @@ struct Outcome {
   std::vector<uint64_t> heroHashes;  // the hero after each play frame
 };
 
-constexpr int kArrowKeys[4] = {plat::kVkLeft, plat::kVkRight, plat::kVkUp, plat::kVkDown};
-constexpr int kButtonKeys[4] = {'Z', 'X', 'C', 'V'};
-
-void HoldKeys(uint16_t dir, uint16_t button) {
-  for (int i = 0; i < 4; ++i) {
-    plat::headless::SetKey(kArrowKeys[i], (dir >> i) & 1);
-    plat::headless::SetKey(kButtonKeys[i], (button >> i) & 1);
-  }
-}
-
 class BuiltinReplay : public SceneTest, public ::testing::WithParamInterface<BuiltinStage> {
  protected:
   void SetUp() override {
@@ -97,7 +87,7 @@ class BuiltinReplay : public SceneTest, public ::testing::WithParamInterface<Bui
         zDown = !zDown;  // a fresh press each other frame
         button = zDown ? 1 : 0;
       }
-      HoldKeys(dir, button);
+      HoldRouteKeys(dir, button);
       Run();
       if (HasFatalFailure() || !g_SceneManager.m_lpGame) return out;
       game = g_SceneManager.m_lpGame;

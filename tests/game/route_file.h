@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "audio_input/pad.h"
+#include "platform/host/headless/headless.h"
+#include "platform/keys.h"
 
 struct RouteRun {
   int frames = 0;
@@ -99,5 +101,15 @@ inline void RouteKeysAt(const std::vector<RouteRun>& runs, int frame, uint16_t* 
       return;
     }
     frame -= r.frames;
+  }
+}
+
+// Holds the keys of a route run on the headless host (the arrows and Z X C V), releasing the others.
+inline void HoldRouteKeys(uint16_t dir, uint16_t button) {
+  constexpr int kArrowKeys[4] = {plat::kVkLeft, plat::kVkRight, plat::kVkUp, plat::kVkDown};
+  constexpr int kButtonKeys[4] = {'Z', 'X', 'C', 'V'};
+  for (int i = 0; i < 4; ++i) {
+    plat::headless::SetKey(kArrowKeys[i], (dir >> i) & 1);
+    plat::headless::SetKey(kButtonKeys[i], (button >> i) & 1);
   }
 }
