@@ -205,19 +205,28 @@ bool GameScene::RunSubStep(int d, int subSteps) {
   m_ScrollX.Step();
   m_ScrollY.Step();
 
-  if (!h.m_bDead) {
-    PlayTrace("h");
-    if (!RunCharas(true)) return false;
+  {
+    // The solid charas stand still from their pass until the other charas have moved: the hero and
+    // the others test them through the place index, whichever way the sub-step ends.
+    struct SolidIndex {
+      GameScene& scene;
+      ~SolidIndex() { scene.DropSolidIndex(); }
+    } index{*this};
     if (!h.m_bDead) {
-      PlayTrace("j");
-      if (!RunHero()) return false;
+      PlayTrace("h");
+      if (!RunCharas(true)) return false;
+      IndexSolids();
+      if (!h.m_bDead) {
+        PlayTrace("j");
+        if (!RunHero()) return false;
+      }
+    }
+    if (!h.m_bDead) {
+      PlayTrace("l");
+      if (!RunCharas(false)) return false;
     }
   }
-  if (!h.m_bDead) {
-    PlayTrace("l");
-    if (!RunCharas(false)) return false;
-    if (!h.m_bDead) RunShots(h.m_Shots, true);
-  }
+  if (!h.m_bDead) RunShots(h.m_Shots, true);
   PlayTrace("m");
   RunShots(m_ShotList, false);
 
