@@ -12,6 +12,7 @@
 
 #include <time.h>
 
+#include "game_program.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
 #include "app/scenes.h"
@@ -59,23 +60,6 @@ std::string MakeGameDir() {
       << "Direct3D=0\r\nWindow=1\r\nBpp=32\r\nVSync=0\r\nReserved=0\r\nFPS=0\r\nGame=0\r\n";
   return dir.string();
 }
-
-struct Program {
-  bool Start() {
-    g_AppServices = DefaultAppServices();
-    g_hWnd = g_hWndLive = plat::CreateMainWindow("Game", 640, 480, WndProc);
-    return g_hWnd && InitApp(g_hWnd, kSwShowNormal);
-  }
-  ~Program() {
-    g_SceneManager.DestroyAll();
-    if (g_hWnd) ShutdownApp(g_hWnd);
-    if (g_hWndLive) plat::DestroyWindow(g_hWndLive);
-    g_hWnd = g_hWndLive = nullptr;
-    plat::Msg msg;
-    while (plat::PeekMessage(&msg, true)) {
-    }
-  }
-};
 
 // One frame as the scene manager runs it, without its pacing: input, the scene, the present.
 void GameFrame() {
@@ -134,7 +118,7 @@ Timing PlayReplay(const Stage& s) {
 std::vector<std::pair<std::string, Timing>> g_Results;
 
 void BM_BuiltinStages(benchmark::State& state) {
-  Program p;
+  GameProgram p;
   if (!p.Start()) {
     state.SkipWithError("start-up failed");
     return;

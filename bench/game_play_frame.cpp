@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "game_program.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
 #include "app/scenes.h"
@@ -81,25 +82,8 @@ void MakeStage(int w, int h, int hitLevel, int charaCells, int clones, bool mixe
   }
 }
 
-struct Program {
-  bool Start() {
-    g_AppServices = DefaultAppServices();
-    g_hWnd = g_hWndLive = plat::CreateMainWindow("Game", 640, 480, WndProc);
-    return g_hWnd && InitApp(g_hWnd, kSwShowNormal);
-  }
-  ~Program() {
-    g_SceneManager.DestroyAll();
-    if (g_hWnd) ShutdownApp(g_hWnd);
-    if (g_hWndLive) plat::DestroyWindow(g_hWndLive);
-    g_hWnd = g_hWndLive = nullptr;
-    plat::Msg msg;
-    while (plat::PeekMessage(&msg, true)) {
-    }
-  }
-};
-
 void BM_SetStage(benchmark::State& state) {
-  Program p;
+  GameProgram p;
   if (!p.Start()) {
     state.SkipWithError("start-up failed");
     return;
@@ -116,7 +100,7 @@ void BM_SetStage(benchmark::State& state) {
 }
 
 void BM_PlayFrame(benchmark::State& state) {
-  Program p;
+  GameProgram p;
   if (!p.Start()) {
     state.SkipWithError("start-up failed");
     return;
