@@ -95,6 +95,30 @@ ItemData Item(int graphic, int score) {
   return c.item;
 }
 
+Part P(const BlockData& b) {
+  Part p;
+  p.cell.block = b;
+  return p;
+}
+Part P(const CharaData& c) {
+  Part p;
+  p.cell.chara = c;
+  return p;
+}
+Part P(const ItemData& i, const char* message) {
+  Part p;
+  p.cell.item = i;
+  p.message = message;
+  return p;
+}
+
+CharaData Foe(int graphic, int move, int speed, int hp, int flight) {
+  CharaData c = Chara(graphic, move, speed);
+  c.byHP = static_cast<uint8_t>(hp);
+  c.cFlight = static_cast<int8_t>(flight);
+  return c;
+}
+
 ItemData Goal(int graphic, int stageClear) {
   ItemData it = Item(graphic, 0);
   it.cStageClear = static_cast<int8_t>(stageClear);

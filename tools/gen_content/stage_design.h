@@ -65,6 +65,11 @@ CharaData Hero(int light = 0);
 CharaData Chara(int graphic, int moveType, int speed = 1);
 ItemData Item(int graphic, int score);
 ItemData Goal(int graphic, int stageClear = 0);
+// Legend entries of one layer (the other layers empty), and a chara that moves and has hit points.
+Part P(const BlockData& b);
+Part P(const CharaData& c);
+Part P(const ItemData& i, const char* message = "");
+CharaData Foe(int graphic, int move, int speed, int hp, int flight = 0);
 // An action page of the kind with its schema defaults for the owner (hero, chara or item page).
 ActionData Page(int kind, int key, int layer, int charaClass);
 

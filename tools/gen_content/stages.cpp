@@ -15,23 +15,6 @@ struct Theme {
   int light;  // the hero's light range (0: no darkness)
 };
 
-Part P(const BlockData& b) {
-  Part p;
-  p.cell.block = b;
-  return p;
-}
-Part P(const CharaData& c) {
-  Part p;
-  p.cell.chara = c;
-  return p;
-}
-Part P(const ItemData& i, const char* message = "") {
-  Part p;
-  p.cell.item = i;
-  p.message = message;
-  return p;
-}
-
 BlockData ActionBlock(int graphic, int action, int value) {
   BlockData b = Block(graphic);
   b.cAction = static_cast<int8_t>(action);
@@ -43,13 +26,6 @@ BlockData SwitchBlock(int graphic, int sw) {
   BlockData b = Block(graphic);
   b.cSwitch = static_cast<int8_t>(sw);
   return b;
-}
-
-CharaData Foe(int graphic, int move, int speed, int hp, int flight = 0) {
-  CharaData c = Chara(graphic, move, speed);
-  c.byHP = static_cast<uint8_t>(hp);
-  c.cFlight = static_cast<int8_t>(flight);
-  return c;
 }
 
 // A chara that shoots at whoever stands in front of it, every `interval` tenths of a second.
