@@ -278,6 +278,9 @@ extern std::vector<const char*>* g_PlayTrace;
 inline void PlayTrace(const char* step) {
   if (g_PlayTrace) g_PlayTrace->push_back(step);
 }
+// Called after each sub-step that ran (read its input word), the last one before the frame is drawn,
+// while a test has set it.
+extern void (*g_SubStepHook)();
 
 // Appends a copy of a shot (with an empty list of bodies hit) to a shot list and registers the stored
 // shot in its faction's attack list. Null when memory ran out (the message was shown, nothing added).

@@ -16,9 +16,19 @@
 #include "stage/stage_model.h"
 
 std::vector<const char*>* g_PlayTrace = nullptr;
+void (*g_SubStepHook)() = nullptr;
 
 namespace {
 
+// Calls the sub-step hook once: where the sub-step ends, or earlier when asked.
+struct SubStepEnd {
+  bool called = false;
+  void operator()() {
+    if (!called && g_SubStepHook) g_SubStepHook();
+    called = true;
+  }
+  ~SubStepEnd() { (*this)(); }
+};
 
 // Both arrows of an axis cancel, as the live reader counts them (left does not win over right).
 int DirectionNumberFromBits(uint16_t dir) {
@@ -173,6 +183,7 @@ bool GameScene::RunSubStep(int d, int subSteps) {
   } else {
     g_InputLog.Record(g_Pad);
   }
+  SubStepEnd ended;
 
   PlayTrace("c");
   h.TickContactTimers();
@@ -241,6 +252,7 @@ bool GameScene::RunSubStep(int d, int subSteps) {
     if (!TakeResult(CheckItemZones(h, g_Items))) return false;
   }
   if (d == subSteps) {
+    ended();
     PlayTrace("q");
     DrawPlay(0, 1);
     return false;

@@ -1,6 +1,6 @@
 // The replay's promise: an attempt recorded from scripted input, saved with F1 through the save
 // dialog and the stage writer, loaded as the title loads it and played back in replay mode, gives the
-// same state frame after frame.
+// same state of every object after every sub-step.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,6 +21,7 @@
 #include "platform/keys.h"
 #include "stage/stage_file.h"
 #include "stage/stage_loader.h"
+#include "sub_step_hashes.h"
 
 namespace {
 
@@ -101,20 +102,6 @@ class ReplayTest : public GameTest, public ::testing::WithParamInterface<int> {
     for (int i = 0; i < 200 && play.scene.m_nState != GAMESTATE_PLAY; ++i) play.scene.Update();
     ASSERT_EQ(play.scene.m_nState, GAMESTATE_PLAY);
   }
-  // The state of every object after a frame.
-  uint64_t StateHashNow() {
-    StateHash s;
-    HashPlayer(s, g_Player);
-    for (const Character& c : g_CharaList) HashCharacter(s, c);
-    for (const Shot& o : g_Player.m_Shots) HashShot(s, o);
-    for (const Shot& o : play.scene.m_ShotList) HashShot(s, o);
-    for (const Item& o : g_Items) HashItem(s, o);
-    HashAxis(s, play.scene.m_ScrollX);
-    HashAxis(s, play.scene.m_ScrollY);
-    s.Add(play.scene.m_dwSwitch);
-    s.Add(play.scene.m_nPointGot);
-    return s.h;
-  }
   // The scripted input of frame f: walk right, jumps, a stretch of left, both arrows.
   static void Input(int f) {
     uint16_t dir = 0, buttons = 0;
@@ -127,25 +114,25 @@ class ReplayTest : public GameTest, public ::testing::WithParamInterface<int> {
     g_Pad.wButton = buttons;
     g_Pad.nDirNumber = 5 - !!(dir & PAD_LEFT) + !!(dir & PAD_RIGHT);
   }
+  // The state of the scene after each sub-step of the frames played.
   std::vector<uint64_t> Record(int frames) {
-    std::vector<uint64_t> hashes;
+    subSteps.Take();
     for (int f = 0; f < frames && play.scene.m_nState == GAMESTATE_PLAY; ++f) {
       Input(f);
       play.scene.Update();
-      if (play.scene.m_nState == GAMESTATE_PLAY) hashes.push_back(StateHashNow());
     }
-    return hashes;
+    return subSteps.Take();
   }
   std::vector<uint64_t> Replay(int frames) {
-    std::vector<uint64_t> hashes;
+    subSteps.Take();
     for (int f = 0; f < frames && play.scene.m_nState == GAMESTATE_PLAY; ++f) {
       g_Pad.wDir = 0;
       g_Pad.wButton = 0;
       play.scene.Update();
-      if (play.scene.m_nState == GAMESTATE_PLAY) hashes.push_back(StateHashNow());
     }
-    return hashes;
+    return subSteps.Take();
   }
+  SubStepHashes subSteps;
 };
 
 TEST_P(ReplayTest, AnAttemptSavedWithF1PlaysBackTheSame) {
@@ -160,8 +147,8 @@ TEST_P(ReplayTest, AnAttemptSavedWithF1PlaysBackTheSame) {
   StartPlay();
   ASSERT_FALSE(g_CharaList.empty());
   const std::vector<uint64_t> recorded = Record(300);
-  ASSERT_GT(recorded.size(), 100u);
-  ASSERT_EQ(g_InputLog.m_Words.size(), recorded.size() * size_t(g_StageHeader.nSubSteps));
+  ASSERT_EQ(recorded.size(), 300u * g_StageHeader.nSubSteps);
+  ASSERT_EQ(g_InputLog.m_Words.size(), recorded.size());
 
   // F1, a stall while the dialog is open, the real writer.
   plat::headless::ScriptFileDialog(true, "user_data\\rplx\\attempt.rplxk411");
@@ -190,11 +177,11 @@ TEST_P(ReplayTest, AnAttemptSavedWithF1PlaysBackTheSame) {
   g_PlayMode = PLAYMODE_REPLAY;
   StartPlay();
   const std::vector<uint64_t> replayed = Replay(400);
-  EXPECT_EQ(replayed, recorded);
+  EXPECT_EQ(FirstDifference(recorded, replayed), "");
   EXPECT_EQ(play.scene.m_nState, GAMESTATE_FADEOUT) << "the end of the log";
   // The second run after the log ran out is the same again.
   StartPlay();
-  EXPECT_EQ(Replay(400), recorded);
+  EXPECT_EQ(FirstDifference(recorded, Replay(400)), "");
 }
 
 // Dying and starting again slides the lost attempt into the previous log; F2 saves it, and its replay
@@ -213,7 +200,7 @@ TEST_F(ReplayDeathTest, F2AfterADeathSavesTheAttemptJustLost) {
   ASSERT_EQ(ReadStageFile(StageGlobals(nullptr), "data\\通常1-1.stgxk411", false), 1);
   StartPlay();
   const std::vector<uint64_t> lost = Record(600);
-  ASSERT_GT(lost.size(), 80u) << "the walk and the death animation";
+  ASSERT_GT(lost.size(), 80u * g_StageHeader.nSubSteps) << "the walk and the death animation";
   ASSERT_NE(play.scene.m_nState, GAMESTATE_PLAY) << "the hero died and the stage was set up again";
   ASSERT_EQ(play.scene.m_nState, GAMESTATE_INTRO);
   const std::vector<uint32_t> words = g_PrevInputLog.m_Words;
@@ -230,7 +217,9 @@ TEST_F(ReplayDeathTest, F2AfterADeathSavesTheAttemptJustLost) {
   EXPECT_EQ(g_InputLog.m_Words, words);
   g_PlayMode = PLAYMODE_REPLAY;
   StartPlay();
-  EXPECT_EQ(Replay(600), lost);
+  const std::vector<uint64_t> replayed = Replay(600);
+  EXPECT_EQ(FirstDifference(lost, replayed), "");
+  EXPECT_EQ(replayed.size(), words.size()) << "a hash for every word";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hero, ReplayTest, ::testing::Values(0, 1));
