@@ -21,6 +21,7 @@
 #include "game/input_log.h"
 #include "game/play_state.h"
 #include "platform/file.h"
+#include "platform/host/headless/frames.h"
 #include "platform/message.h"
 #include "stage/stage_file.h"
 
@@ -123,6 +124,8 @@ void BM_BuiltinStages(benchmark::State& state) {
     state.SkipWithError("start-up failed");
     return;
   }
+  // The headless host's copy and hash of each present serve the tests: a player's frame has neither.
+  plat::headless::SetCaptureFrames(false);
   for (auto _ : state) {
     g_Results.clear();
     for (const Stage& s : Stages()) g_Results.push_back({s.name, PlayReplay(s)});

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/host/headless/frames.h"
 #include "platform/pixel/ops.h"
 #include "support/temp_dir.h"
@@ -134,6 +136,57 @@ TEST(PresentFrames, HashesForEveryPresentPixelsForTheLastFew) {
   ASSERT_NE(headless::KeptFrame(3), nullptr);
   EXPECT_EQ(headless::KeptFrame(3)->At(0, 0), 0xFF000001u);
   headless::SetKeepFrames(8);
+}
+
+TEST(PresentFrames, HashTellsEveryWordAndItsPlace) {
+  // Seven words: every lane of the hash and a tail past the last whole group of four.
+  const std::vector<uint32_t> base = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u,
+                                      0xFFD0E0F0u, 0xFF000000u, 0xFFFFFFFFu};
+  const uint64_t h = headless::HashArgb(base.data(), base.size());
+  EXPECT_EQ(headless::HashArgb(std::vector<uint32_t>(base).data(), base.size()), h);
+  std::vector<uint64_t> seen = {h};
+  for (size_t i = 0; i < base.size(); ++i) {
+    std::vector<uint32_t> one = base;
+    one[i] ^= 1;  // the lowest blue bit
+    seen.push_back(headless::HashArgb(one.data(), one.size()));
+    if (i + 1 < base.size()) {
+      std::vector<uint32_t> swapped = base;
+      std::swap(swapped[i], swapped[i + 1]);
+      seen.push_back(headless::HashArgb(swapped.data(), swapped.size()));
+    }
+  }
+  seen.push_back(headless::HashArgb(base.data(), base.size() - 1));  // a word shorter
+  const std::vector<uint32_t> blank4(4, 0), blank8(8, 0);
+  seen.push_back(headless::HashArgb(blank4.data(), 4));
+  seen.push_back(headless::HashArgb(blank8.data(), 8));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "two different frames hash alike";
+}
+
+TEST(PresentFrames, CaptureOffStillCountsPresentsAndMovesTheClock) {
+  headless::ClearFrames();
+  pix::Buffer f;
+  ASSERT_TRUE(f.Allocate(2, 2, pix::Format::X8R8G8B8));
+  PresentFrame(f, nullptr);
+  headless::SetCaptureFrames(false);
+  EXPECT_EQ(headless::LastFrame(), nullptr);  // the kept frames go
+  const uint32_t t0 = TimeMs();
+  for (uint32_t i = 1; i <= 3; ++i) {
+    f.Set(0, 0, i);
+    PresentFrame(f, nullptr);
+  }
+  EXPECT_EQ(TimeMs() - t0, 50u);  // three frames at 60 a second
+  EXPECT_EQ(headless::PresentCount(), 4);
+  EXPECT_NE(headless::FrameHash(0), 0u);
+  EXPECT_EQ(headless::FrameHash(1), 0u);
+  EXPECT_EQ(headless::KeptFrame(3), nullptr);
+  EXPECT_EQ(headless::LastFrame(), nullptr);
+  headless::SetCaptureFrames(true);
+  f.Set(0, 0, 9);
+  PresentFrame(f, nullptr);
+  EXPECT_NE(headless::FrameHash(4), 0u);
+  ASSERT_NE(headless::LastFrame(), nullptr);
+  EXPECT_EQ(headless::LastFrame()->At(0, 0), 0xFF000009u);
 }
 
 TEST(PresentFrames, PngDumpHasItsChunks) {

@@ -15,6 +15,35 @@ std::deque<Frame> s_kept;  // the last presents, oldest first
 int s_keep = 8;
 Frame s_shown;           // the picture after a palette change
 bool s_refreshed = false;  // s_shown is newer than the last present
+bool s_capture = true;
+
+// FNV-1a over four interleaved lanes of words (word i feeds lane i % 4), folded into one at the
+// end: the lanes' multiplies overlap, where a single chain waited on each one in turn. Copies
+// the words to out on the way when out is given.
+template <bool kCopy>
+uint64_t HashLanes(const uint32_t* argb, size_t count, uint32_t* out) {
+  constexpr uint64_t kBasis = 1469598103934665603ull, kPrime = 1099511628211ull;
+  uint64_t lane[4] = {kBasis, kBasis, kBasis, kBasis};
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t v = argb[i + size_t(k)];
+      if (kCopy) out[i + size_t(k)] = v;
+      lane[k] = (lane[k] ^ v) * kPrime;
+    }
+  }
+  for (int k = 0; i < count; ++i, ++k) {
+    if (kCopy) out[i] = argb[i];
+    lane[k] = (lane[k] ^ argb[i]) * kPrime;
+  }
+  uint64_t h = kBasis ^ uint64_t(count);
+  for (uint64_t l : lane) h = (h ^ l ^ (l >> 29)) * kPrime;
+  return h;
+}
+
+uint64_t CopyAndHash(const uint32_t* argb, size_t count, uint32_t* out) {
+  return out ? HashLanes<true>(argb, count, out) : HashLanes<false>(argb, count, nullptr);
+}
 
 uint32_t Crc(uint32_t crc, const uint8_t* p, size_t n) {
   static uint32_t table[256];
@@ -48,12 +77,20 @@ void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
 
 void CaptureFrame(const uint32_t* argb, int w, int h, bool counted) {
   const size_t n = size_t(w) * size_t(h);
+  if (!s_capture) {
+    // Nothing kept, nothing hashed: a present still counts and moves the clock.
+    if (counted) {
+      s_hashes.push_back(0);
+      OnPresent();
+    }
+    return;
+  }
   if (!counted) {
     // A palette change: the picture shown changes, the presented frames stay as they were.
     s_shown.width = w;
     s_shown.height = h;
-    s_shown.argb.assign(argb, argb + n);
-    s_shown.hash = HashArgb(argb, n);
+    s_shown.argb.resize(n);
+    s_shown.hash = CopyAndHash(argb, n, s_shown.argb.data());
     s_refreshed = true;
     return;
   }
@@ -65,8 +102,8 @@ void CaptureFrame(const uint32_t* argb, int w, int h, bool counted) {
   }
   f.width = w;
   f.height = h;
-  f.argb.assign(argb, argb + n);
-  f.hash = HashArgb(argb, n);
+  f.argb.resize(n);
+  f.hash = CopyAndHash(argb, n, f.argb.data());
   s_hashes.push_back(f.hash);
   s_kept.push_back(std::move(f));
   s_refreshed = false;
@@ -93,6 +130,15 @@ void SetKeepFrames(int n) {
   while (int(s_kept.size()) > s_keep) s_kept.pop_front();
 }
 
+void SetCaptureFrames(bool on) {
+  s_capture = on;
+  if (!on) {
+    s_kept.clear();
+    s_shown = Frame{};
+    s_refreshed = false;
+  }
+}
+
 void ClearFrames() {
   s_hashes.clear();
   s_kept.clear();
@@ -100,14 +146,7 @@ void ClearFrames() {
   s_refreshed = false;
 }
 
-uint64_t HashArgb(const uint32_t* argb, size_t count) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < count; ++i) {
-    h ^= argb[i];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
+uint64_t HashArgb(const uint32_t* argb, size_t count) { return CopyAndHash(argb, count, nullptr); }
 
 bool WritePng(const Frame& f, const std::string& hostPath) {
   if (f.width <= 0 || f.height <= 0) return false;

@@ -32,7 +32,12 @@ const Frame* LastFrame();
 void SetKeepFrames(int n);
 void ClearFrames();
 
-// FNV-1a taken a 32-bit ARGB word at a time.
+// Off: presents still count and advance the clock, but keep no pixels and hash nothing
+// (FrameHash gives 0, LastFrame and KeptFrame null) - for benchmarks that measure the frame
+// itself. On by default; turning it off drops the kept frames.
+void SetCaptureFrames(bool on);
+
+// FNV-1a over 32-bit ARGB words in four interleaved lanes, folded with the count.
 uint64_t HashArgb(const uint32_t* argb, size_t count);
 // Writes a frame as PNG (RGB, stored blocks) or as a 24-bit BMP to a host path.
 bool WritePng(const Frame& f, const std::string& hostPath);
