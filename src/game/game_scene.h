@@ -97,6 +97,10 @@ class GameScene {
   // The play frame's parts: a sub-step (false when it ended the frame), the chara passes, the
   // hero, the shots, the results of hits and items.
   bool RunSubStep(int d, int subSteps);
+  // The charas' part of the sub-step's opening: contact timers, activation, the wake-up groups in
+  // view (into m_dwAwakeGroups), cleared contact flags and the saved position. True when a chara of
+  // the list is solid.
+  bool PrepareCharas();
   bool RunCharas(bool solid);
   bool TakesPart(Character& c, bool solid);
   bool RunHero();

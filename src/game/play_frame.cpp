@@ -64,6 +64,28 @@ void GameScene::RunShots(ShotList& list, bool swords) {
   }
 }
 
+// One walk instead of one per step: each step reads and writes its own chara only (the groups are
+// ORed together), and nothing between the steps reads a chara.
+bool GameScene::PrepareCharas() {
+  bool solids = false;
+  for (auto it = g_CharaList.begin(); it != g_CharaList.end(); ++it) {
+    if (auto next = std::next(it); next != g_CharaList.end()) next->Prefetch();
+    Character& c = *it;
+    solids |= c.m_Chara.cSolid == 1;
+    c.TickContactTimers();
+    if (IsSwitchOn(c.m_dwAppearMask)) {
+      c.m_bActive = c.IsOnScreen();
+      c.m_bInView = c.CollectGroupBits(&m_dwAwakeGroups);
+    } else {
+      c.m_bActive = 0;
+      c.m_bInView = 0;
+    }
+    c.ClearContactFlags();
+    c.SavePosition();
+  }
+  return solids;
+}
+
 bool GameScene::TakesPart(Character& c, bool solid) {
   return (c.m_Chara.cSolid == 1) == solid && !c.m_bDead && IsSwitchOn(c.m_dwAppearMask) && c.Appear(m_dwAwakeGroups);
 }
@@ -73,6 +95,7 @@ bool GameScene::RunCharas(bool solid) {
   CharaList& list = g_CharaList;
   // The next node is taken after a chara is done, so that charas it summoned are visited in this pass.
   for (auto it = list.begin(); it != list.end();) {
+    if (auto next = std::next(it); next != list.end()) next->Prefetch();
     Character& c = *it;
     if (!TakesPart(c, solid)) {
       ++it;
@@ -187,30 +210,19 @@ bool GameScene::RunSubStep(int d, int subSteps) {
 
   PlayTrace("c");
   h.TickContactTimers();
-  for (Character& c : g_CharaList) c.TickContactTimers();
 
   PlayTrace("d");
   h.m_bActive = 1;
   m_dwAwakeGroups = 0;
-  for (Character& c : g_CharaList) {
-    if (IsSwitchOn(c.m_dwAppearMask)) {
-      c.m_bActive = c.IsOnScreen();
-      c.m_bInView = c.CollectGroupBits(&m_dwAwakeGroups);
-    } else {
-      c.m_bActive = 0;
-      c.m_bInView = 0;
-    }
-  }
+  const bool solids = PrepareCharas();
   for (Item& item : g_Items) item.m_bActive = IsSwitchOn(item.m_dwSwitchMask) ? item.IsOnScreen() : 0;
   ActivateShots(h.m_Shots);
   ActivateShots(m_ShotList);
 
   PlayTrace("e");
   h.ClearContactFlags();
-  for (Character& c : g_CharaList) c.ClearContactFlags();
   h.SavePosition();
   h.SaveFacing();
-  for (Character& c : g_CharaList) c.SavePosition();
 
   PlayTrace("f");
   m_ScrollX.Step();
@@ -225,7 +237,8 @@ bool GameScene::RunSubStep(int d, int subSteps) {
     } index{*this};
     if (!h.m_bDead) {
       PlayTrace("h");
-      if (!RunCharas(true)) return false;
+      // With no solid chara the solid pass would visit nobody (and summon nothing): it is skipped.
+      if (solids && !RunCharas(true)) return false;
       IndexSolids();
       if (!h.m_bDead) {
         PlayTrace("j");

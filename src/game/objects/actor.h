@@ -116,7 +116,6 @@ class Actor : public GameObject {
   int32_t m_nCarrierId = 0;
   double m_rcCarrier[4] = {};
   double m_rcSaved[4] = {};
-  CharaData m_Chara;
   int32_t m_nHP = 0;
   int32_t m_nHPBarTime = 0;
   double m_dHPBarChange = 0;
@@ -131,6 +130,8 @@ class Actor : public GameObject {
   int32_t m_HurtBox[4] = {}, m_HurtBoxBase[4] = {};
   BodyHandle m_Body;
   IndexMark m_SolidMark;
+  // Last: only its head is read in play, its pages only at set-up.
+  CharaData m_Chara;
 };
 
 // Sub-steps until a jump of initial speed v reaches its apex, plus one frame.

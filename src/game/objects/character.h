@@ -74,8 +74,19 @@ class Character : public Actor {
   void StartAttackAnim(const ActionState& s);
   void PlaySoundNear(const Player& h, int graphic, int mode) const;
 
+  // Asks for the cache lines the sub-step's walks read (the object and actor fields up to the chara
+  // data's head, and this class's own fields before the carried item), ahead of the visit.
+  void Prefetch() const {
+    const char* p = reinterpret_cast<const char*>(this);
+    const char* hotEnd = reinterpret_cast<const char*>(&m_Chara) + 40;
+    for (const char* q = p; q < hotEnd; q += 64) __builtin_prefetch(q);
+    const char* own = reinterpret_cast<const char*>(&m_nPatternFlag);
+    const char* ownEnd = reinterpret_cast<const char*>(&m_CarriedItem);
+    for (const char* q = own; q < ownEnd; q += 64) __builtin_prefetch(q);
+    __builtin_prefetch(ownEnd - 1);
+  }
+
   int32_t m_nPatternFlag = 0;  // the charge has aimed; the boss's vertical direction
-  Item m_CarriedItem;          // given when it dies; all zero when it carries none
   uint32_t m_dwAppearMask = 0;
   uint32_t m_dwGroupMask = 0;
   int32_t m_nGroup = 0;
@@ -93,6 +104,8 @@ class Character : public Actor {
   int32_t m_bAppeared = 0;
   int32_t m_bJumped = 0;  // later jumps pay their cost
   OwnList<ActionState> m_pActions;
+  // Last, away from what every sub-step reads: given when it dies; all zero when it carries none.
+  Item m_CarriedItem;
 };
 
 // The charas in play, by value: nodes keep their addresses, which the faction lists hold.
