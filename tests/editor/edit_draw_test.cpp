@@ -1,5 +1,7 @@
 // The editor screen through the blits it asks for, and the pictures it presents.
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "editor_fixture.h"
 #include "platform/present/present.h"
@@ -194,6 +196,94 @@ TEST_F(EditDrawTest, EveryStageEditShowsInTheFlagRowOnTheNextFrame) {
     ASSERT_EQ(Editor()->m_nMode, EDITMODE_MENU);
     EnterLayer();
     EXPECT_FALSE(flagShown(5));
+    Tap(kVkX);
+  }
+}
+
+// Map edits through the mouse that add or take away a switch or a group show in the flag row on the
+// next frame: stamps of items and charas, the eraser, pastes on a stage cell and the undo.
+TEST_F(EditDrawTest, MapEditsShowInTheFlagRowOnTheNextFrame) {
+  // Switch 5 in the top line, group slot 0 (group 8) in the bottom line.
+  auto marks = [&] {
+    BlitLog log;
+    Frame();
+    const std::vector<BlitRecord> sp = log.From(29);
+    return std::make_pair(Has(sp, 24 + 16 * 4, 24, 528, 352), Has(sp, 24, 40, 528, 352));
+  };
+  auto mouse = [&](int x, int y, bool left) {
+    plat::headless::SetMouse(x, y, left, false);
+    Frame();
+  };
+  auto click = [&](int column, int row) {
+    mouse(32 + 16 * column + 8, 112 + 16 * row + 8, true);
+    mouse(32 + 16 * column + 8, 112 + 16 * row + 8, false);
+  };
+  auto stroke = [&](int column, int row) {
+    mouse(32 + 16 * column + 8, 112 + 16 * row + 8, true);
+    click(column, row);
+  };
+  // Palette entry n into the brush with the pen.
+  auto pen = [&](int n) {
+    Click(15);
+    mouse(448 + 32 * (n / 13) + 5, 64 + 32 * (n % 13) + 5, true);
+    mouse(448 + 32 * (n / 13) + 5, 64 + 32 * (n % 13) + 5, false);
+  };
+  // Cell (4, 3)'s part into a clipboard (copy button n) and pasted on cell (3, 3) (paste button n + 1).
+  auto paste = [&](int n) {
+    Click(18);
+    click(4, 3);
+    Click(n);
+    click(3, 3);
+    Click(n + 1);
+  };
+  CellAt(g_Palette, 9).item = SwitchItem(1, 5);
+  CellAt(g_Palette, 10).chara = Chara(3, 0, 0, 0, 8);
+  struct Case {
+    const char* name;
+    int layer;  // the main menu's line: 1 charas, 2 items
+    std::function<void()> setup, edit;
+    std::pair<bool, bool> before, after;  // switch 5 and group slot 0 shown
+  };
+  const std::pair<bool, bool> none{false, false}, flag{true, false}, slot{false, true};
+  const std::vector<Case> cases = {
+      {"item stamp", 2, [] {}, [&] { pen(9); stroke(3, 3); }, none, flag},
+      {"chara stamp", 1, [] {}, [&] { pen(10); stroke(3, 3); }, none, slot},
+      {"eraser", 2, [&] { At(3, 3).item = SwitchItem(1, 5); }, [&] { pen(0); stroke(3, 3); }, flag, none},
+      {"item paste B", 2,
+       [&] {
+         At(3, 3).item = SwitchItem(1, 5);
+         At(4, 3).item = SwitchItem(0, 0);
+       },
+       [&] { paste(27); }, flag, none},
+      {"chara paste A", 1,
+       [&] {
+         At(3, 3).chara = Chara(3, 0, 0, 0, 8);
+         At(4, 3).chara = Chara(5);
+       },
+       [&] { paste(25); }, slot, none},
+      {"undo", 2, [] {},
+       [&] {
+         pen(9);
+         stroke(3, 3);
+         EXPECT_EQ(marks(), flag);
+         Click(11);
+       },
+       none, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Cell& cell : g_StageGrid) {
+      cell.item = ItemData{};
+      cell.chara.cGroup = 0;
+    }
+    c.setup();
+    BumpEditCounter();
+    EnterLayer(c.layer);
+    // The row as it stands is scanned and kept before the edit.
+    EXPECT_EQ(marks(), c.before);
+    c.edit();
+    EXPECT_EQ(marks(), c.after);
+    mouse(630, 470, false);
     Tap(kVkX);
   }
 }
