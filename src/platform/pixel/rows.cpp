@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(OSTRELLE_PIXEL_AVX2_BUILT)
+#include <immintrin.h>
+#endif
 
 namespace plat::pix::rows {
 
@@ -267,5 +270,175 @@ void CopyMasked32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint
 
 }  // namespace sse2
 #endif
+
+#if defined(OSTRELLE_PIXEL_AVX2_BUILT)
+// ---- AVX2: 32 bytes per step; what is left of a row goes the SSE2 way ----
+#define OSTRELLE_AVX2 __attribute__((target("avx2")))
+namespace avx2 {
+namespace {
+
+OSTRELLE_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+OSTRELLE_AVX2 inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+// Where m is all ones b, else a (m's lanes are all ones or all zeros).
+OSTRELLE_AVX2 inline __m256i Select(__m256i a, __m256i b, __m256i m) { return _mm256_blendv_epi8(a, b, m); }
+
+OSTRELLE_AVX2 inline __m256i Equal8(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
+OSTRELLE_AVX2 inline __m256i Equal16(__m256i a, __m256i b) { return _mm256_cmpeq_epi16(a, b); }
+
+// Keyed copy of 8- or 16-bit pixels: key is the pixel in every lane, Equal compares lanes.
+template <class T, __m256i (*Equal)(__m256i, __m256i), void (*Tail)(T*, const T*, int, uint32_t, int, ptrdiff_t, ptrdiff_t)>
+OSTRELLE_AVX2 void Keyed(T* dst, const T* src, int n, uint32_t key, __m256i k, int rows, ptrdiff_t dstPitch,
+                         ptrdiff_t srcPitch) {
+  constexpr int kLanes = 32 / sizeof(T);
+  for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+      const __m256i v = Load(src + i);
+      Store(dst + i, Select(v, Load(dst + i), Equal(v, k)));
+    }
+    if (i < n) Tail(dst + i, src + i, n - i, key, 1, 0, 0);
+  }
+}
+
+}  // namespace
+
+OSTRELLE_AVX2 void CopyKeyed8(uint8_t* dst, const uint8_t* src, int n, uint32_t key, int rows, ptrdiff_t dstPitch,
+                              ptrdiff_t srcPitch) {
+  Keyed<uint8_t, Equal8, sse2::CopyKeyed8>(dst, src, n, key, _mm256_set1_epi8(char(key)), rows, dstPitch, srcPitch);
+}
+
+OSTRELLE_AVX2 void CopyKeyed16(uint16_t* dst, const uint16_t* src, int n, uint32_t key, int rows,
+                               ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
+  Keyed<uint16_t, Equal16, sse2::CopyKeyed16>(dst, src, n, key, _mm256_set1_epi16(short(key)), rows, dstPitch,
+                                              srcPitch);
+}
+
+OSTRELLE_AVX2 void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32_t key, int rows,
+                               ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
+  const __m256i k = _mm256_set1_epi32(int(key & 0xFFFFFFu)), rgb = _mm256_set1_epi32(0xFFFFFF);
+  for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      const __m256i v = Load(src + i);
+      Store(dst + i, Select(v, Load(dst + i), _mm256_cmpeq_epi32(_mm256_and_si256(v, rgb), k)));
+    }
+    if (i < n) sse2::CopyKeyed32(dst + i, src + i, n - i, key);
+  }
+}
+
+OSTRELLE_AVX2 void Fill16(uint16_t* dst, int n, uint16_t v) {
+  const __m256i c = _mm256_set1_epi16(short(v));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) Store(dst + i, c);
+  sse2::Fill16(dst + i, n - i, v);
+}
+
+OSTRELLE_AVX2 void Fill32(uint32_t* dst, int n, uint32_t v) {
+  const __m256i c = _mm256_set1_epi32(int(v));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) Store(dst + i, c);
+  sse2::Fill32(dst + i, n - i, v);
+}
+
+OSTRELLE_AVX2 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows,
+                                ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
+  const __m256i k = _mm256_set1_epi32(int(keep)), full = _mm256_set1_epi32(255), one = _mm256_set1_epi32(0x01000000);
+  // Alpha + 1 has a top byte of 0 (opaque) or 1 (clear) unless the texel is partly transparent.
+  __m256i partial = _mm256_setzero_si256();
+  bool partialTail = false;
+  for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      const __m256i v = Load(src + i);
+      partial = _mm256_or_si256(partial, _mm256_add_epi32(v, one));
+      Store(dst + i, Select(Load(dst + i), _mm256_and_si256(v, k), _mm256_cmpeq_epi32(_mm256_srli_epi32(v, 24), full)));
+    }
+    if (i < n) partialTail |= sse2::CopyOpaque32(dst + i, src + i, n - i, keep);
+  }
+  const __m256i marked = _mm256_and_si256(partial, _mm256_set1_epi32(int(0xFE000000u)));
+  return partialTail || _mm256_movemask_epi8(_mm256_cmpeq_epi32(marked, _mm256_setzero_si256())) != -1;
+}
+
+OSTRELLE_AVX2 void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i v = Load(src + i);
+    Store(dst + i, Select(Load(dst + i), v, _mm256_srai_epi16(v, 15)));
+  }
+  sse2::CopyAlphaBit16(dst + i, src + i, n - i);
+}
+
+// The conversions of whole frames stay with the SSE2 loops.
+void CopyAlphaBit16To565(uint16_t* dst, const uint16_t* src, int n) { sse2::CopyAlphaBit16To565(dst, src, n); }
+void ToArgb16(uint32_t* dst, const uint16_t* src, int n, bool sixGreen) { sse2::ToArgb16(dst, src, n, sixGreen); }
+
+OSTRELLE_AVX2 void CopyMasked32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t set) {
+  const __m256i k = _mm256_set1_epi32(int(keep)), o = _mm256_set1_epi32(int(set));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) Store(dst + i, _mm256_or_si256(_mm256_and_si256(Load(src + i), k), o));
+  sse2::CopyMasked32(dst + i, src + i, n - i, keep, set);
+}
+
+}  // namespace avx2
+#undef OSTRELLE_AVX2
+#endif
+
+namespace {
+#if defined(OSTRELLE_PIXEL_AVX2_BUILT)
+bool AskAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+// Asked before main; a loop run earlier than that takes the SSE2 form, with the same results.
+const bool s_avx2 = AskAvx2();
+#else
+constexpr bool s_avx2 = false;
+#endif
+}  // namespace
+
+bool Avx2Supported() { return s_avx2; }
+
+#if defined(OSTRELLE_PIXEL_SSE2) && defined(OSTRELLE_PIXEL_AVX2_BUILT)
+#define OSTRELLE_FAST(call) return s_avx2 ? avx2::call : sse2::call
+const char* FastForm() { return s_avx2 ? "AVX2" : "SSE2"; }
+#elif defined(OSTRELLE_PIXEL_SSE2)
+#define OSTRELLE_FAST(call) return sse2::call
+const char* FastForm() { return "SSE2"; }
+#else
+#define OSTRELLE_FAST(call) return portable::call
+const char* FastForm() { return "portable"; }
+#endif
+
+namespace fast {
+void CopyKeyed8(uint8_t* dst, const uint8_t* src, int n, uint32_t key, int rows, ptrdiff_t dstPitch,
+                ptrdiff_t srcPitch) {
+  OSTRELLE_FAST(CopyKeyed8(dst, src, n, key, rows, dstPitch, srcPitch));
+}
+void CopyKeyed16(uint16_t* dst, const uint16_t* src, int n, uint32_t key, int rows, ptrdiff_t dstPitch,
+                 ptrdiff_t srcPitch) {
+  OSTRELLE_FAST(CopyKeyed16(dst, src, n, key, rows, dstPitch, srcPitch));
+}
+void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32_t key, int rows, ptrdiff_t dstPitch,
+                 ptrdiff_t srcPitch) {
+  OSTRELLE_FAST(CopyKeyed32(dst, src, n, key, rows, dstPitch, srcPitch));
+}
+void Fill16(uint16_t* dst, int n, uint16_t v) { OSTRELLE_FAST(Fill16(dst, n, v)); }
+void Fill32(uint32_t* dst, int n, uint32_t v) { OSTRELLE_FAST(Fill32(dst, n, v)); }
+bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows, ptrdiff_t dstPitch,
+                  ptrdiff_t srcPitch) {
+  OSTRELLE_FAST(CopyOpaque32(dst, src, n, keep, rows, dstPitch, srcPitch));
+}
+void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n) { OSTRELLE_FAST(CopyAlphaBit16(dst, src, n)); }
+void CopyAlphaBit16To565(uint16_t* dst, const uint16_t* src, int n) {
+  OSTRELLE_FAST(CopyAlphaBit16To565(dst, src, n));
+}
+void ToArgb16(uint32_t* dst, const uint16_t* src, int n, bool sixGreen) {
+  OSTRELLE_FAST(ToArgb16(dst, src, n, sixGreen));
+}
+void CopyMasked32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t set) {
+  OSTRELLE_FAST(CopyMasked32(dst, src, n, keep, set));
+}
+}  // namespace fast
+#undef OSTRELLE_FAST
 
 }  // namespace plat::pix::rows

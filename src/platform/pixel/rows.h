@@ -1,8 +1,9 @@
-// Row loops of the pixel core, in two forms with identical results: a portable scalar form
-// (branch-free selects) and an SSE2 form, several pixels per instruction. The build takes the
-// SSE2 form wherever the compiler targets SSE2 (every x86-64 build) unless
-// OSTRELLE_PORTABLE_PIXELS is defined; `rows::fast` names the form in use. Both forms are always
-// built where SSE2 exists, so tests can hold them against each other.
+// Row loops of the pixel core, in forms with identical results: a portable scalar form
+// (branch-free selects), an SSE2 form (four 32-bit pixels per instruction) and, on x86-64, an
+// AVX2 form (eight). The build takes the SIMD forms wherever the compiler targets SSE2 (every
+// x86-64 build) unless OSTRELLE_PORTABLE_PIXELS is defined; `rows::fast` runs the best of them:
+// AVX2 where the processor has it (asked once at start-up), else SSE2. Every form is always built
+// where SSE2 exists, so tests can hold them against each other.
 //
 // No loop here allows its source and destination rows to overlap.
 #pragma once
@@ -13,6 +14,10 @@
 
 #if defined(__SSE2__) && !defined(OSTRELLE_PORTABLE_PIXELS)
 #define OSTRELLE_PIXEL_SSE2 1
+#endif
+// The AVX2 form is built for a target chosen per function, so the rest of the build stays SSE2.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define OSTRELLE_PIXEL_AVX2_BUILT 1
 #endif
 
 namespace plat::pix::rows {
@@ -50,7 +55,21 @@ namespace sse2 {
 OSTRELLE_PIXEL_ROWS
 }
 #endif
+#if defined(OSTRELLE_PIXEL_AVX2_BUILT)
+// Runs only where Avx2Supported() holds.
+namespace avx2 {
+OSTRELLE_PIXEL_ROWS
+}
+#endif
+// The loops in use: AVX2 or SSE2 (as the processor allows) or portable.
+namespace fast {
+OSTRELLE_PIXEL_ROWS
+}
 #undef OSTRELLE_PIXEL_ROWS
+
+// Whether this processor runs the AVX2 form; the name of the form `fast` runs.
+bool Avx2Supported();
+const char* FastForm();
 
 // The row `pitch` bytes after p.
 template <class T>
@@ -78,11 +97,5 @@ class SampleSteps {
   static int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
   int64_t den2_, q_, r_, dq_, dr_;
 };
-
-#if defined(OSTRELLE_PIXEL_SSE2)
-namespace fast = sse2;
-#else
-namespace fast = portable;
-#endif
 
 }  // namespace plat::pix::rows

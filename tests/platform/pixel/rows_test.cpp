@@ -62,43 +62,83 @@ auto NoResult(F f) {
   };
 }
 
-TEST(PixelRows, PortableAndSse2LoopsAgreeForEveryWidthAndTail) {
-  Compare<uint8_t>("keyed 8", NoResult(portable::CopyKeyed8), NoResult(sse2::CopyKeyed8), {0, 7, 255});
-  Compare<uint16_t>("keyed 16", NoResult(portable::CopyKeyed16), NoResult(sse2::CopyKeyed16), {0, 0xF81F, 0x7C1F});
-  // 32-bit keys compare the colour bits only: a key with a top byte matches pixels without one.
-  Compare<uint32_t>("keyed 32", NoResult(portable::CopyKeyed32), NoResult(sse2::CopyKeyed32),
-                    {0xFF00FF, 0xFFFF00FFu, 0x80FF00FFu, 0});
-  // Texel alphas 0, 255 and partial ones; kept bits for X8R8G8B8 and A8R8G8B8 targets.
-  for (uint32_t keep : {0xFFFFFFu, 0xFFFFFFFFu}) {
-    auto opaque = [keep](auto copy) {
-      return [copy, keep](uint32_t* d, const uint32_t* s, int n, uint32_t, int rows, ptrdiff_t dp, ptrdiff_t sp) {
-        return copy(d, s, n, keep, rows, dp, sp);
-      };
-    };
-    Compare<uint32_t>("opaque 32", opaque(portable::CopyOpaque32), opaque(sse2::CopyOpaque32),
-                      {0x00FF00FFu, 0xFF123456u, 0xFFFFFFFFu, 0x80FFFFFFu, 0x01000000u});
+// One SIMD form of the loops: the SSE2 loops, the AVX2 loops (where this processor has them)
+// and the loops the program runs.
+struct Form {
+  const char* name;
+  bool runs;
+  decltype(&portable::CopyKeyed8) keyed8;
+  decltype(&portable::CopyKeyed16) keyed16;
+  decltype(&portable::CopyKeyed32) keyed32;
+  decltype(&portable::CopyOpaque32) opaque32;
+  decltype(&portable::CopyAlphaBit16) alphaBit16;
+  decltype(&portable::CopyAlphaBit16To565) alphaBit16To565;
+  decltype(&portable::CopyMasked32) masked32;
+  decltype(&portable::Fill16) fill16;
+  decltype(&portable::Fill32) fill32;
+};
+#define OSTRELLE_FORM(ns, runs)                                                                              \
+  Form {                                                                                                     \
+    #ns, runs, ns::CopyKeyed8, ns::CopyKeyed16, ns::CopyKeyed32, ns::CopyOpaque32, ns::CopyAlphaBit16,       \
+        ns::CopyAlphaBit16To565, ns::CopyMasked32, ns::Fill16, ns::Fill32                                    \
   }
-  Compare<uint16_t>("alpha bit 16",
-                    EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { portable::CopyAlphaBit16(d, s, n); }),
-                    EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { sse2::CopyAlphaBit16(d, s, n); }),
-                    {0, 0x8000, 0x7FFF});
-  Compare<uint16_t>(
-      "alpha bit 16 to 565",
-      EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { portable::CopyAlphaBit16To565(d, s, n); }),
-      EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { sse2::CopyAlphaBit16To565(d, s, n); }),
-      {0, 0x8000, 0xFFFF});
-  Compare<uint32_t>(
-      "masked 32", EachRow([](uint32_t* d, const uint32_t* s, int n, uint32_t k) {
-        portable::CopyMasked32(d, s, n, k, 0xFF000000u);
-      }),
-      EachRow([](uint32_t* d, const uint32_t* s, int n, uint32_t k) { sse2::CopyMasked32(d, s, n, k, 0xFF000000u); }),
-      {0xFFFFFFu, 0xFFFFFFFFu});
-  Compare<uint16_t>(
-      "fill 16", EachRow([](uint16_t* d, const uint16_t*, int n, uint32_t v) { portable::Fill16(d, n, uint16_t(v)); }),
-      EachRow([](uint16_t* d, const uint16_t*, int n, uint32_t v) { sse2::Fill16(d, n, uint16_t(v)); }), {0, 0xF81F});
-  Compare<uint32_t>(
-      "fill 32", EachRow([](uint32_t* d, const uint32_t*, int n, uint32_t v) { portable::Fill32(d, n, v); }),
-      EachRow([](uint32_t* d, const uint32_t*, int n, uint32_t v) { sse2::Fill32(d, n, v); }), {0, 0xFF00FF00u});
+const Form kForms[] = {
+    OSTRELLE_FORM(sse2, true),
+#if defined(OSTRELLE_PIXEL_AVX2_BUILT)
+    OSTRELLE_FORM(avx2, Avx2Supported()),
+#endif
+    OSTRELLE_FORM(fast, true),
+};
+#undef OSTRELLE_FORM
+
+TEST(PixelRows, PortableAndSimdLoopsAgreeForEveryWidthAndTail) {
+  for (const Form& f : kForms) {
+    if (!f.runs) continue;
+    SCOPED_TRACE(f.name);
+    Compare<uint8_t>("keyed 8", NoResult(portable::CopyKeyed8), NoResult(f.keyed8), {0, 7, 255});
+    Compare<uint16_t>("keyed 16", NoResult(portable::CopyKeyed16), NoResult(f.keyed16), {0, 0xF81F, 0x7C1F});
+    // 32-bit keys compare the colour bits only: a key with a top byte matches pixels without one.
+    Compare<uint32_t>("keyed 32", NoResult(portable::CopyKeyed32), NoResult(f.keyed32),
+                      {0xFF00FF, 0xFFFF00FFu, 0x80FF00FFu, 0});
+    // Texel alphas 0, 255 and partial ones; kept bits for X8R8G8B8 and A8R8G8B8 targets.
+    for (uint32_t keep : {0xFFFFFFu, 0xFFFFFFFFu}) {
+      auto opaque = [keep](auto copy) {
+        return [copy, keep](uint32_t* d, const uint32_t* s, int n, uint32_t, int rows, ptrdiff_t dp, ptrdiff_t sp) {
+          return copy(d, s, n, keep, rows, dp, sp);
+        };
+      };
+      Compare<uint32_t>("opaque 32", opaque(portable::CopyOpaque32), opaque(f.opaque32),
+                        {0x00FF00FFu, 0xFF123456u, 0xFFFFFFFFu, 0x80FFFFFFu, 0x01000000u});
+    }
+    const auto alphaBit = f.alphaBit16, alphaBit565 = f.alphaBit16To565;
+    Compare<uint16_t>(
+        "alpha bit 16",
+        EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { portable::CopyAlphaBit16(d, s, n); }),
+        EachRow([alphaBit](uint16_t* d, const uint16_t* s, int n, uint32_t) { alphaBit(d, s, n); }),
+        {0, 0x8000, 0x7FFF});
+    Compare<uint16_t>(
+        "alpha bit 16 to 565",
+        EachRow([](uint16_t* d, const uint16_t* s, int n, uint32_t) { portable::CopyAlphaBit16To565(d, s, n); }),
+        EachRow([alphaBit565](uint16_t* d, const uint16_t* s, int n, uint32_t) { alphaBit565(d, s, n); }),
+        {0, 0x8000, 0xFFFF});
+    const auto masked = f.masked32;
+    Compare<uint32_t>("masked 32", EachRow([](uint32_t* d, const uint32_t* s, int n, uint32_t k) {
+                        portable::CopyMasked32(d, s, n, k, 0xFF000000u);
+                      }),
+                      EachRow([masked](uint32_t* d, const uint32_t* s, int n, uint32_t k) {
+                        masked(d, s, n, k, 0xFF000000u);
+                      }),
+                      {0xFFFFFFu, 0xFFFFFFFFu});
+    const auto fill16 = f.fill16;
+    const auto fill32 = f.fill32;
+    Compare<uint16_t>(
+        "fill 16", EachRow([](uint16_t* d, const uint16_t*, int n, uint32_t v) { portable::Fill16(d, n, uint16_t(v)); }),
+        EachRow([fill16](uint16_t* d, const uint16_t*, int n, uint32_t v) { fill16(d, n, uint16_t(v)); }),
+        {0, 0xF81F});
+    Compare<uint32_t>(
+        "fill 32", EachRow([](uint32_t* d, const uint32_t*, int n, uint32_t v) { portable::Fill32(d, n, v); }),
+        EachRow([fill32](uint32_t* d, const uint32_t*, int n, uint32_t v) { fill32(d, n, v); }), {0, 0xFF00FF00u});
+  }
 }
 
 #endif
