@@ -249,6 +249,76 @@ TEST_F(EditMapTest, FillTilesTheBrushFromTheClickedCellInsideTheWalls) {
   EXPECT_GE(TakeCloseRequests(), 1);
 }
 
+TEST_F(EditMapTest, FillCoversAWholeUniform512By512Stage) {
+  plat::fault::ArmValue("mem.avail", int64_t{8} << 30);
+  ASSERT_TRUE(ResizeStageWidth(g_StageHeader, g_StageGrid, 512, &g_UndoGrid));
+  ASSERT_TRUE(ResizeStageHeight(g_StageHeader, g_StageGrid, 512, &g_UndoGrid));
+  for (Cell& c : g_StageGrid) c.block = BlockData{};
+  EnterLayer(EDITMODE_BLOCK);
+  EditScene* e = Editor();
+  Click(16);
+  EditWork& w = g_EditWork;
+  w.nBrushW = 3;
+  w.nBrushH = 2;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 3; ++j) w.BrushBlock[i][j] = Block(30 + 3 * i + j);
+  // From the centre: stage cell (256, 256).
+  e->m_nScrollX = 246;
+  e->m_nScrollY = 249;
+  AtCell(10, 7, true);
+  AtCell(10, 7, false);
+  int wrong = 0;
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x)
+      wrong += StageCell(x, y).block.cGraphic != 30 + 3 * (((y - 256) % 2 + 2) % 2) + ((x - 256) % 3 + 3) % 3;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(e->m_lpFillMap, nullptr);
+}
+
+// A stage made smaller keeps the anchor of an earlier selection; a copy from it to a cell of the new
+// stage takes only the cells inside the stage: the columns past its last one are skipped, the rows past
+// its last row end the copy.
+TEST_F(EditMapTest, AnAreaCopyFromAnAnchorOutsideTheStageTakesOnlyItsCells) {
+  ASSERT_TRUE(ResizeStageWidth(g_StageHeader, g_StageGrid, 64, &g_UndoGrid));
+  ASSERT_TRUE(ResizeStageHeight(g_StageHeader, g_StageGrid, 32, &g_UndoGrid));
+  EnterLayer(EDITMODE_BLOCK);
+  EditScene* e = Editor();
+  plat::headless::SetTimeMs(100000);
+  e->m_nScrollX = 40;
+  e->m_nScrollY = 15;
+  AtCell(10, 5, false, true);  // the anchor on (50, 20)
+  AtCell(10, 5, false, false);
+  ASSERT_EQ(g_EditWork.nAnchorX, 50);
+  ASSERT_EQ(g_EditWork.nAnchorY, 20);
+  Tap(kVkX);
+  ASSERT_TRUE(ResizeStageWidth(g_StageHeader, g_StageGrid, 32, &g_UndoGrid));
+  ASSERT_TRUE(ResizeStageHeight(g_StageHeader, g_StageGrid, 15, &g_UndoGrid));
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 32; ++x) {
+      StageCell(x, y).block = Block(x + 1);
+      StageCell(x, y).block.cSwitch = static_cast<int8_t>(y);
+    }
+  e->m_nScrollX = e->m_nScrollY = 0;
+  EnterLayer(EDITMODE_BLOCK);
+  EditWork& w = g_EditWork;
+  for (auto& row : w.BrushBlock)
+    for (BlockData& b : row) b = Block(99);
+  // Pressed outside the view, released on (5, 5): 20 x 15 cells that end at the anchor, x 31..50, y 6..20.
+  At(400, 200, false, true);
+  AtCell(5, 5, false, true);
+  AtCell(5, 5, false, false);
+  ASSERT_EQ(w.nBrushW, 20);
+  ASSERT_EQ(w.nBrushH, 15);
+  for (int i = 0; i < 15; ++i)
+    for (int j = 0; j < 20; ++j) {
+      const bool inside = j == 0 && i < 9;
+      EXPECT_EQ(w.BrushBlock[i][j].cGraphic, inside ? 32 : 99) << j << "," << i;
+      if (inside) {
+        EXPECT_EQ(w.BrushBlock[i][j].cSwitch, 6 + i);
+      }
+    }
+}
+
 TEST_F(EditMapTest, FacingFlipsBitZeroOfAnyCellsChara) {
   EnterLayer(EDITMODE_CHARA);
   Editor()->m_nTool = EDITTOOL_FACING;
