@@ -1,6 +1,7 @@
 // Fixed-seed random runs of map editing through the mouse and keys, the stage compared after every step
 // against a plain model of the grid: pen strokes, fills and undos on the block layer; then every layer
-// with the one-hero rule, facing flips, area copies and their stamps, clipboard pastes and scrolling.
+// with the one-hero rule, facing flips, area copies and their stamps, clipboard pastes, double right
+// clicks and scrolling.
 #include <algorithm>
 #include <optional>
 #include <random>
@@ -425,7 +426,7 @@ TEST_F(EditModelAllLayersTest, RandomEditsOnEveryLayerMatchAPlainModel) {
   };
 
   for (int step = 0; step < 400; ++step) {
-    const int what = pick(23);
+    const int what = pick(24);
     int col = pick(20), row = pick(15);
     std::string did;
     if (what < 2) {
@@ -546,6 +547,39 @@ TEST_F(EditModelAllLayersTest, RandomEditsOnEveryLayerMatchAPlainModel) {
       Click(n);
       m.Scroll(dx[n], dy[n]);
       did = "scroll button " + std::to_string(n);
+    } else if (what == 23) {
+      // A double right click with the pen or the fill: its first click copies the cell into the brush, the
+      // second opens the cell when its part is present; then a left click on another cell, which only
+      // closes that panel, else is the tool's.
+      const bool fill = pick(2);
+      Click(fill ? 16 : 15);
+      if (fill) m.layer = 0;
+      if (pick(2)) presentCell(&col, &row);
+      plat::headless::AdvanceMs(1000);
+      AtCell(col, row, false, true);
+      AtCell(col, row, false, false);
+      m.anchorX = m.scrollX + col;
+      m.anchorY = m.scrollY + row;
+      m.CopyArea(m.anchorX, m.anchorY, false, false);
+      AtCell(col, row, false, true);
+      AtCell(col, row, false, false);
+      const bool opened = m.Present(m.anchorX, m.anchorY);
+      if (!opened) m.anchorX = m.anchorY = -1;
+      EXPECT_EQ(Editor()->m_nPanel, opened ? 1 : 0) << "step " << step;
+      EXPECT_EQ(Editor()->m_bPenParamIn, opened ? 1 : 0) << "step " << step;
+      const int c = pick(20), r = pick(15);
+      AtCell(c, r, true);
+      AtCell(c, r, false);
+      if (opened) {
+        m.anchorX = m.anchorY = -1;
+      } else if (fill) {
+        m.Fill(m.scrollX + c, m.scrollY + r);
+      } else {
+        m.Snapshot();
+      }
+      EXPECT_EQ(Editor()->m_nPanel, 0) << "step " << step;
+      EXPECT_EQ(Editor()->m_bPenParamIn, 0) << "step " << step;
+      did = std::string("double click ") + (opened ? "opened" : "on nothing");
     } else {
       TakeSounds();
       Click(11);
@@ -556,12 +590,14 @@ TEST_F(EditModelAllLayersTest, RandomEditsOnEveryLayerMatchAPlainModel) {
     done.push_back(did);
     const std::string diff = Differences(m), brush = BrushDifferences(m);
     if (!diff.empty() || !brush.empty() || Editor()->m_nScrollX != m.scrollX || Editor()->m_nScrollY != m.scrollY ||
-        (Editor()->m_nUndoLayer != 0) != m.hasUndo) {
+        (Editor()->m_nUndoLayer != 0) != m.hasUndo || g_EditWork.nAnchorX != m.anchorX ||
+        g_EditWork.nAnchorY != m.anchorY) {
       std::string last;
       for (size_t i = done.size() > 6 ? done.size() - 6 : 0; i < done.size(); ++i) last += "\n  " + done[i];
       FAIL() << "step " << step << " after:" << last << "\ncells:" << diff << "\nbrush:" << brush << "\nscroll "
              << Editor()->m_nScrollX << "," << Editor()->m_nScrollY << " model " << m.scrollX << "," << m.scrollY
-             << "; undo " << Editor()->m_nUndoLayer << " model " << m.hasUndo;
+             << "; undo " << Editor()->m_nUndoLayer << " model " << m.hasUndo << "; anchor " << g_EditWork.nAnchorX
+             << "," << g_EditWork.nAnchorY << " model " << m.anchorX << "," << m.anchorY;
     }
     int heroes = 0;
     for (const Cell& c : m.grid) heroes += c.chara.cClass == CHARA_HERO;
