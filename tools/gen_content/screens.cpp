@@ -149,7 +149,8 @@ bool WriteFontSP(const std::string& bmpDir) {
   for (int n = 0; n < 3; ++n) CaptionIn(im, rows[n], 0, 128 + 32 * n, 160, 32, 3, rowRamps[n], 2, 7);
   CaptionIn(im, "REPLAY", 0, 224, 160, 32, 3, kViolet, 2, 7);
   CaptionIn(im, "QUIT", 0, 256, 160, 32, 3, kStone, 2, 7);
-  CaptionIn(im, "STAGE", 192, 128, 128, 32, 4, kSky, 2, 7);
+  // 112 wide: the user card puts "NO." over the last 16 pixels of this cell.
+  CaptionIn(im, "STAGE", 192, 128, 112, 32, 4, kSky, 2, 7, -2);
   CaptionIn(im, "NO.", 320, 128, 64, 32, 3, kSky, 2, 7);
   CaptionIn(im, "GO!", 192, 160, 64, 32, 3, kGold, 2, 7);
   CaptionIn(im, "CLEAR", 192, 192, 128, 32, 4, kGold, 2, 7);
