@@ -235,6 +235,41 @@ TEST_F(SdlHost, ABoxWithCrLfBreaksTakesCtrlEnterForABreakAndEnterForTheOk) {
   EXPECT_EQ(r, 1);
 }
 
+// A box closed by the press of Enter never sees its release (the game's loop takes it): the next
+// box's text field still took Enter for held, and gave up its keyboard focus on every repeat.
+TEST_F(SdlHost, AKeyReleasedBetweenTwoBoxesIsNotHeldInTheNext) {
+  plat::ShowWindow(wnd, true);
+  int frame = 0;
+  int first = plat::RunModalDialog({"t", -1}, [&](plat::ModalUi& ui) {
+    if (frame == 2) Push(Key(SDL_SCANCODE_RETURN));
+    if (ui.AcceptRequested()) ui.Close(1);
+    if (++frame > 200) ui.Close(-2);
+  });
+  ASSERT_EQ(first, 1);
+  SDL_Event up = Key(SDL_SCANCODE_RETURN);
+  up.type = SDL_KEYUP;
+  Push(up);
+  Take();
+  std::string name, typed;
+  frame = 0;
+  plat::RunModalDialog({"t", -1}, [&](plat::ModalUi& ui) {
+    if (frame == 0) ui.FocusNext();
+    ui.InputText("name", &name, 32);
+    if (frame == 40) {  // past the key repeat's delay
+      SDL_Event t{};
+      t.type = SDL_TEXTINPUT;
+      std::strcpy(t.text.text, "ab");
+      Push(t);
+    }
+    if (frame == 44) {
+      typed = name;
+      ui.Close(0);
+    }
+    if (++frame > 200) ui.Close(-2);
+  });
+  EXPECT_EQ(typed, "ab");
+}
+
 TEST_F(SdlHost, DestroyKeepsTheRendererUntilShutdown) {
   plat::DestroyWindow(wnd);
   EXPECT_EQ(plat::MainWindow(), nullptr);

@@ -1,7 +1,8 @@
-// check_stages OUTDIR: writes two stages for looking at play in the program (user_data/stgx/):
-// check_charas (every movement type, a boss, a solid lift, an invulnerable and a scaled chara, a
-// shooter of each formation) and check_solids (a lift, a pusher, a crushing pair, a switch wall,
-// points, a warp, a message, a goal and a summoner).
+// check_stages GAMEDIR OUTDIR: writes three stages for looking at play in the program (into a game
+// directory's user_data/stgx/): check_test_play (a message and a shooter on one screen), check_charas
+// (every movement type, a boss, a solid lift, an invulnerable and a scaled chara, a shooter of each
+// formation) and check_solids (a lift, a pusher, a crushing pair, a switch wall, points, a warp, a
+// message, a goal and a summoner).
 #include <cstdio>
 #include <string>
 
@@ -151,6 +152,23 @@ gen::Blueprint Solids() {
   return b;
 }
 
+// One screen: a sign with a message two steps from the hero and a shooter beyond it (for test play).
+gen::Blueprint TestPlay() {
+  gen::Blueprint b;
+  b.name = "check_test_play";
+  b.rows = {"", "", "", "", "", "", "", "", "", "", "", "",
+            "  H  m      t           G",
+            "################################",
+            "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%"};
+  b.legend = Common();
+  ItemData sign = gen::Item(39, 0);
+  sign.cPickUp = 1;
+  sign.cSound = 12;
+  b.legend['m'] = P(sign, "テストプレイの メッセージ");
+  b.legend['t'] = P(Shooter(27, 0, 1, 0));
+  return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,7 +179,7 @@ int main(int argc, char** argv) {
   const std::string gameDir = argv[1], out = argv[2];
   if (!gen::MakeDirs(out)) return 1;
   int failed = 0;
-  for (const gen::Blueprint& bp : {Charas(), Solids()}) {
+  for (const gen::Blueprint& bp : {Charas(), Solids(), TestPlay()}) {
     gen::StageDesign d;
     std::string err;
     if (!gen::BuildDesign(bp, &d, &err) || !gen::CheckDesign(d, gameDir, &err)) {

@@ -443,6 +443,15 @@ struct Target {
   bool own;
 };
 
+void ForgetKeys(ImGuiIO& io) {
+#if IMGUI_VERSION_NUM >= 18700
+  io.ClearInputKeys();
+#else
+  for (bool& down : io.KeysDown) down = false;
+  io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+#endif
+}
+
 // Window events go on while the dialog runs; keys and the mouse belong to it. A box's own window
 // keeps its window events: its close box answers the box.
 void HandleEvent(const SDL_Event& ev, const Target& t, bool* closeBox) {
@@ -480,6 +489,9 @@ int RunLoop(const Target& t, const ModalDialogDesc& desc, const std::function<vo
   // The buttons of the click that opened the dialog are not its own until released: seen as a
   // click beside the dialog, they took the keyboard focus from its first box.
   Uint32 heldAtOpen = SDL_GetMouseState(nullptr, nullptr);
+  // Keys are the dialog's from their next press: a box closed by a key's press never saw its
+  // release (the game's loop took it), and the next box's text field then took it for held.
+  ForgetKeys(ImGui::GetIO());
   while (!ui.closed()) {
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, 15)) {
