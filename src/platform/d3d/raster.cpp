@@ -285,6 +285,9 @@ void Textured(const QuadJob& job, const Span& sp, const Stage& stage) {
       return;
     }
   }
+  // Plain pointers: through the vectors every texel reloaded their storage.
+  const int* col = sp.cols.t.data();
+  ST* row = gathered.data();
   int gatheredRow = -1;  // the texture row in `gathered`
   for (int y = sp.px.top; y < sp.px.bottom; ++y) {
     const int ty = sp.rows.At(y - sp.px.top);
@@ -295,10 +298,10 @@ void Textured(const QuadJob& job, const Span& sp, const Stage& stage) {
     const ST* texels = in + sp.cols.first;
     if (!sp.cols.run) {
       if (ty != gatheredRow || tex.SharesStorageWith(*job.target)) {
-        for (int i = 0; i < n; ++i) gathered[size_t(i)] = in[sp.cols.t[size_t(i)]];
+        for (int i = 0; i < n; ++i) row[i] = in[col[i]];
         gatheredRow = ty;
       }
-      texels = gathered.data();
+      texels = row;
     }
     if (direct) {
       DirectRow<D, S>(out, texels, n);

@@ -83,6 +83,10 @@ void StretchT(Buffer& dst, const Rect& clip, const Rect& to, const Buffer& src, 
   const int sh = from.bottom - from.top, n = clip.right - clip.left;
   const uint32_t k = key & Mask;
   if (gather) sampled.resize(size_t(n));
+  // Plain pointers: through the vectors every sample reloaded their storage (the stores might
+  // have changed it).
+  const int* col = cols.data();
+  T* row = sampled.data();
   int64_t gathered = -1;  // the source row in `sampled`
   rows::SampleSteps off(clip.top - to.top, sh, to.bottom - to.top);
   for (int y = clip.top; y < clip.bottom; ++y, off.Next()) {
@@ -93,15 +97,15 @@ void StretchT(Buffer& dst, const Rect& clip, const Rect& to, const Buffer& src, 
     if (gather) {
       // Enlarged pictures repeat source rows: each is gathered once.
       if (sy != gathered) {
-        for (int x = 0; x < n; ++x) sampled[size_t(x)] = in[cols[size_t(x)]];
+        for (int x = 0; x < n; ++x) row[x] = in[col[x]];
         gathered = sy;
       }
-      if (keyed) KeyedRow(out, sampled.data(), n, key);
-      else std::memcpy(out, sampled.data(), size_t(n) * sizeof(T));
+      if (keyed) KeyedRow(out, row, n, key);
+      else std::memcpy(out, row, size_t(n) * sizeof(T));
       continue;
     }
     for (int x = 0; x < n; ++x) {
-      const int sx = cols[size_t(x)];
+      const int sx = col[x];
       if (sx < 0) continue;
       const T p = in[sx];
       if (!keyed || (uint32_t(p) & Mask) != k) out[x] = p;
