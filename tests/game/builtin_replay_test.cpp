@@ -1,20 +1,23 @@
 // The clearing replays of the built-in stages, played back through the real scene manager on the
 // generated content: each one must reach its stage's goal without a death and within the time limit,
-// and its stage part must be the generated stage file byte for byte.
+// its stage part must be the generated stage file byte for byte, and its playback must retrace the
+// live attempt of its route (the same words, the same state of every object after every sub-step).
 //
 // Recording (when a stage or play changes on purpose):
-//   OSTRELLE_RECORD_REPLAYS=/path/to/tests/data/replays ./test_game --gtest_filter='BuiltinReplay*'
+//   OSTRELLE_RECORD_REPLAYS=/path/to/tests/data/replays ./test_game --gtest_filter='*BuiltinReplay*'
 // plays each route of tests/data/routes/ live, requires the goal, checks that the playback of the new
-// log retraces the live attempt frame by frame, and writes the replay there. A stage without a route file
+// log retraces the live attempt sub-step by sub-step, and writes the replay there. A stage without a route file
 // needs OSTRELLE_SEARCH_ROUTES=1 as well: a small search then writes one (right held, shots, jumps).
 // OSTRELLE_REPLAY_PNG=folder writes pictures of each playback (first play frame, half way, goal).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "app/scenes.h"
 #include "audio_input/pad.h"
@@ -33,6 +36,7 @@
 #include "route_file.h"
 #include "stage/stage_file.h"
 #include "stage/stage_loader.h"
+#include "sub_step_hashes.h"
 
 namespace {
 
@@ -53,10 +57,25 @@ struct Outcome {
   double furthest = 0;  // the hero's furthest x
   bool stalled = false;  // no progress for a while (the route search gives up on the attempt)
   int progressFrame = 0;  // the last play frame that took the hero further
-  std::vector<uint64_t> heroHashes;  // the hero after each play frame
+  std::vector<uint64_t> subSteps;  // the scene after each sub-step, when asked for
 };
 
-class BuiltinReplay : public SceneTest, public ::testing::WithParamInterface<BuiltinStage> {
+// How an attempt is played: the route's keys (none in replay mode: the words drive the pad), when to
+// give up, pictures to write, the state to collect, and play frames on which F1 is pressed instead of
+// the route's keys, each after a stall of the clock.
+struct AttemptPlan {
+  const std::vector<RouteRun>* route = nullptr;
+  int maxFrames = 0;
+  int stallFrames = 0;   // give up after this many play frames without progress (0 never)
+  std::string png;       // <png>-start.png, -half.png and -goal.png
+  int half = 0;          // the play frame of -half.png
+  bool hashes = false;   // Outcome::subSteps
+  std::vector<int> f1At;       // route frames before which F1 is pressed for a frame
+  std::vector<int> stallAt;    // route frames before which the clock jumps (no key)
+  uint32_t stallMs = 0;        // the clock's jump before each of these frames
+};
+
+class BuiltinPlay : public SceneTest {
  protected:
   void SetUp() override {
     // The stages' backgrounds, which the scene fixture leaves out of its copy.
@@ -68,35 +87,47 @@ class BuiltinReplay : public SceneTest, public ::testing::WithParamInterface<Bui
   }
 
   // The play of the stage now in memory, from the scene's start: no key until play begins, the keys of
-  // each play frame from `route` (none in replay mode: the words drive the pad), Z for a waiting message.
-  // With `png` set, the frames at the first play frame, at play frame `half` and at the goal are
-  // written as <png>-start.png, -half.png and -goal.png.
-  Outcome Attempt(const std::vector<RouteRun>* route, int maxFrames, int stallFrames = 0, const std::string& png = "",
-                  int half = 0) {
+  // each play frame from the plan's route, Z for a waiting message.
+  Outcome Attempt(const AttemptPlan& plan) {
+    std::unique_ptr<SubStepHashes> collect;
+    if (plan.hashes) collect = std::make_unique<SubStepHashes>();
+    Outcome out = RunAttempt(plan);
+    if (collect) out.subSteps = collect->Take();
+    return out;
+  }
+  Outcome RunAttempt(const AttemptPlan& plan) {
     Outcome out;
     g_PrevScene = SCENE_TITLE;
     g_CurrentScene = g_NextScene = SCENE_GAME;
     bool zDown = false;
     int lastProgress = 0;
-    for (int frame = 0; frame < maxFrames; ++frame) {
+    int routeFrame = 0;
+    size_t nextF1 = 0;
+    const std::string& png = plan.png;
+    for (int frame = 0; frame < plan.maxFrames; ++frame) {
       GameScene* game = g_SceneManager.m_lpGame;
       const int state = game ? game->m_nState : GAMESTATE_INIT;
       uint16_t dir = 0, button = 0;
-      if (state == GAMESTATE_PLAY && route) RouteKeysAt(*route, out.playFrames, &dir, &button);
+      const bool f1 = state == GAMESTATE_PLAY && nextF1 < plan.f1At.size() && plan.f1At[nextF1] == routeFrame;
+      if (state == GAMESTATE_PLAY && plan.route && !f1) RouteKeysAt(*plan.route, routeFrame, &dir, &button);
       if (state == GAMESTATE_MESSAGE) {
         zDown = !zDown;  // a fresh press each other frame
         button = zDown ? 1 : 0;
       }
       HoldRouteKeys(dir, button);
+      plat::headless::SetKey(plat::kVkF1, f1);
+      if (f1) ++nextF1;
+      const bool stall = state == GAMESTATE_PLAY &&
+                         (f1 || std::count(plan.stallAt.begin(), plan.stallAt.end(), routeFrame) > 0);
+      if (stall) plat::headless::AdvanceMs(plan.stallMs);
       Run();
+      plat::headless::SetKey(plat::kVkF1, false);
       if (HasFatalFailure() || !g_SceneManager.m_lpGame) return out;
       game = g_SceneManager.m_lpGame;
       if (state == GAMESTATE_PLAY) {
         ++out.playFrames;
-        StateHash h;
-        HashPlayer(h, g_Player);
-        out.heroHashes.push_back(h.h);
-        if (!png.empty() && (out.playFrames == 1 || out.playFrames == half)) {
+        if (!f1) ++routeFrame;
+        if (!png.empty() && (out.playFrames == 1 || out.playFrames == plan.half)) {
           plat::headless::WritePng(*plat::headless::LastFrame(), png + (out.playFrames == 1 ? "-start.png" : "-half.png"));
         }
         if (out.playFrames == 1 || g_Player.m_dX > out.furthest + 0.5) {
@@ -104,7 +135,7 @@ class BuiltinReplay : public SceneTest, public ::testing::WithParamInterface<Bui
           lastProgress = out.playFrames;
           out.progressFrame = lastProgress;
         }
-        if (stallFrames && out.playFrames - lastProgress > stallFrames) {
+        if (plan.stallFrames && out.playFrames - lastProgress > plan.stallFrames) {
           out.stalled = true;
           return out;
         }
@@ -151,8 +182,16 @@ class BuiltinReplay : public SceneTest, public ::testing::WithParamInterface<Bui
     return s + " at play frame " + std::to_string(o.playFrames);
   }
 
-  void Record(const BuiltinStage& st, const std::string& outDir);
   bool LoadDesigned(const BuiltinStage& st);
+  // The stage's route played live from the generated stage file: the goal is required.
+  Outcome PlayRoute(const BuiltinStage& st, const std::vector<RouteRun>& route, AttemptPlan plan = {});
+  // Words played back in replay mode from a replay file written with them, as the title loads it.
+  Outcome PlayBack(const BuiltinStage& st, const std::vector<uint32_t>& words, const char* path);
+};
+
+class BuiltinReplay : public BuiltinPlay, public ::testing::WithParamInterface<BuiltinStage> {
+ protected:
+  void Record(const BuiltinStage& st, const std::string& outDir);
   bool SearchRoute(const BuiltinStage& st, std::vector<RouteRun>* route);
 };
 
@@ -170,7 +209,7 @@ std::vector<RouteRun> SearchedRoute(const std::vector<std::pair<int, int>>& jump
   return runs;
 }
 
-bool BuiltinReplay::LoadDesigned(const BuiltinStage& st) {
+bool BuiltinPlay::LoadDesigned(const BuiltinStage& st) {
   g_SceneManager.DestroyAll();
   SetProgress(st, st.world ? PLAYMODE_NORMAL : PLAYMODE_HELL);
   std::string path = st.DataFile();
@@ -188,7 +227,11 @@ bool BuiltinReplay::SearchRoute(const BuiltinStage& st, std::vector<RouteRun>* r
   auto attempt = [&](const std::vector<std::pair<int, int>>& j) {
     const std::vector<RouteRun> r = SearchedRoute(j, kFrames);
     if (!LoadDesigned(st)) return Outcome{};
-    return Attempt(&r, kFrames + 400, 90);
+    AttemptPlan plan;
+    plan.route = &r;
+    plan.maxFrames = kFrames + 400;
+    plan.stallFrames = 90;
+    return Attempt(plan);
   };
   Outcome best = attempt(jumps);
   auto say = [&](const Outcome& o) {
@@ -223,6 +266,39 @@ bool BuiltinReplay::SearchRoute(const BuiltinStage& st, std::vector<RouteRun>* r
   return true;
 }
 
+Outcome BuiltinPlay::PlayRoute(const BuiltinStage& st, const std::vector<RouteRun>& route, AttemptPlan plan) {
+  if (!LoadDesigned(st)) {
+    ADD_FAILURE() << st.Name() << ": the stage did not load";
+    return {};
+  }
+  int routeFrames = 0;
+  for (const RouteRun& r : route) routeFrames += r.frames;
+  plan.route = &route;
+  plan.maxFrames = routeFrames + static_cast<int>(plan.f1At.size()) + 1000;
+  plan.hashes = true;
+  const Outcome live = Attempt(plan);
+  EXPECT_TRUE(live.goal) << Describe(st, live);
+  return live;
+}
+
+Outcome BuiltinPlay::PlayBack(const BuiltinStage& st, const std::vector<uint32_t>& words, const char* path) {
+  EXPECT_EQ(WriteStageFile(g_StageHeader, g_StageGrid, g_Palette, g_BlockNames, g_CharaNames, g_ItemNames, &words,
+                           path),
+            1);
+  g_SceneManager.DestroyAll();
+  SetProgress(st, PLAYMODE_REPLAY);
+  if (!ReadStageFile(StageGlobals(&g_InputLog.m_Words), path, false)) {
+    ADD_FAILURE() << st.Name() << ": the replay did not load";
+    return {};
+  }
+  AttemptPlan plan;
+  plan.maxFrames = static_cast<int>(words.size()) + 1000;
+  plan.hashes = true;
+  const Outcome back = Attempt(plan);
+  EXPECT_TRUE(back.goal) << Describe(st, back);
+  return back;
+}
+
 void BuiltinReplay::Record(const BuiltinStage& st, const std::string& outDir) {
   std::vector<RouteRun> route;
   std::string err;
@@ -234,22 +310,13 @@ void BuiltinReplay::Record(const BuiltinStage& st, const std::string& outDir) {
     std::ofstream(routePath) << "# " << st.Name() << ": frames of play, then the keys held (L R U D, Z X C V, - none)\n"
                              << FormatRoute(route);
   }
-  ASSERT_TRUE(LoadDesigned(st)) << st.Name();
-  int routeFrames = 0;
-  for (const RouteRun& r : route) routeFrames += r.frames;
-  const Outcome live = Attempt(&route, routeFrames + 1000);
-  ASSERT_TRUE(live.goal) << Describe(st, live);
+  const Outcome live = PlayRoute(st, route);
+  ASSERT_TRUE(live.goal);
   const std::vector<uint32_t> words = g_InputLog.m_Words;
-  ASSERT_EQ(WriteStageFile(g_StageHeader, g_StageGrid, g_Palette, g_BlockNames, g_CharaNames, g_ItemNames, &words,
-                           "user_data\\rplx\\recorded.rplxk411"),
-            1);
   // The playback of what was recorded retraces the live attempt.
-  g_SceneManager.DestroyAll();
-  SetProgress(st, PLAYMODE_REPLAY);
-  ASSERT_TRUE(ReadStageFile(StageGlobals(&g_InputLog.m_Words), "user_data\\rplx\\recorded.rplxk411", false));
-  const Outcome back = Attempt(nullptr, static_cast<int>(words.size()) + 1000);
-  ASSERT_TRUE(back.goal) << Describe(st, back);
-  EXPECT_EQ(back.heroHashes, live.heroHashes) << st.Name() << ": the playback leaves the live attempt";
+  const Outcome back = PlayBack(st, words, "user_data\\rplx\\recorded.rplxk411");
+  ASSERT_TRUE(back.goal);
+  ASSERT_EQ(FirstDifference(live.subSteps, back.subSteps), "") << st.Name() << ": the playback leaves the live attempt";
   fs::create_directories(outDir);
   fs::copy_file(dir / "user_data/rplx/recorded.rplxk411", outDir + "/" + st.Name() + ".rplxk411",
                 fs::copy_options::overwrite_existing);
@@ -280,11 +347,67 @@ TEST_P(BuiltinReplay, ClearsItsStage) {
     png = std::string(folder) + "/" + st.Name();
   }
   const int subSteps = g_StageHeader.nSubSteps > 0 ? g_StageHeader.nSubSteps : 1;
-  const Outcome o = Attempt(nullptr, static_cast<int>(words) + 1000, 0, png, static_cast<int>(words) / subSteps / 2);
+  AttemptPlan plan;
+  plan.maxFrames = static_cast<int>(words) + 1000;
+  plan.png = png;
+  plan.half = static_cast<int>(words) / subSteps / 2;
+  plan.hashes = true;
+  const Outcome o = Attempt(plan);
   ASSERT_TRUE(o.goal) << Describe(st, o);
   EXPECT_EQ(o.goalStage, expectedNext) << st.Name();
   EXPECT_GT(o.timeLeft, 0) << st.Name();
   EXPECT_EQ(TakeCloseRequests(), 0);
+
+  // The live attempt of the stage's route records the same words and passes through the same states,
+  // sub-step by sub-step.
+  const std::vector<uint32_t> replayWords = g_InputLog.m_Words;
+  std::vector<RouteRun> route;
+  std::string err;
+  ASSERT_TRUE(ReadRoute(SourcePath("tests/data/routes/" + st.Name() + ".txt"), &route, &err)) << err;
+  const Outcome live = PlayRoute(st, route);
+  ASSERT_TRUE(live.goal);
+  EXPECT_TRUE(g_InputLog.m_Words == replayWords) << st.Name() << ": the route no longer records its replay";
+  EXPECT_EQ(live.subSteps.size(), replayWords.size()) << "a word for every sub-step";
+  EXPECT_EQ(FirstDifference(live.subSteps, o.subSteps), "") << st.Name() << ": the playback leaves the live attempt";
+}
+
+// Long stalls of the clock in the middle of a recording lose no word: F1 on two frames close together
+// (the first dialog cancelled, the second saving the attempt so far), then two plain frames after a
+// stall each (an inactive window); the attempt still records a word for every sub-step and plays back
+// the same.
+TEST_F(BuiltinPlay, StallsWhileRecordingLoseNoWord) {
+  const BuiltinStage st{1, 1};
+  std::vector<RouteRun> route;
+  std::string err;
+  ASSERT_TRUE(ReadRoute(SourcePath("tests/data/routes/" + st.Name() + ".txt"), &route, &err)) << err;
+  // Stalls a frame apart: the frame-rate count must not restart from the frame or two between them.
+  plat::headless::ScriptFileDialog(false);
+  plat::headless::ScriptFileDialog(true, "user_data\\rplx\\stalled.rplxk411");
+  AttemptPlan plan;
+  plan.f1At = {300, 301};
+  plan.stallAt = {303, 304};
+  plan.stallMs = 3000;
+  const Outcome live = PlayRoute(st, route, plan);
+  ASSERT_TRUE(live.goal);
+  EXPECT_EQ(plat::headless::TakeFileDialogs().size(), 2u);
+  const std::vector<uint32_t> words = g_InputLog.m_Words;
+  ASSERT_EQ(live.subSteps.size(), words.size()) << "a word for every sub-step";
+
+  // The save holds the words of the 301 route frames before it.
+  std::vector<uint32_t> saved;
+  ASSERT_TRUE(ReadStageFile(StageGlobals(&saved), "user_data\\rplx\\stalled.rplxk411", false));
+  ASSERT_EQ(saved.size(), 301u * static_cast<size_t>(g_StageHeader.nSubSteps));
+  EXPECT_TRUE(std::equal(saved.begin(), saved.end(), words.begin()));
+
+  // The dialogs' frames ran no sub-step: the words are the built-in replay's.
+  const std::vector<uint8_t> replay = ReadBytes(SourcePath("tests/data/replays/" + st.Name() + ".rplxk411"));
+  dir.Write("user_data/rplx/builtin.rplxk411", std::string(replay.begin(), replay.end()));
+  std::vector<uint32_t> builtin;
+  ASSERT_TRUE(ReadStageFile(StageGlobals(&builtin), "user_data\\rplx\\builtin.rplxk411", false));
+  EXPECT_TRUE(words == builtin);
+
+  const Outcome back = PlayBack(st, words, "user_data\\rplx\\whole.rplxk411");
+  EXPECT_EQ(FirstDifference(live.subSteps, back.subSteps), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, BuiltinReplay, ::testing::ValuesIn(BuiltinStageList()),
