@@ -138,9 +138,11 @@ int SelectReplayFile(char* path) {
     return 0;
   }
   if (!MakeRelativePath(chosen)) {
-    // The cursor is not hidden here: it was never shown, and hiding it upset the display's cursor count.
-    ShowErrorf("%s", kOtherDriveText);
+    // Leaving the dialog mode hides the pointer again (full screen) before the box, which shows and
+    // hides it on its own: inside the dialog mode the box's hiding came on top, and each refusal left
+    // the pointer's count one lower, so that a later dialog in full screen had no pointer.
     DDSetDialogMode(0);
+    ShowErrorf("%s", kOtherDriveText);
     return 0;
   }
   std::memcpy(path, chosen, sizeof chosen);

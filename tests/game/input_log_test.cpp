@@ -9,9 +9,12 @@
 
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
+#include "frontend/scene_fixture.h"
 #include "game/input_log.h"
 #include "game/play_state.h"
 #include "game_fixture.h"
+#include "gfx/dd_device.h"
+#include "gfx/dd_present.h"
 #include "platform/fault.h"
 #include "platform/file.h"
 #include "platform/host/headless/headless.h"
@@ -298,5 +301,38 @@ TEST_F(InputLogTest, SelectReplayFileGivesARelativePathOrRefusesWithTheMessage) 
   EXPECT_STREQ(path, "unchanged");
   EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{kOtherDriveText});
 }
+
+// A refused replay file in each display mode: the message and 0, with the pointer as the mode keeps
+// it outside dialogs (hidden full screen, shown in a window) and its count where it was, so that the
+// next dialog shows it again.
+class SelectReplayModeTest : public SceneTest, public ::testing::WithParamInterface<DisplayMode> {};
+
+TEST_P(SelectReplayModeTest, ARefusedFileLeavesThePointerAsTheModeKeepsIt) {
+  Boot(GetParam());
+  const int before = DDCursorCount();
+  EXPECT_EQ(before < 0, GetParam().window == 0) << "hidden full screen only";
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    plat::headless::ScriptFileDialog(true, "D:\\a.rplxk411");
+    char path[260] = "unchanged";
+    EXPECT_EQ(SelectReplayFile(path), 0);
+    EXPECT_STREQ(path, "unchanged");
+    const std::vector<plat::headless::BoxRecord> boxes = plat::headless::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kOtherDriveText);
+    EXPECT_EQ(DDCursorCount(), before);
+  }
+  ASSERT_EQ(DDSetDialogMode(1), 1);
+  EXPECT_GE(DDCursorCount(), 0) << "a dialog shows the pointer";
+  DDSetDialogMode(0);
+  EXPECT_EQ(DDCursorCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SelectReplayModeTest,
+                         ::testing::Values(kWindowed32, kFullScreen8, DisplayMode{1, 0, 32}),
+                         [](const ::testing::TestParamInfo<DisplayMode>& i) {
+                           return std::string(i.param.d3d ? "Direct3D" : "DirectDraw") +
+                                  (i.param.window ? "Windowed" : "FullScreen") + std::to_string(i.param.bpp);
+                         });
 
 }  // namespace
