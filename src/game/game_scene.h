@@ -97,6 +97,9 @@ class GameScene {
   // The play frame's parts: a sub-step (false when it ended the frame), the chara passes, the
   // hero, the shots, the results of hits and items.
   bool RunSubStep(int d, int subSteps);
+  // Sub-step d up to its draw (a to p): the input word, the world's moves, hits and items; false
+  // when it ended the frame. The sub-step hook runs as it returns.
+  bool StepWorld(int d);
   // The charas' part of the sub-step's opening: contact timers, activation, the wake-up groups in
   // view (into m_dwAwakeGroups), cleared contact flags and the saved position. True when a chara of
   // the list is solid.

@@ -189,6 +189,16 @@ bool GameScene::TakeResult(int r) {
 }
 
 bool GameScene::RunSubStep(int d, int subSteps) {
+  if (!StepWorld(d)) return false;
+  if (d == subSteps) {
+    PlayTrace("q");
+    DrawPlay(0, 1);
+    return false;
+  }
+  return true;
+}
+
+bool GameScene::StepWorld(int d) {
   Player& h = g_Player;
   PlayTrace("a");
   m_nSubStep = d;
@@ -263,12 +273,6 @@ bool GameScene::RunSubStep(int d, int subSteps) {
   if (!h.m_bDead) {
     PlayTrace("p");
     if (!TakeResult(CheckItemZones(h, g_Items))) return false;
-  }
-  if (d == subSteps) {
-    ended();
-    PlayTrace("q");
-    DrawPlay(0, 1);
-    return false;
   }
   return true;
 }

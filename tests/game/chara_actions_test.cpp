@@ -2,6 +2,7 @@
 // costs, the jump, triggers that stay passed, groups, territories and the hostile bytes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "audio_input/sound.h"
@@ -18,13 +19,14 @@ class CharaActions : public CharaPlay {
     g_Settings.nGameSwitch = 0;
     CharaPlay::TearDown();
   }
-  // The sub-steps (counted from 1) in which something was played.
-  std::vector<int> FiringsIn(int frames) {
+  // The sub-steps (counted from 1) in which something was played; also looks after each.
+  std::vector<int> FiringsIn(int frames, const std::function<void(int)>& also = {}) {
     std::vector<int> at;
     int n = 0;
     size_t before = PlayedGroups().size();
     Each(frames, [&] {
       ++n;
+      if (also) also(n);
       const size_t now = PlayedGroups().size();
       if (now != before) at.push_back(n);
       before = now;
@@ -88,8 +90,12 @@ TEST_F(CharaActions, ACostThatKillsEndsTheCharaAfterItsVolley) {
   Hero(1, 1);
   Shooter(Page(ACTION_SHOT, 0, 2, 1, 1), 1);
   plat::headless::ClearAudioLog();
-  EXPECT_EQ(FiringsIn(20), std::vector<int>{13});
-  EXPECT_EQ(play.charaCostAt, std::vector<int>{13});
+  int goneAt = 0;
+  EXPECT_EQ(FiringsIn(20, [&](int n) {
+              if (g_CharaList.empty() && goneAt == 0) goneAt = n;
+            }),
+            std::vector<int>{13});
+  EXPECT_EQ(goneAt, 13);
   EXPECT_TRUE(g_CharaList.empty());
 }
 

@@ -61,6 +61,7 @@ TEST_F(CharaMoves, AWalkerMovesOneMoreSubStepIntoAWallOrDeadlyBlockThenWalksAway
     std::vector<double> xs;
     std::vector<int> facings;
     Each(40, [&] {
+      ASSERT_EQ(g_CharaList.size(), 1u);  // never killed and erased
       xs.push_back(w.m_dX);
       facings.push_back(w.m_nFacing);
     });
@@ -72,7 +73,6 @@ TEST_F(CharaMoves, AWalkerMovesOneMoreSubStepIntoAWallOrDeadlyBlockThenWalksAway
     EXPECT_LE(w.m_dRight, MapX(7) + 0.0);  // never inside it
     EXPECT_LT(xs[turn + 1], xs[turn]);     // then away
     EXPECT_EQ(w.m_bDead, 0);
-    EXPECT_TRUE(play.charaKilledAt.empty());
   }
 }
 

@@ -10,6 +10,7 @@
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
 #include "base/frame_timing.h"
+#include "game/input_log.h"
 #include "game/objects/character.h"
 #include "game/play_map.h"
 #include "game/scroll_axis.h"
@@ -432,6 +433,8 @@ void HashCharacter(StateHash& s, const Character& c) {
 }
 
 PlayHarness::PlayHarness() {
+  g_Player = Player();  // nothing of an earlier hero carries over
+  g_InputLog = InputLog{};
   if (g_Palette.size() < kPaletteSize) {
     CreateDefaultPalette(g_Palette, g_BlockNames, g_CharaNames, g_ItemNames);
     ownsPalette_ = true;
@@ -447,6 +450,7 @@ PlayHarness::~PlayHarness() {
   g_Items.clear();
   std::vector<BlockData>().swap(g_PlayMap);
   g_GameScene = nullptr;
+  g_InputLog = InputLog{};
   g_TargetFps = 60;
   if (ownsPalette_) FreeItemMessages(g_Palette, true);
 }
@@ -489,7 +493,8 @@ Shot* PlayHarness::Fire(const Actor& owner, ActionData page, double x, double y,
                         ShotList* list) {
   Shot s;
   s.Setup(scene.m_nShotId, owner, kind, page, x, y, vx, vy);
-  Shot* stored = PushShot(list ? *list : owner.m_nKind == 1 ? heroShots : scene.m_ShotList, s);
+  ShotList& sideOne = hero ? hero->m_Shots : heroShots;
+  Shot* stored = PushShot(list ? *list : owner.m_nKind == 1 ? sideOne : scene.m_ShotList, s);
   scene.m_nShotId += 1;
   return stored;
 }
@@ -522,54 +527,6 @@ void PlayHarness::RemoveChara(CharaList::iterator it) {
   g_CharaList.erase(it);
 }
 
-// The chara passes of the play frame, solid charas before the hero and the others after it (until
-// the play frame runs them).
-void PlayHarness::RunCharas(bool solid) {
-  for (auto it = g_CharaList.begin(); it != g_CharaList.end();) {
-    Character& c = *it;
-    if ((c.m_Chara.cSolid == 1) != solid || c.m_bDead || !scene.IsSwitchOn(c.m_dwAppearMask) ||
-        !c.Appear(awakeGroups)) {
-      ++it;
-      continue;
-    }
-    if (c.Update(g_Player, scene.m_ShotList)) {
-      charaCostAt.push_back(subSteps + 1);
-      auto next = std::next(it);
-      RemoveChara(it);
-      it = next;
-      continue;
-    }
-    if (!solid && c.m_bRiding) scene.FollowCarrier(c);
-    bool removed = c.MoveX() == 4;
-    bool killed = scene.CollideMapX(c) == 2;
-    c.ApplyGravityInAir();
-    const int y = c.MoveY();
-    if (y == 7) killed = true;
-    if (y == 8) removed = true;
-    if (scene.CollideMapY(c) == 2) killed = true;
-    if (!solid && !killed && scene.CollideSolids(c, g_CharaList) == 2) killed = true;
-    if (!solid) {
-      scene.RecheckMapX(c);
-      scene.RecheckMapY(c);
-      if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
-    }
-    if (killed) {
-      c.m_bDead = 1;
-      charaKilledAt.push_back(subSteps + 1);
-    } else if (removed) {
-      ++charasRemoved;
-      auto next = std::next(it);
-      RemoveChara(it);
-      it = next;
-      continue;
-    } else {
-      c.DecayKnockX();
-      c.DecayKnockY();
-    }
-    ++it;
-  }
-}
-
 Character& PlayHarness::AddCharaAt(CharaData cd, double x, double y) {
   Character c;
   c.Setup(scene.m_nCharaId++, &cd, nullptr);
@@ -588,7 +545,7 @@ Character& PlayHarness::AddCharaAt(CharaData cd, double x, double y) {
 }
 
 void PlayHarness::SubStep(int d) {
-  scene.m_nSubStep = d;
+  if (d == 1) frameEnded_ = false;
   // The input word: direction bits low, buttons high; the number as the live reader counts it.
   auto w = script.find({frame, d});
   const uint32_t word = w == script.end() ? 0 : w->second;
@@ -596,24 +553,36 @@ void PlayHarness::SubStep(int d) {
   g_Pad.wButton = static_cast<uint16_t>(word >> 16);
   g_Pad.nDirNumber = 5 - !!(g_Pad.wDir & PAD_LEFT) + !!(g_Pad.wDir & PAD_RIGHT) - 3 * !!(g_Pad.wDir & PAD_UP) +
                      3 * !!(g_Pad.wDir & PAD_DOWN);
-
-  if (hero) hero->TickContactTimers();
-  for (Character& c : g_CharaList) c.TickContactTimers();
-  for (TestActor& a : actors) a.TickContactTimers();
-  if (hero) hero->m_bActive = 1;
-  awakeGroups = 0;
-  for (Character& c : g_CharaList) {
-    if (scene.IsSwitchOn(c.m_dwAppearMask)) {
-      c.m_bActive = c.IsOnScreen();
-      c.m_bInView = c.CollectGroupBits(&awakeGroups);
+  const int stateBefore = scene.m_nState;
+  const bool heroAliveBefore = hero && !hero->m_bDead;
+  if (!frameEnded_) {
+    if (RunsTheRealFrame()) {
+      frameEnded_ = !scene.StepWorld(d);
     } else {
-      c.m_bActive = c.m_bInView = 0;
+      frameEnded_ = !StandInSubStep(d);
     }
   }
-  if (hero) {
-    for (Shot& s : hero->m_Shots) s.m_bActive = s.IsOnScreen();
+  if (RunsTheRealFrame() && scene.m_nState != stateBefore) {
+    // The hits and the items ended the frame with a state: the harness stays in play.
+    hitResults.push_back(scene.m_nState == GAMESTATE_CLEARBONUS ? 1 : 3);
+    scene.m_nState = stateBefore;
   }
+  if (heroAliveBefore && hero->m_bDead) heroDiedAt = subSteps + 1;
+  ++subSteps;
+  if (hashing) hashes.push_back(Hash());
+}
+
+// The sub-step of a stage with stand-ins or without a hero: the play frame's own passes in its
+// order, the stand-ins after the other charas, the shots aimed at the aim target.
+bool PlayHarness::StandInSubStep(int d) {
+  scene.m_nSubStep = d;
+  if (hero) hero->TickContactTimers();
+  for (TestActor& a : actors) a.TickContactTimers();
+  if (hero) hero->m_bActive = 1;
+  scene.m_dwAwakeGroups = 0;
+  const bool solids = scene.PrepareCharas();
   for (Item& item : g_Items) item.m_bActive = scene.IsSwitchOn(item.m_dwSwitchMask) ? item.IsOnScreen() : 0;
+  ActivateShots(g_Player.m_Shots);
   ActivateShots(heroShots);
   ActivateShots(scene.m_ShotList);
   if (hero) {
@@ -621,21 +590,43 @@ void PlayHarness::SubStep(int d) {
     hero->SavePosition();
     hero->SaveFacing();
   }
-  for (Character& c : g_CharaList) {
-    c.ClearContactFlags();
-    c.SavePosition();
-  }
   for (TestActor& a : actors) {
     a.ClearContactFlags();
     a.SavePosition();
   }
   scene.m_ScrollX.Step();
   scene.m_ScrollY.Step();
-  const bool heroAlive = !hero || !hero->m_bDead;
-  if (heroAlive) RunCharas(true);
-  scene.IndexSolids();
-  if (hero && !hero->m_bDead) RunHero();
-  if (heroAlive) RunCharas(false);
+  {
+    struct SolidIndex {
+      GameScene& scene;
+      ~SolidIndex() { scene.DropSolidIndex(); }
+    } index{scene};
+    const bool heroAlive = !hero || !hero->m_bDead;
+    if (heroAlive) {
+      if (solids && !scene.RunCharas(true)) return false;
+      scene.IndexSolids();
+      if (hero && !scene.RunHero()) return false;
+      if (!scene.RunCharas(false)) return false;
+    }
+    RunActors();
+  }
+  if (!hero || !hero->m_bDead) {
+    RunShots(heroShots, true);
+    if (hero) RunShots(hero->m_Shots, true);
+  }
+  RunShots(scene.m_ShotList, false);
+  if (hits && hero && !hero->m_bDead) {
+    const int r = scene.CheckFactionHits();
+    if (r != 0) hitResults.push_back(r);
+    if (r == 2) scene.KillHero();
+    const int z = hero->m_bDead ? 0 : scene.CheckItemZones(*hero, g_Items);
+    if (z != 0) hitResults.push_back(z);
+  }
+  return true;
+}
+
+// The stand-ins: the moves and collisions of a chara of the other pass, without its own actions.
+void PlayHarness::RunActors() {
   for (TestActor& a : actors) {
     if (a.m_bDead) continue;
     if (a.m_bRiding) scene.FollowCarrier(a);
@@ -658,62 +649,17 @@ void PlayHarness::SubStep(int d) {
     a.DecayKnockX();
     a.DecayKnockY();
   }
-  scene.DropSolidIndex();
-  if (!hero || !hero->m_bDead) {
-    RunShots(heroShots, true);
-    if (hero) RunShots(hero->m_Shots, true);
-  }
-  RunShots(scene.m_ShotList, false);
-  if (hits && hero && !hero->m_bDead) {
-    const int r = scene.CheckFactionHits();
-    if (r != 0) hitResults.push_back(r);
-    if (r == 2) hero->m_bDead = 1;
-    const int z = hero->m_bDead ? 0 : scene.CheckItemZones(*hero, g_Items);
-    if (z != 0) hitResults.push_back(z);
-  }
-  ++subSteps;
-  if (hashing) hashes.push_back(Hash());
-}
-
-void PlayHarness::RunHero() {
-  Player& h = *hero;
-  bool dies = false;
-  scene.MovePlayer(h, &g_Pad);
-  scene.ApplyGroundEffect(h);
-  if (h.m_bRiding) scene.FollowCarrier(h);
-  h.MoveX();
-  scene.KeepInScreenX(h);
-  dies = scene.CollideMapX(h) == 2;
-  scene.KeepInScreenX(h);
-  if (!dies) {
-    h.ApplyGravityInAir();
-    dies = h.MoveY() == 7 || scene.KeepInScreenY(h) == 2 || scene.CollideMapY(h) == 2 || scene.KeepInScreenY(h) == 2;
-  }
-  if (!dies) dies = scene.CollideSolids(h, g_CharaList) == 2;
-  if (!dies && (h.m_bTouchL || h.m_bTouchR)) dies = scene.RecheckMapX(h) == 2;
-  if (!dies && (h.m_bTouchT || h.m_bTouchB)) dies = scene.RecheckMapY(h) == 2;
-  if (!dies && ((h.m_bTouchL && h.m_bTouchR) || (h.m_bTouchT && h.m_bTouchB))) {
-    h.RestorePosition();
-    dies = true;
-  }
-  if (dies) {
-    h.m_bDead = 1;
-    heroDiedAt = subSteps + 1;
-    return;
-  }
-  h.DecayKnockX();
-  h.DecayKnockY();
 }
 
 void PlayHarness::RunShots(ShotList& list, bool heroList) {
-  GameObject* hero = aimTarget;
-  if (!hero && this->hero) hero = this->hero;
-  if (!hero && !actors.empty()) hero = &actors.front();
+  GameObject* target = aimTarget;
+  if (!target && hero) target = hero;
+  if (!target && !actors.empty()) target = &actors.front();
   GameObject none;
   for (auto it = list.begin(); it != list.end();) {
     Shot& s = *it;
     if (auto next = std::next(it); next != list.end()) next->Prefetch();
-    it = s.RunSubStep(hero ? *hero : none, heroList) ? RemoveShot(list, it) : std::next(it);
+    it = s.RunSubStep(target ? *target : none, heroList) ? RemoveShot(list, it) : std::next(it);
   }
 }
 
@@ -769,7 +715,7 @@ void PlayHarness::DrawCharas(SurfaceDesc* to) {
         continue;
       }
     } else if (!c.m_bActive) {
-      if (c.Appear(awakeGroups)) c.m_Anim.Step();
+      if (c.Appear(scene.m_dwAwakeGroups)) c.m_Anim.Step();
     } else if (c.m_bHidden) {
       c.m_Anim.Step();
       c.DrawHPBar(to);

@@ -1,5 +1,5 @@
-// The game-play harness: small ASCII stages, the play set-up, a stand-in actor, the sub-step driver
-// in the play frame's order, one state hash per sub-step, input words, sounds and drawing.
+// The game-play harness: small ASCII stages, the play set-up, a stand-in actor, sub-steps run by the
+// play frame itself, one state hash per sub-step, input words, sounds and drawing.
 #pragma once
 
 #include <cstdint>
@@ -105,9 +105,10 @@ class PlayHarness {
              const std::map<char, Cell>& templates = DefaultTemplates());
   TestActor& AddActor(const CharaData& cd, double x, double y, int kind = 1);
   // Sets g_Player up from chara data (its pages filed against the pad) at a stage cell; from then on
-  // the driver runs it in the play frame's order, with the pad word of each sub-step, and its shots.
+  // the play frame runs it with the pad word of each sub-step, and its shots.
   Player& AddHero(CharaData cd, int column, int row, const PadState& pad);
-  // Sets up a shot for an owner and pushes it into a list (the hero's list for side 1 by default).
+  // Sets up a shot for an owner and pushes it into a list (for side 1 by default the hero's own, or
+  // heroShots before there is a hero).
   Shot* Fire(const Actor& owner, ActionData page, double x, double y, double vx, double vy,
              int kind = ACTION_SHOT, ShotList* list = nullptr);
   Item& AddItem(ItemData data, int column, int row);
@@ -121,7 +122,11 @@ class PlayHarness {
 
   // The input word of (frame, sub-step): direction bits low, buttons high.
   void SetWord(int frame, int subStep, uint32_t word) { script[{frame, subStep}] = word; }
+  // Sub-step d of the frame with its scripted input word. With a hero and no stand-ins it is the play
+  // frame's own sub-step up to its draw (after a sub-step that ended the frame, the rest of the frame
+  // stands still); else the play frame's passes with the stand-ins after the other charas.
   void SubStep(int d);
+  bool RunsTheRealFrame() const { return hero && actors.empty(); }
   // S sub-steps, a hash after each, then one draw of every object (unless drawing is off).
   void Frame();
   void Run(int frames) {
@@ -138,25 +143,22 @@ class PlayHarness {
   int frame = 0;                    // frames run so far
   bool drawing = true;              // the per-frame draw
   bool hashing = true;              // a hash after every sub-step
-  bool hits = false;                // the faction hits and the item zones after the shots
-  std::vector<int> hitResults;      // their non-zero results, in order
+  bool hits = false;                // with stand-ins: the faction hits and the item zones after the shots
+  std::vector<int> hitResults;      // their non-zero results, in order (the play frame's: 1 and 3)
   SurfaceDesc* target = nullptr;    // where drawing goes (the back buffer when graphics run)
-  std::vector<int> killedAt;        // sub-step count at which an actor got a 2 from the map
+  std::vector<int> killedAt;        // sub-step count at which a stand-in got a 2 from the map
   Player* hero = nullptr;           // g_Player once AddHero ran
   int heroDiedAt = -1;              // sub-step count at which the hero died
   int subSteps = 0;                 // sub-steps run so far
   GameObject* aimTarget = nullptr;  // what shots aim at when there is no actor
-  uint32_t awakeGroups = 0;         // the wake-up groups of the charas in view this sub-step
-  std::vector<int> charaKilledAt;   // sub-step count at which a chara was killed (map, fall)
-  std::vector<int> charaCostAt;     // sub-step count at which a chara's own action cost killed it
-  int charasRemoved = 0;            // charas that left the map and were removed silently
 
  private:
+  bool StandInSubStep(int d);
+  void RunActors();
   void RunShots(ShotList& list, bool heroList);
-  void RunHero();
-  void RunCharas(bool solid);
   void DrawCharas(SurfaceDesc* to);
   bool ownsPalette_ = false;
+  bool frameEnded_ = false;
 };
 
 // The sound groups on the null device, one short wave file each (under the file layer's base
