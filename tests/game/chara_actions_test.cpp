@@ -70,7 +70,7 @@ TEST_F(CharaActions, FirstFiringComesThirtyFramesEarlyByTheGameSwitch) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_CharaList.clear();
+    play.ClearCharas();
     g_Settings.nGameSwitch = c.gameSwitch;
     play.Build({""}, Still(c.b));
     Hero(1, 1);
@@ -115,7 +115,7 @@ TEST_F(CharaActions, ATriggerOncePassedStaysPassedForPlainAndLatchedKinds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_CharaList.clear();
+    play.ClearCharas();
     play.Build({""}, Still());
     Player& h = Hero(c.heroComes ? 6 : 15, 2);
     ActionData page = Page(ACTION_SHOT, 0, 2, 1);
@@ -144,7 +144,7 @@ TEST_F(CharaActions, ATriggerOncePassedStaysPassedForPlainAndLatchedKinds) {
 TEST_F(CharaActions, AJumpIsFreeTheFirstTimeAndWaitsOnTheGround) {
   for (const int8_t interval : {int8_t(0), int8_t(4)}) {
     SCOPED_TRACE(int(interval));
-    g_CharaList.clear();
+    play.ClearCharas();
     play.Build({"", "", "", "", "", "########"}, Still());
     Hero(12, 0);
     CharaData cd = Mover(MOVE_STAY, 0);
@@ -187,7 +187,7 @@ TEST_F(CharaActions, GroupsWakeCharasOutOfView) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_CharaList.clear();
+    play.ClearCharas();
     std::vector<std::string> rows(30, "");
     rows[14] = rows[25] = std::string(40, '#');
     play.Build(rows, Still());
@@ -210,7 +210,7 @@ TEST_F(CharaActions, GroupsWakeCharasOutOfView) {
 TEST_F(CharaActions, AGroupBCharaStaysAwakeAfterLeavingTheView) {
   for (const int8_t group : {int8_t(0), int8_t(3)}) {
     SCOPED_TRACE(int(group));
-    g_CharaList.clear();
+    play.ClearCharas();
     play.Build({"", "", "", "", std::string(60, '#')}, Still());
     Hero(1, 0);
     CharaData cd = Mover(MOVE_HORZ_STRAIGHT, 4);
@@ -239,7 +239,7 @@ TEST_F(CharaActions, TerritoriesMoveCharasWhileTheHeroIsInThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_CharaList.clear();
+    play.ClearCharas();
     play.Build({""}, Still());
     Player& h = Hero(15, 2);
     CharaData cd = Mover(MOVE_VERT_STRAIGHT, 1, 1, 1);
@@ -297,7 +297,7 @@ TEST_F(CharaActions, HostileKindsAndDurationsDoTheDecidedThing) {
   // Kinds without a chara handler: the cost of each activation only.
   for (const int8_t kind : {int8_t(12), int8_t(13), int8_t(14), int8_t(-1), int8_t(127)}) {
     SCOPED_TRACE(int(kind));
-    g_CharaList.clear();
+    play.ClearCharas();
     Character& c = Shooter(Page(kind, 0, 1, 1, 1));
     const double x = c.m_dX;
     plat::headless::ClearAudioLog();
@@ -309,7 +309,7 @@ TEST_F(CharaActions, HostileKindsAndDurationsDoTheDecidedThing) {
   // Duration 0: a shot page never fires and a turn never turns.
   for (const int8_t kind : {ACTION_SHOT, ACTION_TURN, ACTION_SUMMON_CHARA}) {
     SCOPED_TRACE(int(kind));
-    g_CharaList.clear();
+    play.ClearCharas();
     Character& c = Shooter(Page(kind, 0, 1, 0));
     plat::headless::ClearAudioLog();
     EXPECT_TRUE(FiringsIn(60).empty());
@@ -338,7 +338,7 @@ TEST_F(CharaActions, PushesWarpsAndTransparencyActAsTheHerosDo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_CharaList.clear();
+    play.ClearCharas();
     Character& ch = play.AddChara(Mover(MOVE_STAY, 0, 0, c.flight), c.column, 6);
     ActionData ad = ActionPage(c.kind, 0, 2, 0);
     ad.cDirection = c.direction;
@@ -415,7 +415,7 @@ TEST_F(CharaActions, TheSameStageAndScriptGiveTheSameHashes) {
     for (int f = 0; f < 120; ++f) p.SetWord(f, 1 + f % 3, f < 60 ? uint32_t(PAD_RIGHT) : uint32_t(PAD_LEFT | (1u << 16)));
     p.Run(120);
     hashes = p.hashes;
-    g_CharaList.clear();
+    play.ClearCharas();
   }
   ASSERT_EQ(runs[0].size(), 360u);
   EXPECT_EQ(runs[0], runs[1]);

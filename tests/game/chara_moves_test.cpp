@@ -27,7 +27,7 @@ TEST_F(CharaMoves, AWalkerTurnsAtTheEdgeOfItsLedgeUnlessItIsWiderThanItsPillar) 
   } cases[] = {{"16-px walker on a one-cell pillar", 1, 2}, {"48-px walker on a one-cell pillar", 3, 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_CharaList.clear();
+    play.ClearCharas();
     play.Build({"", "", "", "", "....#....", "", "", "", "", "", "", "", "", "", "#########"}, Still());
     Hero(0, 0);
     CharaData cd = Mover(MOVE_GROUND_TURN, 1);
@@ -52,7 +52,7 @@ TEST_F(CharaMoves, AWalkerTurnsAtTheEdgeOfItsLedgeUnlessItIsWiderThanItsPillar) 
 TEST_F(CharaMoves, AWalkerMovesOneMoreSubStepIntoAWallOrDeadlyBlockThenWalksAway) {
   for (const char wall : {'#', 'X'}) {
     SCOPED_TRACE(wall);
-    g_CharaList.clear();
+    play.ClearCharas();
     std::string row = "........";
     row[7] = wall;
     play.Build({"", "", "", row, "########"}, Still());
@@ -83,7 +83,7 @@ TEST_F(CharaMoves, ShuttleATurnsEveryPeriodPlusOneSubSteps) {
   } cases[] = {{2, 3, 1, 49}, {2, 3, 2, 98}, {3, 2, 1, 22}, {-2, 3, 1, 49}, {5, 1, 3, 21}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "speed " << int(c.speed) << " range " << int(c.range) << " b " << c.b);
-    g_CharaList.clear();
+    play.ClearCharas();
     play.Build({""}, Still(c.b));
     Hero(0, 0);
     Character& s = play.AddChara(Mover(MOVE_HORZ_SHUTTLE_A, c.speed, 1, 1, c.range), 8, 5);
@@ -107,7 +107,7 @@ TEST_F(CharaMoves, RangeMinusOneShuttlesTurnOnlyAtBlocks) {
   Each(200, [] {});
   EXPECT_EQ(Row(h.m_dBottom), 5);
   // Vertical: a flyer between a ceiling and a floor turns at each.
-  g_CharaList.clear();
+  play.ClearCharas();
   play.Build({"", "", "#####", "", "", "", "#####"}, Still());
   Hero(12, 0);
   Character& v = play.AddChara(Mover(MOVE_VERT_SHUTTLE_A, 2, 1, 2, -1), 2, 4);
@@ -138,7 +138,7 @@ TEST_F(CharaMoves, AStraightWalkerWalksOffItsLedge) {
 TEST_F(CharaMoves, ACircleClosesAndATurnInEachQuarterRetracesItWithoutAJump) {
   for (int quarter = -1; quarter < 4; ++quarter) {
     SCOPED_TRACE(quarter);
-    g_CharaList.clear();
+    play.ClearCharas();
     play.Build({""}, Still(2));
     Hero(0, 0);
     Character& c = play.AddChara(Mover(MOVE_CIRCLE, 4, 1, 1, 2), 9, 6);
@@ -196,7 +196,7 @@ TEST_F(CharaMoves, ANegativeChargeFleesDiagonallyAndKeepsItsDirection) {
 TEST_F(CharaMoves, AHarmlessHomerSettlesOnTheHeroAndTakesItsFacing) {
   for (const uint8_t damage : {0, 1}) {
     SCOPED_TRACE(int(damage));
-    g_CharaList.clear();
+    play.ClearCharas();
     play.Build({""}, Still());
     Player& h = Hero(12, 5);
     h.m_nFacing = 0;
@@ -236,7 +236,7 @@ TEST_F(CharaMoves, ABossInAStillScreenRestsAtTheEdgeBehindIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_CharaList.clear();
+    play.ClearCharas();
     play.Build({"", "", "", "", "", "", "", "", "", "", "", "", "", "", std::string(30, '#')}, Still());
     Hero(c.heroColumn, 13, 0);
     CharaData cd = Mover(MOVE_BOSS, 0, 0, 1);
@@ -297,7 +297,7 @@ TEST_F(CharaMoves, TheLightProbesReachWhatAWholeCopyReaches) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " v " << c.vx);
-    g_CharaList.clear();
+    play.ClearCharas();
     CharaData cd = Mover(MOVE_GROUND_TURN, 2, 1, c.flight);
     cd.cSize = c.size;
     cd.cFriction = 3;
@@ -337,7 +337,7 @@ TEST_F(CharaMoves, TheWalkersProbeDecidesAsAWholeCopyWould) {
   for (int column = 0; column < 9; ++column) {
     for (int facing = 0; facing < 2; ++facing) {
       for (int variant = 0; variant < 4; ++variant) {
-        g_CharaList.clear();
+        play.ClearCharas();
         const int8_t flight = variant == 3 ? 2 : 0;
         Character& a = play.AddChara(Mover(MOVE_GROUND_TURN, 3, static_cast<int8_t>(facing), flight), column, 2);
         a.m_dX += variant * 5.25;
@@ -361,7 +361,7 @@ TEST_F(CharaMoves, HostileMovementTypesRunNoPattern) {
   Hero(0, 0);
   for (int8_t type : {int8_t(12), int8_t(-1), int8_t(127), int8_t(-128)}) {
     SCOPED_TRACE(int(type));
-    g_CharaList.clear();
+    play.ClearCharas();
     Character& c = play.AddChara(Mover(type, 3, 1, 1), 6, 6);
     const double x = c.m_dX, y = c.m_dY;
     Each(10, [] {});

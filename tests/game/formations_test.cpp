@@ -349,7 +349,7 @@ TEST_F(FormationTest, SummonsLayTheirFormationsThroughTheSpawners) {
   g_Palette[11].item.cGraphic = 3;
   for (const SummonCase& c : cases) {
     SCOPED_TRACE(c.name);
-    g_CharaList.clear();
+    play.ClearCharas();
     g_Items.clear();
     play.scene.ResetFactionLists();
     play.scene.m_nCharaId = 50;
@@ -384,7 +384,7 @@ TEST_F(FormationTest, SummonsLayTheirFormationsThroughTheSpawners) {
       }
     }
   }
-  g_CharaList.clear();
+  play.ClearCharas();
 }
 
 TEST_F(FormationTest, ASummonLooksUpItsPaletteEntryInRange) {
@@ -420,7 +420,7 @@ TEST_F(FormationTest, ACharasShotPagesFireAtTheHero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_CharaList.clear();
+    play.ClearCharas();
     List().clear();
     play.Build(Open(), {.hitLevel = 2});
     play.drawing = false;
@@ -468,7 +468,7 @@ TEST_F(FormationTest, ACharasShotPagesFireAtTheHero) {
       EXPECT_EQ(play.scene.m_nShotId, mid.m_nId + 3) << "ids after the probe's";
     }
   }
-  g_CharaList.clear();
+  play.ClearCharas();
 }
 
 // The hero's pages through the play driver: the firing sub-step lays the formation out of the hero's

@@ -527,6 +527,16 @@ void PlayHarness::RemoveChara(CharaList::iterator it) {
   g_CharaList.erase(it);
 }
 
+void PlayHarness::ClearCharas() {
+  for (BodyList& list : scene.m_FactionBodies)
+    list.remove_if([](const Actor* a) {
+      for (const Character& c : g_CharaList)
+        if (a == &c) return true;
+      return false;
+    });
+  g_CharaList.clear();
+}
+
 Character& PlayHarness::AddCharaAt(CharaData cd, double x, double y) {
   Character c;
   c.Setup(scene.m_nCharaId++, &cd, nullptr);

@@ -117,6 +117,9 @@ class PlayHarness {
   Character& AddChara(const CharaData& cd, int column, int row, const Item* carried = nullptr);
   // Takes a chara out of its faction's body list and erases it.
   void RemoveChara(CharaList::iterator it);
+  // Empties g_CharaList, its charas out of the faction lists first (the play frame hits what is
+  // listed there).
+  void ClearCharas();
   // A chara of g_CharaList with its hit box's top-left at (x, y), registered in its faction.
   Character& AddCharaAt(CharaData cd, double x, double y);
 
