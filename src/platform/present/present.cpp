@@ -12,54 +12,43 @@ namespace {
 constexpr int kDefaultW = 640, kDefaultH = 480;
 
 std::vector<uint32_t> s_last;
+std::vector<uint32_t> s_next;  // the picture being converted, swapped with s_last when it differs
 int s_w = 0, s_h = 0;
-pix::Buffer s_lastSource;  // the last picture as given: palette changes, still frames
-pix::PaletteEntry s_lastPalette[256];
+pix::Buffer s_lastIndexed;  // the last 8-bit picture as given, for palette changes (empty after others)
 bool s_fullScreen = false;
 
 void Show(bool counted, bool changed) { host::Current().present.show(s_last.data(), s_w, s_h, counted, changed); }
-
-// The same pixels (and for an 8-bit picture the same palette) as the last present.
-bool SameAsLast(const pix::Buffer& picture, const pix::PaletteEntry* palette256) {
-  const pix::Buffer& last = s_lastSource;
-  if (last.Empty() || last.Width() != picture.Width() || last.Height() != picture.Height() ||
-      last.GetFormat() != picture.GetFormat())
-    return false;
-  if (picture.GetFormat() == pix::Format::Index8 &&
-      (!palette256 || std::memcmp(s_lastPalette, palette256, sizeof s_lastPalette) != 0))
-    return false;
-  const size_t rowBytes = size_t(picture.Width()) * size_t(pix::BytesPerPixel(picture.GetFormat()));
-  for (int y = 0; y < picture.Height(); ++y)
-    if (std::memcmp(last.Row(y), picture.Row(y), rowBytes) != 0) return false;
-  return true;
-}
 
 }  // namespace
 
 void PresentFrame(const pix::Buffer& picture, const pix::PaletteEntry* palette256) {
   if (picture.Empty()) return;
-  // A still frame is neither converted nor uploaded again (it still counts as a present): that
-  // work kept an idle window at over 10% of a core.
-  if (SameAsLast(picture, palette256)) {
+  const int w = picture.Width(), h = picture.Height();
+  s_next.resize(size_t(w) * size_t(h));
+  pix::ToArgbFrame(picture, palette256, s_next.data(), w * 4);
+  if (picture.GetFormat() == pix::Format::Index8) {
+    if (s_lastIndexed.Empty() || s_lastIndexed.Width() != w || s_lastIndexed.Height() != h)
+      s_lastIndexed.Allocate(w, h, pix::Format::Index8);
+    pix::Copy(s_lastIndexed, 0, 0, picture, picture.Bounds());
+  } else {
+    s_lastIndexed.Reset();
+  }
+  // A still frame (the same picture shown as last time) is not uploaded again (it still counts as
+  // a present): that work kept an idle window at over 10% of a core. The picture is compared as
+  // shown rather than kept as given a second time, a copy of every frame a moving game paid for.
+  if (w == s_w && h == s_h && std::memcmp(s_next.data(), s_last.data(), s_next.size() * 4) == 0) {
     Show(true, false);
     return;
   }
-  s_w = picture.Width();
-  s_h = picture.Height();
-  s_last.resize(size_t(s_w) * size_t(s_h));
-  pix::ToArgbFrame(picture, palette256, s_last.data(), s_w * 4);
-  if (s_lastSource.Width() != s_w || s_lastSource.Height() != s_h || s_lastSource.GetFormat() != picture.GetFormat() ||
-      s_lastSource.Empty())
-    s_lastSource.Allocate(s_w, s_h, picture.GetFormat());
-  pix::Copy(s_lastSource, 0, 0, picture, picture.Bounds());
-  if (palette256) std::memcpy(s_lastPalette, palette256, sizeof s_lastPalette);
+  s_last.swap(s_next);
+  s_w = w;
+  s_h = h;
   Show(true, true);
 }
 
 void RefreshPalette(const pix::PaletteEntry* palette256) {
-  if (s_lastSource.Empty() || s_lastSource.GetFormat() != pix::Format::Index8 || !palette256) return;
-  pix::ToArgbFrame(s_lastSource, palette256, s_last.data(), s_w * 4);
-  std::memcpy(s_lastPalette, palette256, sizeof s_lastPalette);
+  if (s_lastIndexed.Empty() || !palette256) return;
+  pix::ToArgbFrame(s_lastIndexed, palette256, s_last.data(), s_w * 4);
   Show(false, true);
 }
 

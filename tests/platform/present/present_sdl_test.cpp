@@ -42,6 +42,13 @@ class SdlPresent : public ::testing::Test {
         << SDL_GetError();
     return px;
   }
+  // Something else drawn in the window: blue all over.
+  static void Scribble() {
+    SDL_Renderer* r = sdl::SdlRenderer();
+    SDL_SetRenderDrawColor(r, 0, 0, 255, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+  }
   Window* wnd = nullptr;
 };
 
@@ -82,15 +89,9 @@ TEST_F(SdlPresent, ANewHostGetsANewTexture) {
 // A still frame is not converted and shown again unless the window needs it: that work kept an
 // idle window at over 10% of a core.
 TEST_F(SdlPresent, AStillFrameIsShownAgainOnlyWhenTheWindowNeedsIt) {
-  SDL_Renderer* r = sdl::SdlRenderer();
-  auto scribble = [r] {
-    SDL_SetRenderDrawColor(r, 0, 0, 255, 255);
-    SDL_RenderClear(r);
-    SDL_RenderPresent(r);
-  };
   const pix::Buffer picture = Pattern(pix::Format::X8R8G8B8);
   PresentFrame(picture, nullptr);
-  scribble();
+  Scribble();
   PresentFrame(picture, nullptr);
   EXPECT_EQ(ReadBack()[0], 0xFF0000FFu) << "still: left alone";
   SDL_Event exposed{};
@@ -103,11 +104,36 @@ TEST_F(SdlPresent, AStillFrameIsShownAgainOnlyWhenTheWindowNeedsIt) {
   }
   PresentFrame(picture, nullptr);
   EXPECT_EQ(ReadBack()[0], 0xFFFF0000u) << "exposed: shown again";
-  scribble();
+  Scribble();
   pix::Buffer moved = Pattern(pix::Format::X8R8G8B8);
   pix::Fill(moved, Rect{0, 0, 1, 1}, pix::FromArgb(pix::Format::X8R8G8B8, 0xFF00FF00u));
   PresentFrame(moved, nullptr);
   EXPECT_EQ(ReadBack()[0], 0xFF00FF00u) << "changed: shown";
+}
+
+// Still or not is told by the picture as shown: an 8-bit frame whose palette alone changed is
+// shown; a 32-bit frame whose unused top byte alone changed is the same picture.
+TEST_F(SdlPresent, AFrameIsStillWhenItShowsTheSamePixels) {
+  pix::Buffer indexed;
+  ASSERT_TRUE(indexed.Allocate(640, 480, pix::Format::Index8));
+  std::vector<pix::PaletteEntry> pal(256);
+  pal[0] = {255, 0, 0, 0};
+  PresentFrame(indexed, pal.data());
+  Scribble();
+  pal[0] = {0, 255, 0, 0};
+  PresentFrame(indexed, pal.data());
+  EXPECT_EQ(ReadBack()[0], 0xFF00FF00u) << "a new palette: shown";
+
+  pix::Buffer rgb = Pattern(pix::Format::X8R8G8B8);
+  PresentFrame(rgb, nullptr);
+  Scribble();
+  uint32_t* row = reinterpret_cast<uint32_t*>(rgb.Row(0));
+  for (int x = 0; x < 640; ++x) row[x] |= 0xAB000000u;
+  PresentFrame(rgb, nullptr);
+  EXPECT_EQ(ReadBack()[0], 0xFF0000FFu) << "the same colours: left alone";
+  // A palette refresh after a 32-bit frame has no 8-bit picture to show again.
+  RefreshPalette(pal.data());
+  EXPECT_EQ(ReadBack()[0], 0xFF0000FFu);
 }
 
 }  // namespace
