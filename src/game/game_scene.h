@@ -279,6 +279,9 @@ bool LoadBitmaps(SurfaceDesc* table, const int* rows, int count, const void* set
 // The darkness of the hero's light: the overlay (row 31) filled with colour 16 and its transparent
 // hole (row 32 for a disc); a failure shows the out-of-memory box and asks the window to close.
 void CreateDarkness(SurfaceDesc* overlay, SurfaceDesc* hole);
+// The hero's darkness over the view (nothing without it): what the keyed copy of the overlay's
+// part around the hero draws.
+void DrawDarkness(SurfaceDesc* target);
 
 // The steps of the play frame as they run, while a test holds a trace.
 extern std::vector<const char*>* g_PlayTrace;

@@ -41,6 +41,17 @@ int32_t s_markerBlink = 0;
 int32_t s_cycleDivider = 0;
 int32_t s_cyclePhase = 0;
 
+// What CreateDarkness made of the overlay: its fill pixel everywhere outside the hole's box. The
+// spotlight then fills the view around the hole and copies only the hole keyed, where a keyed copy
+// of the whole view read a large overlay that is nearly all one pixel.
+struct DarknessLayout {
+  const plat::dd::Surface* overlay = nullptr;
+  int width = 0, height = 0;
+  plat::Rect hole{};  // in overlay pixels; empty without a hole
+  uint32_t fill = 0;  // the overlay's raw pixel outside the hole
+};
+DarknessLayout s_darkness;
+
 // A non-negative remainder (scroll limits below -1 in a file put the camera left of the map).
 int PositiveMod(int a, int m) {
   const int r = a % m;
@@ -327,9 +338,77 @@ void RestoreDarkness() {
   g_SurfaceTable[32].bLost = 0;
 }
 
+plat::dd::Surface* DirectDrawSurface(const SurfaceDesc* sd) {
+  return sd && sd->lpDDS ? sd->lpDDS->lpSurface : nullptr;
+}
+
+// One raw pixel of a surface; false when it cannot be locked.
+bool ReadPixel(plat::dd::Surface* s, int x, int y, uint32_t* out) {
+  plat::dd::LockInfo lock;
+  if (s->Lock(&lock) != plat::dd::kOk) return false;
+  const uint8_t* p = lock.pixels + ptrdiff_t(y) * lock.pitch;
+  bool ok = true;
+  switch (plat::pix::BytesPerPixel(lock.format)) {
+    case 1: *out = p[x]; break;
+    case 2: *out = reinterpret_cast<const uint16_t*>(p)[x]; break;
+    case 4: *out = reinterpret_cast<const uint32_t*>(p)[x]; break;
+    default: ok = false;
+  }
+  s->Unlock();
+  return ok;
+}
+
+// The spotlight as the whole view's keyed copy would draw it, by the overlay's layout when it is
+// known (DirectDraw only); false when it is not. Nothing but CreateDarkness draws into the overlay.
+bool DrawSpotlightByLayout(SurfaceDesc* target) {
+  const SurfaceDesc* overlay = &g_SurfaceTable[31];
+  plat::dd::Surface* o = DirectDrawSurface(overlay);
+  plat::dd::Surface* t = DirectDrawSurface(target);
+  const DarknessLayout& l = s_darkness;
+  if (lpDTCon || !o || !t || o != l.overlay || !o->HasColorKey() || overlay->nWidth != l.width ||
+      overlay->nHeight != l.height || o->Width() != l.width || o->Height() != l.height || o->Format() != t->Format() ||
+      t->IsPrimary() || t->Width() < 640 || t->Height() < 480 || o->IsLost() != plat::dd::kOk ||
+      t->IsLost() != plat::dd::kOk)
+    return false;
+  // An overlay made again since (blank, or by other code) no longer has the layout's corners.
+  uint32_t first = 0, last = 0;
+  if (!ReadPixel(o, 0, 0, &first) || !ReadPixel(o, l.width - 1, l.height - 1, &last) || first != l.fill ||
+      last != l.fill)
+    return false;
+  int sx, sy;
+  g_Player.SpotlightSource(&sx, &sy);
+  const plat::Rect view{sx, sy, sx + 640, sy + 480};
+  const plat::Rect hole = plat::pix::Intersect(l.hole, view);
+  if (plat::pix::IsEmpty(hole)) {
+    const plat::Rect all{0, 0, 640, 480};
+    t->ColorFill(&all, l.fill);
+    return true;
+  }
+  // The hole's box in view pixels, and the bands above, below, left and right of it.
+  const plat::Rect box{hole.left - sx, hole.top - sy, hole.right - sx, hole.bottom - sy};
+  const plat::Rect bands[] = {{0, 0, 640, box.top},
+                              {0, box.bottom, 640, 480},
+                              {0, box.top, box.left, box.bottom},
+                              {box.right, box.top, 640, box.bottom}};
+  for (const plat::Rect& b : bands)
+    if (!plat::pix::IsEmpty(b)) t->ColorFill(&b, l.fill);
+  DDBlt(target, box.left, box.top, box.right - box.left, box.bottom - box.top, &g_SurfaceTable[31], hole.left,
+        hole.top, 1);
+  return true;
+}
+
+}  // namespace
+
+void DrawDarkness(SurfaceDesc* target) {
+  if (g_Player.m_nLightKind == 0 || !target) return;
+  if (!DrawSpotlightByLayout(target)) g_Player.DrawSpotlight(target);
+}
+
+namespace {
+
 void DrawOverlays(GameScene& scene, SurfaceDesc* target, int play) {
   RestoreDarkness();
-  g_Player.DrawSpotlight(target);
+  DrawDarkness(target);
   scene.DrawStatusBar(target);
   scene.DrawTime(target, play);
   scene.DrawPopup(target, g_Player);
@@ -385,6 +464,7 @@ bool LoadBitmaps(SurfaceDesc* table, const int* rows, int count, const void* /*s
     const int id = rows[i];
     if (id < 0 || id >= kBitmapCount) continue;
     SurfaceDesc* sd = &table[id];
+    if (sd == &g_SurfaceTable[31]) s_darkness = {};
     DDReleaseSurface(sd);
     const BitmapListRow& row = g_BitmapList[id];
     if (std::strcmp(row.szFileName, "E") == 0) {
@@ -416,11 +496,31 @@ bool CreateBlank(SurfaceDesc* sd, int row, int w, int h) {
 
 }  // namespace
 
+namespace {
+
+// Records the overlay's layout once it is made: its fill pixel read back, and the hole's box.
+void NoteDarkness(const SurfaceDesc* overlay, const plat::Rect& hole) {
+  plat::dd::Surface* o = DirectDrawSurface(overlay);
+  uint32_t fill = 0;
+  if (lpDTCon || !o || !o->HasColorKey() || o->Width() < 640 || o->Height() < 480 || !ReadPixel(o, 0, 0, &fill))
+    return;
+  // A fill the key would skip draws nothing: the layout does not say that.
+  const uint32_t rgb = o->Format() == plat::pix::Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu;
+  if (((fill ^ o->ColorKey()) & rgb) == 0) return;
+  s_darkness = {o, overlay->nWidth, overlay->nHeight, hole, fill};
+}
+
+}  // namespace
+
 void CreateDarkness(SurfaceDesc* overlay, SurfaceDesc* hole) {
+  s_darkness = {};
   const int r = g_Player.m_nLightRadius, kind = g_Player.m_nLightKind;
   if (!CreateBlank(overlay, 31, 1280 + 2 * r, 960 + 2 * r)) return;
   DDFillSurface(overlay, 16);
-  if (r == 0) return;
+  if (r == 0) {
+    NoteDarkness(overlay, plat::Rect{0, 0, 0, 0});
+    return;
+  }
   const int cx = overlay->nWidth / 2, cy = overlay->nHeight / 2;
   if (kind == 3 || kind == 5) {
     if (!CreateBlank(hole, 32, 2 * r, 2 * r)) return;
@@ -430,4 +530,5 @@ void CreateDarkness(SurfaceDesc* overlay, SurfaceDesc* hole) {
   } else {
     DDFillRect(overlay, cx - r, cy - r, 2 * r, 2 * r, 0);
   }
+  NoteDarkness(overlay, plat::Rect{cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1});
 }

@@ -28,6 +28,7 @@
 #include "platform/d3d/d3d.h"
 #include "platform/dd/dd.h"
 #include "platform/fault.h"
+#include "platform/present/present.h"
 #include "stage/records.h"
 
 namespace {
@@ -520,6 +521,65 @@ TEST_P(DarknessLossTest, TheDarknessHoleComesBackAfterALoss) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DarknessLossTest, ::testing::Values(kModes[0], kModes[2], kModes[5]), ModeName);
+
+class SpotlightTest : public FieldTest, public ::testing::WithParamInterface<Mode> {
+ protected:
+  // Stripes of several colours under the darkness, then the darkness drawn by draw, as presented.
+  template <class F>
+  std::vector<uint32_t> Drawn(F draw) {
+    for (int i = 0; i < 16; ++i) DDFillRect(&g_BackBuffer, i * 40, 0, 40, 480, uint32_t(30 + i));
+    DDFillRect(&g_BackBuffer, 0, 200, 640, 30, 250);
+    draw();
+    Present();
+    return plat::present::LastFrame();
+  }
+};
+
+// However the hero's light is made and wherever the hero stands (the hole in the middle of the
+// view, clipped at its edges or out of it), the darkness is the keyed copy of the overlay's part.
+TEST_P(SpotlightTest, TheDarknessIsTheOverlaysKeyedCopyWhereverTheHeroStands) {
+  StartSheets(GetParam());
+  SetUpField(5, 8);
+  const int8_t lights[] = {-1, 1, 2, 4, 14, 23, 40, 127};
+  const struct {
+    int x, y;
+  } places[] = {{304, 224}, {0, 0}, {-200, 100}, {700, 300}, {610, 470}, {300, -400}, {-3000, 2000}};
+  for (int8_t light : lights) {
+    g_Player.DecodeLightRange(light);
+    DDReleaseSurface(&g_SurfaceTable[32]);
+    g_SurfaceTable[32] = SurfaceDesc{};
+    CreateDarkness(&g_SurfaceTable[31], &g_SurfaceTable[32]);
+    for (int facing = 0; facing < 2; ++facing) {
+      for (const auto& at : places) {
+        SCOPED_TRACE(::testing::Message() << "light " << int(light) << " facing " << facing << " at " << at.x
+                                          << "," << at.y);
+        g_Player.m_nFacing = facing;
+        g_Player.m_rcScreen[0] = at.x;
+        g_Player.m_rcScreen[1] = at.y;
+        const std::vector<uint32_t> keyed = Drawn([] { g_Player.DrawSpotlight(&g_BackBuffer); });
+        const std::vector<uint32_t> shown = Drawn([] { DrawDarkness(&g_BackBuffer); });
+        ASSERT_EQ(shown.size(), keyed.size());
+        size_t first = 0;
+        while (first < shown.size() && shown[first] == keyed[first]) ++first;
+        ASSERT_EQ(first, shown.size()) << "first differing pixel (" << first % 640 << ", " << first / 640 << ")";
+      }
+    }
+  }
+  // An overlay drawn over by other code is copied as it is.
+  g_Player.DecodeLightRange(4);
+  CreateDarkness(&g_SurfaceTable[31], &g_SurfaceTable[32]);
+  SurfaceDesc* o = &g_SurfaceTable[31];
+  DDFillRect(o, 0, 0, o->nWidth, o->nHeight, 1);
+  DDFillRect(o, o->nWidth / 2 - 100, o->nHeight / 2 + 60, 40, 40, 0);
+  g_Player.m_rcScreen[0] = 304;
+  g_Player.m_rcScreen[1] = 224;
+  EXPECT_EQ(Drawn([] { DrawDarkness(&g_BackBuffer); }), Drawn([] { g_Player.DrawSpotlight(&g_BackBuffer); }));
+  g_Player.DecodeLightRange(0);
+  EXPECT_EQ(Drawn([] { DrawDarkness(&g_BackBuffer); }), Drawn([] {})) << "no light, no darkness";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SpotlightTest,
+                         ::testing::Values(kModes[0], kModes[1], kModes[2], kModes[3], kModes[5]), ModeName);
 
 TEST_F(FieldTest, SwordsVanishWhileTheHeroDiesAndBulletsStay) {
   StartSheets();

@@ -379,16 +379,21 @@ int Player::DrawDying(SurfaceDesc* target, bool keepFrame) {
   return m_nDeathCount > 80 ? 1 : 0;
 }
 
+void Player::SpotlightSource(int* sx, int* sy) const {
+  const SurfaceDesc* d = &g_SurfaceTable[31];
+  const int w = d->nWidth, h = d->nHeight;
+  int x = w / 2 - (m_nSpriteW >> 1) - m_rcScreen[0];
+  int y = h / 2 - (m_nSpriteH >> 1) - m_rcScreen[1];
+  if (m_nLightKind == 5 || m_nLightKind == 6) x += FacingSign() * (m_nSpriteW >> 1) - FacingSign() * m_nLightRadius;
+  *sx = std::max(0, std::min(x, w - 640));
+  *sy = std::max(0, std::min(y, h - 480));
+}
+
 void Player::DrawSpotlight(SurfaceDesc* target) {
   if (!target || m_nLightKind == 0) return;
-  SurfaceDesc* d = &g_SurfaceTable[31];
-  const int w = d->nWidth, h = d->nHeight;
-  int sx = w / 2 - (m_nSpriteW >> 1) - m_rcScreen[0];
-  int sy = h / 2 - (m_nSpriteH >> 1) - m_rcScreen[1];
-  if (m_nLightKind == 5 || m_nLightKind == 6) sx += FacingSign() * (m_nSpriteW >> 1) - FacingSign() * m_nLightRadius;
-  sx = std::max(0, std::min(sx, w - 640));
-  sy = std::max(0, std::min(sy, h - 480));
-  DDBlt(target, 0, 0, 640, 480, d, sx, sy, 1);
+  int sx, sy;
+  SpotlightSource(&sx, &sy);
+  DDBlt(target, 0, 0, 640, 480, &g_SurfaceTable[31], sx, sy, 1);
 }
 
 void Player::DecodeLightRange(int8_t n) {

@@ -40,6 +40,8 @@ class Player : public Actor {
   void Draw(SurfaceDesc* target, bool keepFrame);
   int DrawDying(SurfaceDesc* target, bool keepFrame);
   void DrawSpotlight(SurfaceDesc* target);
+  // The top-left of the darkness overlay's part that covers the view (clamped to the overlay).
+  void SpotlightSource(int* sx, int* sy) const;
   void DecodeLightRange(int8_t n);
 
   ShotList m_Shots;  // the hero's shots and swords
