@@ -1,6 +1,6 @@
 // The clearing replays of the built-in stages played back as fast as they go: the game scene's whole
 // frame (play and drawing) and the present, DirectDraw windowed at 32 bits, from the first play frame
-// to the goal. Prints "builtin_<stage>: ... frames/s" and "builtin_<stage>_worst: ... ms".
+// to the goal, three times over. Prints "builtin_<stage>: ... frames/s" and "builtin_<stage>_worst: ... ms".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,16 +71,17 @@ void GameFrame() {
   g_SceneManager.Present();
 }
 
-struct Timing {
-  double framesPerSecond = 0, worstMs = 0;
+// Each play frame's time, from the first play frame to the goal.
+struct Attempt {
+  std::vector<double> frameMs;
   bool cleared = false;
 };
 
-Timing PlayReplay(const Stage& s) {
-  Timing t;
+Attempt PlayReplay(const Stage& s) {
+  Attempt run;
   g_SceneManager.DestroyAll();
   const std::string path = "user_data\\rplx\\" + s.name + ".rplxk411";
-  if (!ReadStageFile(StageGlobals(&g_InputLog.m_Words), path.c_str(), false)) return t;
+  if (!ReadStageFile(StageGlobals(&g_InputLog.m_Words), path.c_str(), false)) return run;
   g_PlayMode = PLAYMODE_REPLAY;
   g_Progress.nWorld = 0;
   g_Progress.nStage = s.stage;
@@ -92,28 +93,43 @@ Timing PlayReplay(const Stage& s) {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
   };
-  double total = 0;
-  int frames = 0;
   for (int guard = 0; guard < 100000; ++guard) {
     GameScene* game = g_SceneManager.m_lpGame;
     const bool play = game && game->m_nState == GAMESTATE_PLAY;
     const double t0 = now();
     GameFrame();
-    const double ms = now() - t0;
-    if (play) {
-      total += ms;
-      ++frames;
-      t.worstMs = std::max(t.worstMs, ms);
-    }
+    if (play) run.frameMs.push_back(now() - t0);
     game = g_SceneManager.m_lpGame;
     if (game->m_nState == GAMESTATE_CLEARBONUS || game->m_nState == GAMESTATE_CLEAR) {
-      t.cleared = true;
+      run.cleared = true;
       break;
     }
     if (game->m_nState == GAMESTATE_FADEOUT) break;
   }
-  if (frames && total > 0) t.framesPerSecond = frames * 1000.0 / total;
-  return t;
+  return run;
+}
+
+// Every stage is played kRuns times. The rate is the fastest run's; the worst frame is the
+// slowest of the frames' best times, so a frame counts only when it is slow in every run: on
+// a shared machine a single slow frame is as often another program's as the game's.
+constexpr int kRuns = 3;
+
+struct Timing {
+  double framesPerSecond = 0, worstMs = 0;
+  bool cleared = true, sameFrames = true;
+};
+
+void Add(Timing& t, std::vector<double>& best, const Attempt& run) {
+  t.cleared = t.cleared && run.cleared;
+  double total = 0;
+  for (double ms : run.frameMs) total += ms;
+  if (!run.frameMs.empty() && total > 0)
+    t.framesPerSecond = std::max(t.framesPerSecond, double(run.frameMs.size()) * 1000.0 / total);
+  if (best.empty()) best = run.frameMs;
+  // A replay plays the same frames every time; a run that differs keeps only the common ones.
+  if (best.size() != run.frameMs.size()) t.sameFrames = false;
+  best.resize(std::min(best.size(), run.frameMs.size()));
+  for (size_t i = 0; i < best.size(); ++i) best[i] = std::min(best[i], run.frameMs[i]);
 }
 
 std::vector<std::pair<std::string, Timing>> g_Results;
@@ -127,8 +143,16 @@ void BM_BuiltinStages(benchmark::State& state) {
   // The headless host's copy and hash of each present serve the tests: a player's frame has neither.
   plat::headless::SetCaptureFrames(false);
   for (auto _ : state) {
+    const std::vector<Stage> stages = Stages();
+    std::vector<Timing> timings(stages.size());
+    std::vector<std::vector<double>> best(stages.size());
+    for (int r = 0; r < kRuns; ++r)
+      for (size_t i = 0; i < stages.size(); ++i) Add(timings[i], best[i], PlayReplay(stages[i]));
     g_Results.clear();
-    for (const Stage& s : Stages()) g_Results.push_back({s.name, PlayReplay(s)});
+    for (size_t i = 0; i < stages.size(); ++i) {
+      for (double ms : best[i]) timings[i].worstMs = std::max(timings[i].worstMs, ms);
+      g_Results.push_back({stages[i].name, timings[i]});
+    }
   }
 }
 
@@ -153,6 +177,10 @@ int main(int argc, char** argv) {
     std::replace(id.begin(), id.end(), '-', '_');
     if (!t.cleared) {
       std::printf("builtin_%s: not cleared\n", id.c_str());
+      continue;
+    }
+    if (!t.sameFrames) {
+      std::printf("builtin_%s: frames differ between runs\n", id.c_str());
       continue;
     }
     std::printf("builtin_%s: %.0f frames/s\n", id.c_str(), t.framesPerSecond);
