@@ -120,6 +120,24 @@ TEST_F(EditButtonsTest, APaletteEntryPanelClosesOnlyOnButtonsThatDoNotTakeTheCli
   // The layer button keeps the panel on the same entry's next part (entry 4 after the minus button).
   EXPECT_EQ(Editor()->m_nMode, EDITMODE_ITEM);
   EXPECT_EQ(Editor()->m_nEntry, 4);
+
+  // Rename (its dialog cancelled), the pastes (refused), entry and page steps keep it open as well; save
+  // (its dialog cancelled), menu and test play close it.
+  const Case more[] = {{20, true}, {26, true}, {28, true}, {24, true}, {22, true}, {10, false}, {8, false}};
+  for (const Case& c : more) {
+    SCOPED_TRACE(c.n);
+    if (Editor()->m_nPanel != 2) OpenEntry(5);
+    if (c.n == 20) plat::headless::ScriptModal({{plat::headless::ModalAction::Cancel}});
+    Click(c.n);
+    EXPECT_EQ(Editor()->m_nPanel, c.staysOpen ? 2 : 0);
+  }
+  EXPECT_EQ(plat::headless::TakeModals().size(), 1u);
+  EXPECT_EQ(Editor()->m_nMode, EDITMODE_MENU);
+  EnterLayer(EDITMODE_CHARA);
+  OpenEntry(5);
+  Click(9);
+  EXPECT_EQ(Editor()->m_nPanel, 0);
+  EXPECT_EQ(g_NextScene, SCENE_GAME);
 }
 
 TEST_F(EditButtonsTest, PageAndEntryStepping) {
