@@ -18,6 +18,7 @@
 #include "game/input_log.h"
 #include "game/play_state.h"
 #include "platform/file.h"
+#include "platform/host/headless/frames.h"
 #include "platform/input.h"
 #include "stage/stage_file.h"
 
@@ -100,6 +101,8 @@ void BM_ReplayPlayback(benchmark::State& state) {
     state.SkipWithError("start-up failed");
     return;
   }
+  // The headless host's copy and hash of each present serve the tests: a player's frame has neither.
+  plat::headless::SetCaptureFrames(false);
   for (auto _ : state) g_Result = Play();
 }
 

@@ -85,10 +85,13 @@ class BuiltinPlay : public SceneTest {
     }
     Boot();
   }
+  void TearDown() override { plat::headless::SetCaptureFrames(true); }
 
   // The play of the stage now in memory, from the scene's start: no key until play begins, the keys of
   // each play frame from the plan's route, Z for a waiting message.
   Outcome Attempt(const AttemptPlan& plan) {
+    // The host's copy of each present is needed only for pictures.
+    plat::headless::SetCaptureFrames(!plan.png.empty());
     std::unique_ptr<SubStepHashes> collect;
     if (plan.hashes) collect = std::make_unique<SubStepHashes>();
     Outcome out = RunAttempt(plan);

@@ -150,7 +150,8 @@ TEST_P(ReplayTest, AnAttemptSavedWithF1PlaysBackTheSame) {
   ASSERT_EQ(recorded.size(), 300u * g_StageHeader.nSubSteps);
   ASSERT_EQ(g_InputLog.m_Words.size(), recorded.size());
 
-  // F1, a stall while the dialog is open, the real writer.
+  // F1 and the real writer, the clock jumping meanwhile (m_nFps is set here: the frame count after a
+  // stall is held in the built-in replay test, through the scene manager).
   plat::headless::ScriptFileDialog(true, "user_data\\rplx\\attempt.rplxk411");
   plat::headless::SetKey(plat::kVkF1, true);
   plat::headless::AdvanceMs(3000);
