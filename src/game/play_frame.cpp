@@ -35,6 +35,29 @@ int DirectionNumberFromBits(uint16_t dir) {
   return 5 - !!(dir & PAD_LEFT) + !!(dir & PAD_RIGHT) - 3 * !!(dir & PAD_UP) + 3 * !!(dir & PAD_DOWN);
 }
 
+// Where the charas lay, in walk order, the last time the list was walked. A walk fetches the hot
+// lines of the node that lay a few places ahead then: a walk over thousands of charas is otherwise a
+// wait for memory at every node, and the list seldom changes between walks (a stale place only
+// costs a fetch; nothing is read through it).
+class WalkTrail {
+ public:
+  void Visit(size_t i, const Character& c) {
+    const uintptr_t here = reinterpret_cast<uintptr_t>(&c);
+    if (i + kAhead < m_places.size()) c.PrefetchShifted(static_cast<ptrdiff_t>(m_places[i + kAhead] - here));
+    if (i < m_places.size()) m_places[i] = here;
+    else m_places.push_back(here);
+  }
+  void End(size_t visited) {
+    if (visited < m_places.size()) m_places.resize(visited);
+  }
+
+ private:
+  static constexpr size_t kAhead = 4;
+  std::vector<uintptr_t> m_places;
+};
+
+WalkTrail s_trail;
+
 }  // namespace
 
 CharaList::iterator GameScene::RemoveCharacter(CharaList& list, CharaList::iterator it) {
@@ -68,9 +91,9 @@ void GameScene::RunShots(ShotList& list, bool swords) {
 // ORed together), and nothing between the steps reads a chara.
 bool GameScene::PrepareCharas() {
   bool solids = false;
-  for (auto it = g_CharaList.begin(); it != g_CharaList.end(); ++it) {
-    if (auto next = std::next(it); next != g_CharaList.end()) next->Prefetch();
-    Character& c = *it;
+  size_t i = 0;
+  for (Character& c : g_CharaList) {
+    s_trail.Visit(i++, c);
     solids |= c.m_Chara.cSolid == 1;
     c.TickContactTimers();
     if (IsSwitchOn(c.m_dwAppearMask)) {
@@ -83,6 +106,7 @@ bool GameScene::PrepareCharas() {
     c.ClearContactFlags();
     c.SavePosition();
   }
+  s_trail.End(i);
   return solids;
 }
 
@@ -94,9 +118,10 @@ bool GameScene::TakesPart(Character& c, bool solid) {
 bool GameScene::RunCharas(bool solid) {
   CharaList& list = g_CharaList;
   // The next node is taken after a chara is done, so that charas it summoned are visited in this pass.
+  size_t visited = 0;
   for (auto it = list.begin(); it != list.end();) {
-    if (auto next = std::next(it); next != list.end()) next->Prefetch();
     Character& c = *it;
+    s_trail.Visit(visited++, c);
     if (!TakesPart(c, solid)) {
       ++it;
       continue;
@@ -143,6 +168,7 @@ bool GameScene::RunCharas(bool solid) {
     c.DecayKnockY();
     ++it;
   }
+  s_trail.End(visited);
   return true;
 }
 

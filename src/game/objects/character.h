@@ -1,6 +1,7 @@
 // A chara: every actor of play that is not the hero, made from a cell's chara data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 
@@ -74,16 +75,19 @@ class Character : public Actor {
   void StartAttackAnim(const ActionState& s);
   void PlaySoundNear(const Player& h, int graphic, int mode) const;
 
-  // Asks for the cache lines the sub-step's walks read (the object and actor fields up to the chara
-  // data's head, and this class's own fields before the carried item), ahead of the visit.
-  void Prefetch() const {
-    const char* p = reinterpret_cast<const char*>(this);
+  // Asks ahead of a visit for the cache lines that the sub-step's walks read (the object and actor
+  // fields up to the chara data's head, and this class's own fields before the carried item), of a
+  // chara guessed to lie shift bytes after this one; a prefetch of an address that holds no chara
+  // costs a fetch, never a fault.
+  void PrefetchShifted(ptrdiff_t shift) const {
+    auto fetch = [shift](const char* q) {
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(q) + static_cast<uintptr_t>(shift)));
+    };
     const char* hotEnd = reinterpret_cast<const char*>(&m_Chara) + 40;
-    for (const char* q = p; q < hotEnd; q += 64) __builtin_prefetch(q);
-    const char* own = reinterpret_cast<const char*>(&m_nPatternFlag);
+    for (const char* q = reinterpret_cast<const char*>(this); q < hotEnd; q += 64) fetch(q);
     const char* ownEnd = reinterpret_cast<const char*>(&m_CarriedItem);
-    for (const char* q = own; q < ownEnd; q += 64) __builtin_prefetch(q);
-    __builtin_prefetch(ownEnd - 1);
+    for (const char* q = reinterpret_cast<const char*>(&m_nPatternFlag); q < ownEnd; q += 64) fetch(q);
+    fetch(ownEnd - 1);
   }
 
   int32_t m_nPatternFlag = 0;  // the charge has aimed; the boss's vertical direction
