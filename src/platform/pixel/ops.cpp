@@ -89,7 +89,10 @@ void StretchT(Buffer& dst, const Rect& clip, const Rect& to, const Buffer& src, 
   T* row = sampled.data();
   int64_t gathered = -1;  // the source row in `sampled`
   rows::SampleSteps off(clip.top - to.top, sh, to.bottom - to.top);
+  constexpr int kAhead = 4;  // rows of the target asked for ahead
+  const ptrdiff_t rowBytes = ptrdiff_t(n) * ptrdiff_t(sizeof(T));
   for (int y = clip.top; y < clip.bottom; ++y, off.Next()) {
+    if (y + kAhead < clip.bottom) rows::PrefetchRow(RowAs<T>(dst, y + kAhead) + clip.left, rowBytes);
     const int64_t sy = mirrorY ? from.top + sh - 1 - off.Value() : from.top + off.Value();
     if (sy < 0 || sy >= src.Height()) continue;
     const T* in = RowAs<T>(src, int(sy));

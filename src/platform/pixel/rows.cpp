@@ -9,6 +9,9 @@
 
 namespace plat::pix::rows {
 
+// The SIMD loops over several rows ask for the target row kAhead rows on before its turn.
+constexpr int kAhead = 4;
+
 // ---- portable: one pixel per step, selects instead of branches ----
 namespace portable {
 namespace {
@@ -123,6 +126,7 @@ template <class Step, class Tail>
 void Rows32(uint32_t* dst, const uint32_t* src, int n, int rows, ptrdiff_t dstPitch, ptrdiff_t srcPitch, Step step,
             Tail tail) {
   for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    if (r + kAhead < rows) PrefetchRow(NextRow(dst, kAhead * dstPitch), ptrdiff_t(n) * 4);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
       step(dst + i, src + i);
@@ -139,6 +143,7 @@ void Keyed(T* dst, const T* src, int n, __m128i key, Equal equal, Tail tail, uin
            ptrdiff_t srcPitch) {
   constexpr int kLanes = 16 / sizeof(T);
   for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    if (r + kAhead < rows) PrefetchRow(NextRow(dst, kAhead * dstPitch), ptrdiff_t(n) * ptrdiff_t(sizeof(T)));
     int i = 0;
     for (; i + kLanes <= n; i += kLanes) {
       const __m128i s = Load(src + i);
@@ -291,6 +296,7 @@ OSTRELLE_AVX2 void Keyed(T* dst, const T* src, int n, uint32_t key, __m256i k, i
                          ptrdiff_t srcPitch) {
   constexpr int kLanes = 32 / sizeof(T);
   for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    if (r + kAhead < rows) PrefetchRow(NextRow(dst, kAhead * dstPitch), ptrdiff_t(n) * ptrdiff_t(sizeof(T)));
     int i = 0;
     for (; i + kLanes <= n; i += kLanes) {
       const __m256i v = Load(src + i);
@@ -317,6 +323,7 @@ OSTRELLE_AVX2 void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32
                                ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
   const __m256i k = _mm256_set1_epi32(int(key & 0xFFFFFFu)), rgb = _mm256_set1_epi32(0xFFFFFF);
   for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    if (r + kAhead < rows) PrefetchRow(NextRow(dst, kAhead * dstPitch), ptrdiff_t(n) * 4);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
       const __m256i v = Load(src + i);
@@ -347,6 +354,7 @@ OSTRELLE_AVX2 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint3
   __m256i partial = _mm256_setzero_si256();
   bool partialTail = false;
   for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    if (r + kAhead < rows) PrefetchRow(NextRow(dst, kAhead * dstPitch), ptrdiff_t(n) * 4);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
       const __m256i v = Load(src + i);

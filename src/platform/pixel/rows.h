@@ -78,6 +78,17 @@ inline T* NextRow(T* p, ptrdiff_t pitch) {
   return reinterpret_cast<T*>(reinterpret_cast<Byte*>(p) + pitch);
 }
 
+// Asks for the cache lines of `bytes` bytes from p ahead of their use (at most the first kPrefetchBytes:
+// the hardware follows longer rows by itself). Rows of narrow pictures lie far apart in a target,
+// where the hardware does not see them coming.
+constexpr ptrdiff_t kPrefetchBytes = 512;
+inline void PrefetchRow(const void* p, ptrdiff_t bytes) {
+  const char* c = static_cast<const char*>(p);
+  const ptrdiff_t n = bytes < kPrefetchBytes ? bytes : kPrefetchBytes;
+  for (ptrdiff_t b = 0; b < n; b += 64) __builtin_prefetch(c + b, 1);
+  if (n > 0) __builtin_prefetch(c + n - 1, 1);
+}
+
 // floor((2j + 1) * num / (2 * den)) for j = j0, j0 + 1, ... (den > 0): the sample offsets of a
 // stretch (R3), stepped with integers.
 class SampleSteps {
