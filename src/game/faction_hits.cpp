@@ -1,6 +1,7 @@
 // Who hurts whom once a sub-step: shots against bodies, bodies against bodies, shots against shots,
 // each over the eight faction lists in index order and each list front to back.
 #include <algorithm>
+#include <tuple>
 
 #include "audio_input/sound.h"
 #include "game/game_scene.h"
@@ -46,263 +47,367 @@ int GameScene::KillBody(Actor& body) {
 
 namespace {
 
-// Lists this long or longer are searched through an index; shorter ones are walked.
-constexpr size_t kIndexFrom = 16;
+// How far ahead of its use an object is fetched while the lists are read.
+constexpr size_t kAhead = 8;
 
-// One faction's bodies for the check: in list order, the hero's place, and the charas' hurt and body
-// rectangles indexed (the hero is left out: items can move it during the check, so it is always a
-// candidate). Charas do not move during the check.
-struct BodyIndex {
-  std::vector<Actor*> bodies;
-  std::vector<uint32_t> heroes;  // places of the hero's side
-  RectIndex hurt, body;
-  bool indexed = false;
-
-  void Build(const BodyList& list, bool useIndex) {
-    bodies.assign(list.begin(), list.end());
-    heroes.clear();
-    hurt.Clear();
-    body.Clear();
-    indexed = useIndex && bodies.size() >= kIndexFrom;
-    for (size_t n = 0; n < bodies.size(); ++n) {
-      const Actor& a = *bodies[n];
-      if (a.m_nKind == 1) {
-        heroes.push_back(static_cast<uint32_t>(n));
-        continue;
-      }
-      if (!indexed) continue;
-      hurt.Add(a.m_rcHurt[0], a.m_rcHurt[1], a.m_rcHurt[2], a.m_rcHurt[3], static_cast<uint32_t>(n));
-      body.Add(a.m_rcBody[0], a.m_rcBody[1], a.m_rcBody[2], a.m_rcBody[3], static_cast<uint32_t>(n));
-    }
-    hurt.Sort();
-    body.Sort();
-  }
-  // The bodies whose rectangle of the kind overlaps the box, and the hero, in list order.
-  void Candidates(const RectIndex& rects, double l, double t, double r, double b, std::vector<uint32_t>& out) const {
-    if (!indexed) {
-      out.resize(bodies.size());
-      for (size_t n = 0; n < bodies.size(); ++n) out[n] = static_cast<uint32_t>(n);
-      return;
-    }
-    rects.Query(l, t, r, b, out);
-    if (heroes.empty()) return;
-    out.insert(out.end(), heroes.begin(), heroes.end());
-    std::sort(out.begin(), out.end());
-  }
-};
-
-// One faction's shots for the clash pass: in list order, every shot's box and the clash shots' boxes
-// indexed, and which of them a clash took out.
-struct ShotIndex {
-  std::vector<Shot*> shots;
-  std::vector<char> removed;
-  RectIndex all, clash;
-  bool indexed = false;
-  size_t clashes = 0;  // shots with the clash flag
-
-  void Build(const AttackList& list, bool useIndex) {
-    shots.assign(list.begin(), list.end());
-    removed.assign(shots.size(), 0);
-    all.Clear();
-    clash.Clear();
-    clashes = 0;
-    for (const Shot* u : shots) clashes += u->m_bClash ? 1 : 0;
-    indexed = useIndex && shots.size() >= kIndexFrom;
-    if (!indexed) return;
-    for (size_t n = 0; n < shots.size(); ++n) {
-      const Shot& u = *shots[n];
-      all.Add(u.m_dX, u.m_dY, u.m_dRight, u.m_dBottom, static_cast<uint32_t>(n));
-      if (u.m_bClash) clash.Add(u.m_dX, u.m_dY, u.m_dRight, u.m_dBottom, static_cast<uint32_t>(n));
-    }
-    all.Sort();
-    clash.Sort();
-  }
-  // The shots that can clash with s, in list order: every overlapping one when s has the flag, else
-  // the overlapping flagged ones.
-  void Candidates(const Shot& s, std::vector<uint32_t>& out) const {
-    if (!indexed) {
-      out.resize(shots.size());
-      for (size_t n = 0; n < shots.size(); ++n) out[n] = static_cast<uint32_t>(n);
-      return;
-    }
-    (s.m_bClash ? all : clash).Query(s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom, out);
-  }
-};
-
-BodyIndex s_bodies[kFactions];
-ShotIndex s_shots[kFactions];
-std::vector<uint32_t> s_found;
-
-// Which body lists each shot of an attack list can reach at all: one search over every indexed
-// body's hurt rectangle (tagged with its faction) instead of one a list. The hero's lists and the
-// lists too short for an index are always reachable.
-RectIndex s_allHurt;
-uint32_t s_alwaysReached = 0;
-std::vector<Shot*> s_attackers;
-std::vector<uint8_t> s_reaches;
-
-void IndexAllHurt() {
-  s_allHurt.Clear();
-  s_alwaysReached = 0;
-  for (uint32_t j = 0; j < kFactions; ++j) {
-    const BodyIndex& l = s_bodies[j];
-    if (!l.indexed || !l.heroes.empty()) s_alwaysReached |= 1u << j;
-    if (!l.indexed) continue;
-    for (size_t n = 0; n < l.bodies.size(); ++n) {
-      const Actor& a = *l.bodies[n];
-      if (a.m_nKind != 1) s_allHurt.Add(a.m_rcHurt[0], a.m_rcHurt[1], a.m_rcHurt[2], a.m_rcHurt[3], j);
-    }
-  }
-  s_allHurt.Sort();
+void Prefetch(const Actor& a) {
+  __builtin_prefetch(&a.m_dX);
+  __builtin_prefetch(&a.m_bDead);
+  __builtin_prefetch(&a.m_Chara.cSolid);
+  __builtin_prefetch(&a.m_rcBody[0]);
+  __builtin_prefetch(&a.m_rcHurt[3]);
 }
 
-void FindReaches(const AttackList& shots) {
-  s_attackers.assign(shots.begin(), shots.end());
-  s_reaches.resize(s_attackers.size());
-  for (size_t n = 0; n < s_attackers.size(); ++n) {
-    const Shot& s = *s_attackers[n];
-    uint32_t mask = s_alwaysReached;
-    s_allHurt.Visit(s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom, [&mask](uint32_t j) { mask |= 1u << j; });
-    s_reaches[n] = static_cast<uint8_t>(mask);
+// The bodies of the check's lists by place, and the grids of the charas' hurt and body rectangles
+// (tagged by place in list order over the lists in index order). The hero's side is never in a grid:
+// items on hit and carried items can move or resize it during the check, so it is a candidate of
+// every test of its list at its place in the list order and is tested where it is then. Charas do
+// not move during the check, and a chara inactive or dead at its start stays so.
+struct HitIndex {
+  struct Tag {
+    uint32_t list, place;
+  };
+  // A chara met in the body pass: its place, and its body rectangle as the check found it.
+  struct Toucher {
+    uint32_t list, place;
+    double rect[4];
+  };
+  // A shot as the check found it: shots do not move, start or stop during the check.
+  struct ShotAt {
+    Shot* shot;
+    double box[4];
+    bool active, clash;
+  };
+  struct Pair {
+    uint32_t first, second;  // places in the two lists, ascending by first then second
+  };
+  std::vector<Actor*> bodies[kFactions];
+  std::vector<uint32_t> heroes[kFactions];  // places of the hero's side
+  std::vector<Tag> tags;
+  std::vector<Toucher> touchers;  // in list order over the lists in index order
+  BoxGrid hurt, body;
+  // Per attack list: its shots, those a hit spent, and each list's (shot, body) candidates.
+  std::vector<ShotAt> shots[kFactions];
+  std::vector<char> gone[kFactions];
+  std::vector<Pair> pairs[kFactions * kFactions];
+  std::vector<uint32_t> found, merged;
+  std::vector<Shot*> shotsAt;
+  BoxGrid clash;
+  std::vector<Tag> clashTags;
+  struct Clash {
+    uint32_t j, k, s, u;
+  };
+  std::vector<Clash> clashes;
+
+  void Build(std::vector<BodyList>& lists, std::vector<AttackList>& attacks) {
+    hurt.Reset(g_StageHeader.nWidthPx, g_StageHeader.nHeightPx);
+    body.Reset(g_StageHeader.nWidthPx, g_StageHeader.nHeightPx);
+    tags.clear();
+    touchers.clear();
+    for (uint32_t j = 0; j < kFactions; ++j) {
+      bodies[j].assign(lists[j].begin(), lists[j].end());
+      heroes[j].clear();
+      const std::vector<Actor*>& list = bodies[j];
+      for (uint32_t n = 0; n < list.size(); ++n) {
+        if (n + kAhead < list.size()) Prefetch(*list[n + kAhead]);
+        const Actor& a = *list[n];
+        if (a.m_nKind == 1) {
+          heroes[j].push_back(n);
+          continue;
+        }
+        if (!a.m_bActive || a.m_bDead) continue;
+        const uint32_t tag = static_cast<uint32_t>(tags.size());
+        tags.push_back({j, n});
+        hurt.Add(a.m_rcHurt, tag, j);
+        if (IsSolidChara(a)) continue;
+        body.Add(a.m_rcBody, tag, j);
+        touchers.push_back({j, n, {a.m_rcBody[0], a.m_rcBody[1], a.m_rcBody[2], a.m_rcBody[3]}});
+      }
+      shotsAt.assign(attacks[j].begin(), attacks[j].end());
+      shots[j].clear();
+      for (size_t n = 0; n < shotsAt.size(); ++n) {
+        if (n + kAhead < shotsAt.size()) shotsAt[n + kAhead]->Prefetch();
+        Shot& s = *shotsAt[n];
+        shots[j].push_back({&s, {s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom}, s.m_bActive != 0, s.m_bClash != 0});
+      }
+      gone[j].assign(shots[j].size(), 0);
+    }
+    hurt.Finish();
+    body.Finish();
   }
+
+  // The tags the grid finds for the box in the lists [lo, hi) other than `skip`, in list order.
+  void Find(const BoxGrid& grid, const double box[4], uint32_t lo, uint32_t hi, uint32_t skip) {
+    found.clear();
+    grid.Visit(box, lo, hi, skip, [&](uint32_t tag) { found.push_back(tag); });
+    if (found.size() > 1) std::sort(found.begin(), found.end());
+  }
+
+  // The candidates of place n of the outer list in list `to`: the grid's pairs from `at` on, merged
+  // in list order with the hero's places (every place of `to` for the hero itself when `all`).
+  const std::vector<uint32_t>& Merge(const std::vector<Pair>& p, size_t& at, uint32_t n, uint32_t to, bool all) {
+    merged.clear();
+    if (all) {
+      while (at < p.size() && p[at].first == n) ++at;
+      for (uint32_t m = 0; m < bodies[to].size(); ++m) merged.push_back(m);
+      return merged;
+    }
+    const std::vector<uint32_t>& h = heroes[to];
+    size_t k = 0;
+    for (; at < p.size() && p[at].first == n; ++at) {
+      for (; k < h.size() && h[k] < p[at].second; ++k) merged.push_back(h[k]);
+      merged.push_back(p[at].second);
+    }
+    for (; k < h.size(); ++k) merged.push_back(h[k]);
+    return merged;
+  }
+};
+
+HitIndex s_index;
+
+bool IsHero(const Actor& a) { return a.m_nKind == 1; }
+
+// Shot s against body b of another faction; a result that ends the check (1, 2) is given back.
+int ShotMeetsBody(GameScene& scene, Shot& s, Actor& b, bool& spent, int& message) {
+  if (!b.m_bActive || b.m_bDead) return 0;
+  const bool invulnerable = IsInvulnerableBlock(b);
+  if (invulnerable && s.m_bPierceBlocks) return 0;
+  if (!s.OverlapsRect(b.m_rcHurt[0], b.m_rcHurt[1], b.m_rcHurt[2], b.m_rcHurt[3]) || HasHit(s, b.m_nId)) return 0;
+  if (b.ChangeHP(-static_cast<int>(s.m_Act.byDamage))) {
+    if (b.m_nKind == 2) DSPlay(&g_SoundGroups[SOUND_DEATH], 0);
+    const int r = scene.KillBody(b);
+    if (EndsCheck(r, message)) return r;
+  } else if (!invulnerable && (s.m_Act.byDamage != 0 || s.m_Act.cImpact != 0)) {
+    DSPlay(&g_SoundGroups[SOUND_DAMAGE], 0);
+  }
+  if (!invulnerable) b.KnockbackFromShot(s);
+  if (!s.m_bBullet) {
+    s.m_pHitList.Add(b.m_nId);  // a sword hurts each body once a swing
+  } else if (s.m_Act.cCharaPierce) {
+    s.m_pHitList.Add(b.m_nId);
+    if (IsSolidChara(b) && !s.m_bPierceBlocks) spent = true;
+  } else {
+    spent = true;
+  }
+  if (s.m_Act.cItem != 0) {
+    Item onHit;
+    onHit.Setup(0, CellAt(g_Palette, s.m_Act.cItem).item, 0);
+    const int r = scene.ApplyItem(&onHit);
+    if (EndsCheck(r, message)) return r;
+  }
+  return 0;
+}
+
+// Body t against body a of a later faction (t already tested: active, not solid, alive).
+int BodyMeetsBody(GameScene& scene, Actor& t, Actor& a, int& message) {
+  if (!a.m_bActive || IsSolidChara(a) || a.m_bDead) return 0;
+  if (!RectsOverlap(t.m_rcBody, a.m_rcBody) || HasContact(t, a.m_nId)) return 0;
+  const int tDied = t.ChangeHP(-static_cast<int>(a.m_Chara.byDamage));
+  const int aDied = a.ChangeHP(-static_cast<int>(t.m_Chara.byDamage));
+  t.KnockbackFromBody(a);
+  a.KnockbackFromBody(t);
+  if (t.m_Chara.byDamage != 0 || a.m_Chara.byDamage != 0 || t.m_Chara.cImpact != 0 || a.m_Chara.cImpact != 0)
+    DSPlay(&g_SoundGroups[SOUND_DAMAGE], 0);
+  if (tDied) {
+    const int r = scene.KillBody(t);
+    if (EndsCheck(r, message)) return r;
+  } else {
+    t.m_pContacts.Add({a.m_nId, g_StageHeader.nSubSteps30});
+  }
+  if (aDied) {
+    const int r = scene.KillBody(a);
+    if (EndsCheck(r, message)) return r;
+  } else {
+    a.m_pContacts.Add({t.m_nId, g_StageHeader.nSubSteps30});
+  }
+  return 0;
+}
+
+// A clash between shot s of an earlier list and u of a later one: u goes at once when flagged, s
+// (when flagged) after the last u of the list. Gives whether s goes.
+bool Clashes(Shot& s, Shot& u, bool& uGone) {
+  if (!(s.m_bClash || u.m_bClash) || !s.Overlaps(u)) return false;
+  if (u.m_bClash) {
+    uGone = true;
+    RemoveShot(u);
+  }
+  return s.m_bClash;
+}
+
+// The plain walks over every pair, in the order the indexed check keeps.
+int CheckFactionHitsPlain(GameScene& scene, std::vector<BodyList>& bodyLists, std::vector<AttackList>& shotLists) {
+  int message = 0;
+  // Shots against the bodies of the other factions. A spent bullet still meets the rest of list j in
+  // this sub-step; it leaves after it.
+  for (int i = 0; i < kFactions; ++i) {
+    AttackList& shots = shotLists[i];
+    for (int j = 0; j < kFactions; ++j) {
+      if (j == i) continue;
+      const std::vector<Actor*> bodies(bodyLists[j].begin(), bodyLists[j].end());
+      for (auto it = shots.begin(); it != shots.end();) {
+        Shot& s = **it;
+        ++it;  // the shot may be taken out below
+        if (!s.m_bActive) continue;
+        bool spent = false;
+        for (Actor* b : bodies)
+          if (const int r = ShotMeetsBody(scene, s, *b, spent, message)) return r;
+        if (spent) RemoveShot(s);
+      }
+    }
+  }
+  // Bodies against the bodies of the later factions. A t that dies here still meets the remaining a's.
+  for (int g = 0; g < kFactions; ++g) {
+    const std::vector<Actor*> ts(bodyLists[g].begin(), bodyLists[g].end());
+    for (int h = g + 1; h < kFactions; ++h) {
+      const std::vector<Actor*> as(bodyLists[h].begin(), bodyLists[h].end());
+      for (Actor* t : ts) {
+        if (!t->m_bActive || IsSolidChara(*t) || t->m_bDead) continue;
+        for (Actor* a : as)
+          if (const int r = BodyMeetsBody(scene, *t, *a, message)) return r;
+      }
+    }
+  }
+  // Shots against the shots of the later factions: only a shot with the clash flag is destroyed.
+  for (int j = 0; j < kFactions; ++j) {
+    for (int k = j + 1; k < kFactions; ++k) {
+      std::vector<Shot*> us(shotLists[k].begin(), shotLists[k].end());
+      std::vector<char> gone(us.size(), 0);
+      for (auto sit = shotLists[j].begin(); sit != shotLists[j].end();) {
+        Shot& s = **sit;
+        ++sit;
+        bool flagged = false;
+        for (size_t n = 0; n < us.size(); ++n) {
+          if (gone[n]) continue;
+          bool uGone = false;
+          flagged |= Clashes(s, *us[n], uGone);
+          gone[n] = uGone;
+        }
+        if (flagged) RemoveShot(s);
+      }
+    }
+  }
+  return message;
 }
 
 }  // namespace
 
 int GameScene::CheckFactionHits() {
   if (m_FactionBodies.size() != kFactions || m_FactionShots.size() != kFactions) return 0;
+  if (m_bPlainLoops) return CheckFactionHitsPlain(*this, m_FactionBodies, m_FactionShots);
+  HitIndex& x = s_index;
+  x.Build(m_FactionBodies, m_FactionShots);
   int message = 0;
-  const bool useIndex = !m_bPlainLoops;
-  for (int j = 0; j < kFactions; ++j) s_bodies[j].Build(m_FactionBodies[j], useIndex);
-  if (useIndex) IndexAllHurt();
 
-  // Shots against the bodies of the other factions.
-  for (int i = 0; i < kFactions; ++i) {
-    AttackList& shots = m_FactionShots[i];
+  // Shots against the bodies of the other factions: list i's shots find their candidates once, then
+  // meet list j's in the order of the loops (shot by shot, each shot's bodies in list order).
+  for (uint32_t i = 0; i < kFactions; ++i) {
+    const std::vector<HitIndex::ShotAt>& shots = x.shots[i];
     if (shots.empty()) continue;
-    if (useIndex) FindReaches(shots);
-    for (int j = 0; j < kFactions; ++j) {
-      if (j == i || m_FactionBodies[j].empty()) continue;
-      const BodyIndex& bodies = s_bodies[j];
-      size_t at = 0;  // the shot's place among the attackers (the list only loses shots meanwhile)
-      for (auto it = shots.begin(); it != shots.end();) {
-        Shot& s = **it;
-        ++it;  // the shot may be taken out below
-        if (!s.m_bActive) continue;
-        if (useIndex) {
-          while (s_attackers[at] != &s) ++at;
-          if (!(s_reaches[at] & (1u << j))) continue;  // no body of list j anywhere near it
-        }
-        bool spent = false;
-        bodies.Candidates(bodies.hurt, s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom, s_found);
-        // A spent bullet still meets the rest of this list in this sub-step; it leaves after it.
-        for (uint32_t n : s_found) {
-          Actor& b = *bodies.bodies[n];
-          if (!b.m_bActive || b.m_bDead) continue;
-          const bool invulnerable = IsInvulnerableBlock(b);
-          if (invulnerable && s.m_bPierceBlocks) continue;
-          if (!s.OverlapsRect(b.m_rcHurt[0], b.m_rcHurt[1], b.m_rcHurt[2], b.m_rcHurt[3]) || HasHit(s, b.m_nId)) continue;
-          if (b.ChangeHP(-static_cast<int>(s.m_Act.byDamage))) {
-            if (b.m_nKind == 2) DSPlay(&g_SoundGroups[SOUND_DEATH], 0);
-            const int r = KillBody(b);
-            if (EndsCheck(r, message)) return r;
-          } else if (!invulnerable && (s.m_Act.byDamage != 0 || s.m_Act.cImpact != 0)) {
-            DSPlay(&g_SoundGroups[SOUND_DAMAGE], 0);
-          }
-          if (!invulnerable) b.KnockbackFromShot(s);
-          if (!s.m_bBullet) {
-            s.m_pHitList.Add(b.m_nId);  // a sword hurts each body once a swing
-          } else if (s.m_Act.cCharaPierce) {
-            s.m_pHitList.Add(b.m_nId);
-            if (IsSolidChara(b) && !s.m_bPierceBlocks) spent = true;
-          } else {
-            spent = true;
-          }
-          if (s.m_Act.cItem != 0) {
-            Item onHit;
-            onHit.Setup(0, CellAt(g_Palette, s.m_Act.cItem).item, 0);
-            const int r = ApplyItem(&onHit);
-            if (EndsCheck(r, message)) return r;
+    for (uint32_t j = 0; j < kFactions; ++j) x.pairs[j].clear();
+    for (uint32_t n = 0; n < shots.size(); ++n) {
+      if (!shots[n].active) continue;
+      x.Find(x.hurt, shots[n].box, 0, kFactions, i);
+      for (uint32_t tag : x.found) x.pairs[x.tags[tag].list].push_back({n, x.tags[tag].place});
+    }
+    for (uint32_t j = 0; j < kFactions; ++j) {
+      if (j == i || x.bodies[j].empty()) continue;
+      const std::vector<HitIndex::Pair>& pairs = x.pairs[j];
+      const bool dense = !x.heroes[j].empty();  // the hero is a candidate of every shot
+      size_t at = 0;
+      for (uint32_t n = dense ? 0 : (pairs.empty() ? 0 : pairs[0].first); n < shots.size();) {
+        Shot& s = *shots[n].shot;
+        const uint32_t next = dense ? n + 1 : 0;
+        if (x.gone[i][n] || !shots[n].active) {
+          while (at < pairs.size() && pairs[at].first == n) ++at;
+        } else {
+          bool spent = false;
+          for (uint32_t m : x.Merge(pairs, at, n, j, false))
+            if (const int r = ShotMeetsBody(*this, s, *x.bodies[j][m], spent, message)) return r;
+          if (spent) {
+            x.gone[i][n] = 1;
+            RemoveShot(s);
           }
         }
-        if (spent) RemoveShot(s);
+        if (dense) n = next;
+        else if (at < pairs.size()) n = pairs[at].first;
+        else break;
       }
     }
   }
 
   // Bodies against the bodies of the later factions. A t that dies here still meets the remaining a's.
-  for (int g = 0; g < kFactions; ++g) {
-    if (m_FactionBodies[g].empty()) continue;
-    for (int h = g + 1; h < kFactions; ++h) {
-      if (m_FactionBodies[h].empty()) continue;
-      const BodyIndex& others = s_bodies[h];
-      for (Actor* tp : s_bodies[g].bodies) {
-        Actor& t = *tp;
-        if (!t.m_bActive || IsSolidChara(t) || t.m_bDead) continue;
-        // The hero can be moved by an item while it is t: then every a is tested where it is then.
-        if (t.m_nKind == 1 && others.indexed) {
-          s_found.resize(others.bodies.size());
-          for (size_t n = 0; n < s_found.size(); ++n) s_found[n] = static_cast<uint32_t>(n);
-        } else {
-          others.Candidates(others.body, t.m_rcBody[0], t.m_rcBody[1], t.m_rcBody[2], t.m_rcBody[3], s_found);
+  for (uint32_t g = 0; g < kFactions; ++g)
+    for (uint32_t h = g + 1; h < kFactions; ++h) x.pairs[g * kFactions + h].clear();
+  for (const HitIndex::Toucher& t : x.touchers) {
+    if (t.list + 1 >= kFactions) break;
+    x.Find(x.body, t.rect, t.list + 1, kFactions, kFactions);
+    for (uint32_t tag : x.found) x.pairs[t.list * kFactions + x.tags[tag].list].push_back({t.place, x.tags[tag].place});
+  }
+  for (uint32_t g = 0; g < kFactions; ++g) {
+    if (x.bodies[g].empty()) continue;
+    for (uint32_t h = g + 1; h < kFactions; ++h) {
+      if (x.bodies[h].empty()) continue;
+      const std::vector<HitIndex::Pair>& pairs = x.pairs[g * kFactions + h];
+      // With a hero on either side every t is walked: the hero meets every a, and every t the hero.
+      const bool dense = !x.heroes[g].empty() || !x.heroes[h].empty();
+      size_t at = 0;
+      for (uint32_t n = dense ? 0 : (pairs.empty() ? 0 : pairs[0].first); n < x.bodies[g].size();) {
+        Actor& t = *x.bodies[g][n];
+        if (t.m_bActive && !IsSolidChara(t) && !t.m_bDead) {
+          for (uint32_t m : x.Merge(pairs, at, n, h, IsHero(t)))
+            if (const int r = BodyMeetsBody(*this, t, *x.bodies[h][m], message)) return r;
         }
-        for (uint32_t n : s_found) {
-          Actor& a = *others.bodies[n];
-          if (!a.m_bActive || IsSolidChara(a) || a.m_bDead) continue;
-          if (!RectsOverlap(t.m_rcBody, a.m_rcBody) || HasContact(t, a.m_nId)) continue;
-          const int tDied = t.ChangeHP(-static_cast<int>(a.m_Chara.byDamage));
-          const int aDied = a.ChangeHP(-static_cast<int>(t.m_Chara.byDamage));
-          t.KnockbackFromBody(a);
-          a.KnockbackFromBody(t);
-          if (t.m_Chara.byDamage != 0 || a.m_Chara.byDamage != 0 || t.m_Chara.cImpact != 0 || a.m_Chara.cImpact != 0)
-            DSPlay(&g_SoundGroups[SOUND_DAMAGE], 0);
-          if (tDied) {
-            const int r = KillBody(t);
-            if (EndsCheck(r, message)) return r;
-          } else {
-            t.m_pContacts.Add({a.m_nId, g_StageHeader.nSubSteps30});
-          }
-          if (aDied) {
-            const int r = KillBody(a);
-            if (EndsCheck(r, message)) return r;
-          } else {
-            a.m_pContacts.Add({t.m_nId, g_StageHeader.nSubSteps30});
-          }
-        }
+        while (at < pairs.size() && pairs[at].first == n) ++at;
+        if (dense) ++n;
+        else if (at < pairs.size()) n = pairs[at].first;
+        else break;
       }
     }
   }
 
-  // Shots against the shots of the later factions: only a shot with the clash flag is destroyed.
-  size_t clashes = 0;
-  for (int k = 0; k < kFactions; ++k) {
-    s_shots[k].Build(m_FactionShots[k], useIndex && k > 0);
-    clashes += s_shots[k].clashes;
+  // Shots against the shots of the later factions: only a shot with the clash flag is destroyed, so
+  // every pair that does anything holds a clash shot, and the clash shots are found through a grid.
+  x.clash.Reset(g_StageHeader.nWidthPx, g_StageHeader.nHeightPx);
+  x.clashTags.clear();
+  for (uint32_t k = 0; k < kFactions; ++k) {
+    for (uint32_t n = 0; n < x.shots[k].size(); ++n) {
+      if (x.gone[k][n] || !x.shots[k][n].clash) continue;
+      x.clash.Add(x.shots[k][n].box, static_cast<uint32_t>(x.clashTags.size()), k);
+      x.clashTags.push_back({k, n});
+    }
   }
-  // Without a clash flag anywhere no pair does anything.
-  for (int j = 0; j < kFactions && clashes != 0; ++j) {
-    if (m_FactionShots[j].empty()) continue;
-    for (int k = j + 1; k < kFactions; ++k) {
-      ShotIndex& others = s_shots[k];
-      if (m_FactionShots[k].empty()) continue;
-      for (auto sit = m_FactionShots[j].begin(); sit != m_FactionShots[j].end();) {
-        Shot& s = **sit;
-        ++sit;
-        bool flagged = false;
-        if (!s.m_bClash && others.clashes == 0) continue;  // no pair with list k can clash
-        others.Candidates(s, s_found);
-        for (uint32_t n : s_found) {
-          if (others.removed[n]) continue;
-          Shot& u = *others.shots[n];
-          if (!(s.m_bClash || u.m_bClash) || !s.Overlaps(u)) continue;
-          if (s.m_bClash) flagged = true;
-          if (u.m_bClash) {
-            others.removed[n] = 1;
-            RemoveShot(u);
-          }
-        }
-        if (flagged) RemoveShot(s);
-      }
+  if (x.clashTags.empty()) return message;
+  x.clash.Finish();
+  x.clashes.clear();
+  for (uint32_t k = 0; k < kFactions; ++k) {
+    for (uint32_t n = 0; n < x.shots[k].size(); ++n) {
+      const HitIndex::ShotAt& v = x.shots[k][n];
+      if (x.gone[k][n]) continue;
+      // Two clash shots meet each other twice: the pair is kept from its earlier list's side.
+      x.clash.Visit(v.box, v.clash ? k + 1 : 0, kFactions, k, [&](uint32_t tag) {
+        const HitIndex::Tag c = x.clashTags[tag];
+        x.clashes.push_back(c.list < k ? HitIndex::Clash{c.list, k, c.place, n} : HitIndex::Clash{k, c.list, n, c.place});
+      });
+    }
+  }
+  std::sort(x.clashes.begin(), x.clashes.end(), [](const HitIndex::Clash& a, const HitIndex::Clash& b) {
+    return std::tie(a.j, a.k, a.s, a.u) < std::tie(b.j, b.k, b.s, b.u);
+  });
+  for (size_t p = 0; p < x.clashes.size();) {
+    const HitIndex::Clash first = x.clashes[p];
+    bool flagged = false;
+    for (; p < x.clashes.size() && x.clashes[p].j == first.j && x.clashes[p].k == first.k &&
+           x.clashes[p].s == first.s;
+         ++p) {
+      const HitIndex::Clash& c = x.clashes[p];
+      if (x.gone[c.j][c.s] || x.gone[c.k][c.u]) continue;
+      bool uGone = false;
+      flagged |= Clashes(*x.shots[c.j][c.s].shot, *x.shots[c.k][c.u].shot, uGone);
+      if (uGone) x.gone[c.k][c.u] = 1;
+    }
+    if (flagged && !x.gone[first.j][first.s]) {
+      x.gone[first.j][first.s] = 1;
+      RemoveShot(*x.shots[first.j][first.s].shot);
     }
   }
   return message;

@@ -43,3 +43,74 @@ void RectIndex::Query(double l, double t, double r, double b, std::vector<uint32
   Visit(l, t, r, b, [&out](uint32_t order) { out.push_back(order); });
   std::sort(out.begin(), out.end());
 }
+
+namespace {
+
+constexpr double kCellPixels = 32;
+constexpr int64_t kMinCells = 256;
+constexpr int64_t kMaxCells = 1 << 16;
+constexpr int64_t kMaxEntryCells = 16;  // wider entries are tested by every query
+
+int32_t CellCount(double pixels, double inv) {
+  const double n = std::ceil(pixels * inv);
+  return n >= 1 ? static_cast<int32_t>(n) : 1;
+}
+
+}  // namespace
+
+void BoxGrid::Reset(double width, double height) {
+  width_ = width >= 0 ? width : 0;
+  height_ = height >= 0 ? height : 0;
+  byGroup_ = true;
+  lastGroup_ = 0;
+  staged_.clear();
+  wide_.clear();
+  cells_.clear();
+}
+
+void BoxGrid::Add(const double rect[4], uint32_t tag, uint32_t group) {
+  if (std::isnan(rect[0]) || std::isnan(rect[1]) || std::isnan(rect[2]) || std::isnan(rect[3])) return;
+  if (!staged_.empty() && group < staged_.back().group) byGroup_ = false;
+  lastGroup_ = std::max(lastGroup_, group);
+  staged_.push_back({rect[0], rect[1], rect[2], rect[3], tag, group, 0, 0, 0, 0});
+}
+
+void BoxGrid::Finish() {
+  // About two cells an entry (a sparse grid costs its table on every rebuild), no smaller than the
+  // cell size and no more than the cap.
+  const int64_t most = std::clamp(static_cast<int64_t>(16 * staged_.size()), kMinCells, kMaxCells);
+  double size = kCellPixels;
+  while (static_cast<int64_t>(CellCount(width_, 1 / size)) * CellCount(height_, 1 / size) > most) size *= 2;
+  inv_ = 1 / size;
+  cols_ = CellCount(width_, inv_);
+  rows_ = CellCount(height_, inv_);
+
+  const size_t cells = static_cast<size_t>(cols_) * rows_;
+  start_.assign(cells + 1, 0);
+  wide_.clear();
+  size_t total = 0, kept = 0;
+  for (Entry e : staged_) {
+    const double r[4] = {e.l, e.t, e.r, e.b};
+    CellsOf(r, e.x0, e.y0, e.x1, e.y1);
+    const size_t covered = static_cast<size_t>(e.x1 - e.x0 + 1) * (e.y1 - e.y0 + 1);
+    if (covered > static_cast<size_t>(kMaxEntryCells)) {
+      wide_.push_back(e);
+      continue;
+    }
+    for (int32_t y = e.y0; y <= e.y1; ++y)
+      for (int32_t x = e.x0; x <= e.x1; ++x) ++start_[static_cast<size_t>(y) * cols_ + x];
+    total += covered;
+    staged_[kept++] = e;
+  }
+  staged_.resize(kept);
+  // Each cell's count becomes its end; filling from the last entry back leaves each at its start
+  // with the entries in the order added.
+  for (size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
+  start_[cells] = static_cast<uint32_t>(total);
+  cells_.resize(total);
+  for (size_t k = staged_.size(); k-- > 0;) {
+    const Entry& e = staged_[k];
+    for (int32_t y = e.y1; y >= e.y0; --y)
+      for (int32_t x = e.x1; x >= e.x0; --x) cells_[--start_[static_cast<size_t>(y) * cols_ + x]] = e;
+  }
+}

@@ -3,7 +3,9 @@
 // same set the plain walk's overlap test would pick, in list order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <vector>
 
 class RectIndex {
@@ -39,4 +41,88 @@ void RectIndex::Visit(double l, double t, double r, double b, F f) const {
     if (overlaps(*it)) f(it->order);
   for (const Entry& e : late_)
     if (overlaps(e)) f(e.order);
+}
+
+// Candidates for rectangle tests on a map, in groups (the factions): the entries sit in the cells of a
+// coarse grid their rectangles cover (a box outside the map in the border cells), so a query looks only
+// at the cells its own rectangle covers and only at the groups it asks for. Rebuilt in one pass without
+// sorting: a cell holds its entries in the order they were added, which is by group when the groups
+// are added in ascending order.
+class BoxGrid {
+ public:
+  // The area the cells divide, [0, width) x [0, height) in pixels; drops every entry.
+  void Reset(double width, double height);
+  // Staged until Finish; a rectangle with a NaN edge overlaps nothing and is left out.
+  void Add(const double rect[4], uint32_t tag, uint32_t group);
+  void Finish();
+  // f(tag) once for each entry of a group in [lo, hi) other than `skip` whose rectangle overlaps the
+  // query (edges inclusive), cell by cell.
+  template <class F>
+  void Visit(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, F f) const;
+  size_t size() const { return staged_.size() + wide_.size(); }
+
+ private:
+  struct Entry {
+    double l, t, r, b;
+    uint32_t tag, group;
+    int32_t x0, y0, x1, y1;  // the cells it covers
+  };
+  static bool Overlaps(const Entry& e, const double q[4]) {
+    return e.l <= q[2] && q[0] <= e.r && e.t <= q[3] && q[1] <= e.b;
+  }
+  // The cells [x0, x1] x [y0, y1] a rectangle covers, edges in either order (a NaN edge gives some
+  // cell: nothing overlaps such a rectangle anyway).
+  void CellsOf(const double r[4], int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
+    x0 = Index(std::min(r[0], r[2]), cols_);
+    x1 = Index(std::max(r[0], r[2]), cols_);
+    y0 = Index(std::min(r[1], r[3]), rows_);
+    y1 = Index(std::max(r[1], r[3]), rows_);
+  }
+  int32_t Index(double v, int32_t n) const {
+    const double c = v * inv_;
+    if (!(c >= 1)) return 0;
+    return c >= n ? n - 1 : static_cast<int32_t>(c);
+  }
+
+  double width_ = 0, height_ = 0;
+  double inv_ = 1.0 / 64;
+  int32_t cols_ = 1, rows_ = 1;
+  bool byGroup_ = true;        // every cell's entries in ascending group order
+  uint32_t lastGroup_ = 0;     // the largest group added
+  std::vector<Entry> staged_;  // in the order added
+  std::vector<Entry> wide_;    // too many cells to list in each: always tested
+  std::vector<uint32_t> start_;  // per cell, where its entries begin in cells_
+  std::vector<Entry> cells_;
+};
+
+template <class F>
+void BoxGrid::Visit(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, F f) const {
+  auto wanted = [&](uint32_t g) { return g >= lo && g < hi && g != skip; };
+  for (const Entry& e : wide_)
+    if (wanted(e.group) && Overlaps(e, q)) f(e.tag);
+  if (cells_.empty()) return;
+  int32_t x0, y0, x1, y1;
+  CellsOf(q, x0, y0, x1, y1);
+  for (int32_t y = y0; y <= y1; ++y) {
+    for (int32_t x = x0; x <= x1; ++x) {
+      const size_t cell = static_cast<size_t>(y) * cols_ + x;
+      const Entry* e = cells_.data() + start_[cell];
+      const Entry* end = cells_.data() + start_[cell + 1];
+      if (e == end) continue;
+      if (byGroup_) {
+        // The cell's entries run by group: the unwanted runs are stepped over whole.
+        auto byGroup = [](const Entry& a, uint32_t g) { return a.group < g; };
+        if (e->group < lo) e = std::lower_bound(e, end, lo, byGroup);
+        if (hi <= lastGroup_) end = std::lower_bound(e, end, hi, byGroup);
+      }
+      for (; e != end; ++e) {
+        if (!wanted(e->group)) {
+          if (byGroup_) e = std::lower_bound(e, end, e->group + 1, [](const Entry& a, uint32_t g) { return a.group < g; }) - 1;
+          continue;
+        }
+        // An entry covering several of the query's cells is met in the first of them only.
+        if ((e->x0 == x || x == x0) && (e->y0 == y || y == y0) && Overlaps(*e, q)) f(e->tag);
+      }
+    }
+  }
 }

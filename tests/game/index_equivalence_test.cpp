@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kEntry = 13;  // the summoned chara
+constexpr int kWarpEntry = 14;  // two items on hit that move and resize the hero in the middle of the check
 
 struct StressResult {
   std::vector<uint64_t> hashes;
@@ -18,7 +19,8 @@ struct StressResult {
 };
 
 // A stage of walkers and flyers of four factions, solid platforms (some switched) with riders, shots
-// of every kind fired on a schedule, summons and items that flip a switch.
+// of every kind fired on a schedule (some carrying an item on hit that warps and resizes the hero),
+// summons and items that flip a switch.
 StressResult RunStress(bool plain, int frames) {
   PlayHarness play;
   play.drawing = false;
@@ -33,6 +35,13 @@ StressResult RunStress(bool plain, int frames) {
   summoned.byDamage = 1;
   summoned.cCloneCount = 1;
   CellAt(g_Palette, kEntry).chara = summoned;
+  for (int w = 0; w < 2; ++w) {
+    ItemData warp = NeutralItem();
+    warp.cWarpX = int8_t(w ? 40 : 8);
+    warp.cWarpY = int8_t(w ? 4 : 9);
+    warp.cSize = int8_t(1 + w);
+    CellAt(g_Palette, kWarpEntry + w).item = warp;
+  }
 
   CharaData heroData = HeroChara();
   heroData.byHP = 255;
@@ -85,6 +94,7 @@ StressResult RunStress(bool plain, int frames) {
         page.cCharaPierce = int8_t(k % 3 == 0);
         page.byDamage = 2;
         page.cImpact = 1;
+        if (k % 6 == 1) page.cItem = int8_t(kWarpEntry + f / 7 % 2);
         const double vx = a.m_nFacing ? 3 : -3;
         play.Fire(a, page, a.m_dX, a.m_dY + 4, k % 2 ? vx : -vx, 0, k % 5 == 0 ? ACTION_SWORD : ACTION_SHOT,
                   &play.scene.m_ShotList);
@@ -108,10 +118,10 @@ StressResult RunStress(bool plain, int frames) {
 using IndexEquivalenceTest = GameTest;
 
 TEST_F(IndexEquivalenceTest, ABusyStageGivesTheSameStatesWithAndWithoutTheIndexes) {
-  const Cell saved = CellAt(g_Palette, kEntry);
+  const Cell saved[3] = {CellAt(g_Palette, kEntry), CellAt(g_Palette, kWarpEntry), CellAt(g_Palette, kWarpEntry + 1)};
   const StressResult plain = RunStress(true, 600);
   const StressResult fast = RunStress(false, 600);
-  CellAt(g_Palette, kEntry) = saved;
+  for (int e = 0; e < 3; ++e) CellAt(g_Palette, e == 0 ? kEntry : kWarpEntry + e - 1) = saved[e];
   // The stage really is busy: bodies die, shots fly, items are taken, summons stay.
   EXPECT_GT(plain.dead, 10);
   EXPECT_GT(plain.charas, 24u);
