@@ -58,6 +58,12 @@ void Prefetch(const Actor& a) {
   __builtin_prefetch(&a.m_rcHurt[3]);
 }
 
+void Prefetch(const Shot& s) {
+  __builtin_prefetch(&s.m_dX);
+  __builtin_prefetch(&s.m_bActive);
+  __builtin_prefetch(&s.m_bClash);
+}
+
 // The bodies of the check's lists by place, and the grids of the charas' hurt and body rectangles
 // (tagged by place in list order over the lists in index order). The hero's side is never in a grid:
 // items on hit and carried items can move or resize it during the check, so it is a candidate of
@@ -126,7 +132,7 @@ struct HitIndex {
       shotsAt.assign(attacks[j].begin(), attacks[j].end());
       shots[j].clear();
       for (size_t n = 0; n < shotsAt.size(); ++n) {
-        if (n + kAhead < shotsAt.size()) shotsAt[n + kAhead]->Prefetch();
+        if (n + kAhead < shotsAt.size()) Prefetch(*shotsAt[n + kAhead]);
         Shot& s = *shotsAt[n];
         shots[j].push_back({&s, {s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom}, s.m_bActive != 0, s.m_bClash != 0});
       }
