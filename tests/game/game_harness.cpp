@@ -13,6 +13,7 @@
 #include "game/input_log.h"
 #include "game/objects/character.h"
 #include "game/play_map.h"
+#include "game/play_state.h"
 #include "game/scroll_axis.h"
 #include "gfx/dd_device.h"
 #include "platform/audio.h"
@@ -435,6 +436,7 @@ void HashCharacter(StateHash& s, const Character& c) {
 PlayHarness::PlayHarness() {
   g_Player = Player();  // nothing of an earlier hero carries over
   g_InputLog = InputLog{};
+  g_PlayMode = PLAYMODE_NORMAL;  // the play frame records the scripted words
   if (g_Palette.size() < kPaletteSize) {
     CreateDefaultPalette(g_Palette, g_BlockNames, g_CharaNames, g_ItemNames);
     ownsPalette_ = true;

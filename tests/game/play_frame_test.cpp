@@ -2,6 +2,7 @@
 // the recording rule and the list caps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/objects/character.h"
 #include "game/play_state.h"
 #include "game_fixture.h"
+#include "sub_step_hashes.h"
 
 namespace {
 
@@ -155,7 +157,8 @@ TEST_F(PlayFrameTest, TheListsAreCutToTheirCapNewestFirstAndUnregistered) {
 // played back from its log: every frame's state is the same, also with a flying hero holding both
 // arrows of an axis (the live reader cancels them; the replay must not let left win).
 class RecordReplayTest : public PlayFrameTest, public ::testing::WithParamInterface<int> {
- protected:
+ public:
+  // Walkers 'w', a shooter 's', items 'i' and a flying hero 'F'.
   static std::map<char, Cell> Templates() {
     std::map<char, Cell> t = DefaultTemplates();
     Cell w;
@@ -181,6 +184,8 @@ class RecordReplayTest : public PlayFrameTest, public ::testing::WithParamInterf
     t['F'] = f;
     return t;
   }
+
+ protected:
   std::vector<uint64_t> Attempt(bool replay, int frames) {
     std::vector<uint64_t> hashes;
     g_PlayMode = replay ? PLAYMODE_REPLAY : PLAYMODE_USER;
@@ -229,6 +234,129 @@ TEST_P(RecordReplayTest, AReplayRepeatsTheAttemptFrameForFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HitLevels, RecordReplayTest, ::testing::Values(1, 13));
+
+// A busier attempt, recorded then played back, compared after every sub-step: walkers, a shooter,
+// a lift with a rider, items, a summoner whose charas the hero's piercing shots kill while the shots
+// fly on (their hit lists keep the ids of charas that were erased, and new charas come in their
+// place), a flying hero holding both arrows and a key-lock action of the hero's.
+class MixedReplayTest : public PlayFrameTest, public ::testing::WithParamInterface<int> {
+ protected:
+  static constexpr int kSummoned = 13;  // the palette entry the summoner makes
+  void TearDown() override {
+    CellAt(g_Palette, kSummoned) = saved_;
+    PlayFrameTest::TearDown();
+  }
+  static std::map<char, Cell> Templates() {
+    std::map<char, Cell> t = RecordReplayTest::Templates();
+    t['r'] = t['w'];
+    Cell lift;
+    lift.chara = TestChara(1, 2, 1);
+    lift.chara.cSolid = 1;
+    lift.chara.cMoveType = MOVE_VERT_SHUTTLE_A;
+    lift.chara.cSpeed = 1;
+    lift.chara.cMoveRange = 2;
+    lift.chara.byHP = 255;
+    t['L'] = lift;
+    Cell c;
+    c.chara = TestChara(1, 1);
+    c.chara.cMoveType = MOVE_STAY;
+    c.chara.byHP = 255;
+    c.chara.action[0] = ActionPage(ACTION_SUMMON_CHARA, 0, 1, 1);
+    c.chara.action[0].cGraphic = kSummoned;
+    c.chara.action[0].cDirection = DIR_FRONT;
+    c.chara.action[0].cCount = 1;
+    c.chara.action[0].cSpeed = 4;
+    t['C'] = c;
+    Cell h = t['F'];
+    h.chara.byHP = 255;
+    h.chara.cFaction = 0;
+    for (ActionData& a : h.chara.action) a = ActionData{};
+    h.chara.action[0] = ShotPage(SHOTMOVE_STRAIGHT, 4, 0, 1, 0, 1);
+    h.chara.action[0].cCharaPierce = 1;
+    h.chara.action[0].byDamage = 5;
+    h.chara.action[0].cDuration = 1;
+    h.chara.action[0].cCount = 1;
+    h.chara.action[1] = ActionPage(ACTION_LOCK_MOVE_KEYS, 2, 3);
+    t['F'] = h;
+    return t;
+  }
+  // Frame f's pad: right, then both arrows, then a key lock with right held, right again, then left
+  // and up; button 1 fires in bursts.
+  static void Input(int f) {
+    uint16_t dir = 0, buttons = 0;
+    if (f < 40 || (f >= 80 && f < 160)) dir = PAD_RIGHT;
+    else if (f < 80) dir = PAD_LEFT | PAD_RIGHT;
+    else dir = f % 40 < 20 ? PAD_LEFT : PAD_LEFT | PAD_UP;
+    if (f % 6 < 2) buttons |= 1;
+    if (f == 90 || f == 91) buttons |= 2;
+    g_Pad.wDir = dir;
+    g_Pad.wButton = buttons;
+    g_Pad.nDirNumber = 5 - !!(dir & PAD_LEFT) + !!(dir & PAD_RIGHT) - 3 * !!(dir & PAD_UP);
+  }
+  struct Seen {
+    bool keysLocked = false, riding = false, erasedTarget = false;
+    int32_t firstErased = -1;  // a chara id a live shot holds after the chara was erased
+    int32_t idsAfter = 0;       // charas made after that
+  };
+  std::vector<uint64_t> Attempt(bool replay, int frames, Seen& seen) {
+    SubStepHashes subSteps;
+    g_PlayMode = replay ? PLAYMODE_REPLAY : PLAYMODE_USER;
+    play.scene.SetStage(g_StageHeader, g_StageGrid, g_CharaList, g_Items);
+    play.scene.m_nState = GAMESTATE_INTRO;
+    play.scene.m_nCount = 79;
+    play.scene.Update();
+    subSteps.Take();
+    for (int f = 0; f < frames && play.scene.m_nState == GAMESTATE_PLAY; ++f) {
+      if (replay) g_Pad = PadState{};
+      else Input(f);
+      play.scene.m_nFps = 60;
+      play.scene.Update();
+      seen.keysLocked |= g_Player.m_bMoveKeysOff != 0;
+      for (const Character& c : g_CharaList) seen.riding |= c.m_bRiding && c.m_Chara.cSolid != 1;
+      for (const Shot& s : g_Player.m_Shots)
+        for (int32_t id : s.m_pHitList.Items()) {
+          bool listed = false;
+          for (const Character& c : g_CharaList) listed |= c.m_nId == id;
+          if (!listed && seen.firstErased < 0) {
+            seen.firstErased = id;
+            seen.idsAfter = play.scene.m_nCharaId;
+          }
+        }
+    }
+    if (seen.firstErased >= 0) seen.erasedTarget = play.scene.m_nCharaId > seen.idsAfter;
+    return subSteps.Take();
+  }
+  Cell saved_;
+};
+
+TEST_P(MixedReplayTest, EverySubStepOfTheAttemptComesBackInItsReplay) {
+  StageSettings s;
+  s.hitLevel = GetParam();
+  play.Build({"................................", "..i....s.......i................",
+              "................................", ".........r......................",
+              ".........L......................", "......www.......s...............",
+              ".F..i.........w..C..............", "################################"},
+             s, Templates());
+  saved_ = CellAt(g_Palette, kSummoned);
+  CharaData summoned = TestChara(1, 1);
+  summoned.cMoveType = MOVE_GROUND_TURN;
+  summoned.cSpeed = 1;
+  summoned.byHP = 1;
+  CellAt(g_Palette, kSummoned).chara = summoned;
+  g_StageHeader.nTimeLimit = kUntimed;
+  Seen live, again;
+  const std::vector<uint64_t> recorded = Attempt(false, 240, live);
+  ASSERT_EQ(recorded.size(), 240u * g_StageHeader.nSubSteps);
+  EXPECT_TRUE(live.keysLocked);
+  EXPECT_TRUE(live.riding);
+  EXPECT_TRUE(live.erasedTarget) << "no shot outlived a target that was replaced";
+  const std::vector<uint32_t>& words = g_InputLog.m_Words;
+  EXPECT_NE(std::find(words.begin(), words.end(), uint32_t(PAD_LEFT | PAD_RIGHT | (1u << 16))), words.end());
+  const std::vector<uint64_t> replayed = Attempt(true, 240, again);
+  EXPECT_EQ(FirstDifference(recorded, replayed), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(HitLevels, MixedReplayTest, ::testing::Values(1, 13));
 
 // Header values no editor writes: the time limit at INT_MIN, scroll limits at the int32 edge and the
 // extreme scroll speed codes; play goes on (the sanitizer builds report any overflow).

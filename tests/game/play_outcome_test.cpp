@@ -1,6 +1,13 @@
-// What the play frame does with a chara that falls below the stage and with one that leaves the map:
-// the first stays in the list, dead, for its death animation; the second vanishes at once.
+// What the play frame does with a chara that falls below the stage and with one that leaves the map
+// (the first stays in the list, dead, for its death animation; the second vanishes at once), with
+// one that its own action's cost kills, and with a hero that a solid chara crushes.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "audio_input/sound.h"
 
 #include "game/chara_moves.h"
 #include "game/objects/character.h"
@@ -27,9 +34,13 @@ class PlayOutcomeTest : public GameTest {
     return t;
   }
   void Play(const std::vector<std::string>& rows, int8_t moveType, int8_t flight) {
+    Play(rows, Templates(moveType, flight));
+  }
+  void Play(const std::vector<std::string>& rows, const std::map<char, Cell>& templates) {
     StageSettings s;
     s.scrollMinX = s.scrollMaxX = 0;  // the camera stays on the stage's left part
-    play.Build(rows, s, Templates(moveType, flight));
+    play.Build(rows, s, templates);
+    g_Pad = PadState{};
     g_StageHeader.nTimeLimit = kUntimed;
     play.scene.SetStage(g_StageHeader, g_StageGrid, g_CharaList, g_Items);
     play.scene.m_nState = GAMESTATE_PLAY;
@@ -76,5 +87,120 @@ TEST_F(PlayOutcomeTest, AFlyerLeavingTheMapAtItsSideVanishesAtOnce) {
   EXPECT_TRUE(g_CharaList.empty());
   EXPECT_EQ(bodies.size(), registered - 1);
 }
+
+// A shooter whose one page costs the last of its HP, carrying an item: the frame it fires it is
+// gone from the list and its faction at once, whatever the item gave, and the item was applied.
+struct CostCase {
+  const char* name;
+  void (*item)(ItemData&);
+  int state;       // the scene's state after that frame
+  bool heroDies;
+};
+
+class OwnCostTest : public PlayOutcomeTest, public ::testing::WithParamInterface<CostCase> {};
+
+TEST_P(OwnCostTest, ACharaKilledByItsOwnCostVanishesAtOnceAfterItsItemWasApplied) {
+  const CostCase& p = GetParam();
+  SoundCapture sounds;
+  ASSERT_TRUE(sounds.ok);
+  std::map<char, Cell> t = DefaultTemplates();
+  Cell c;
+  c.chara = TestChara(1, 3, 1);
+  c.chara.cMoveType = MOVE_STAY;
+  c.chara.byHP = 1;
+  c.chara.action[0] = ActionPage(ACTION_SHOT, 0, 1, 2);
+  c.chara.action[0].byHPCost = 1;
+  c.item = NeutralItem(3);
+  c.item.cScore = 5;
+  p.item(c.item);
+  t['c'] = c;
+  Play({"..........", "H.....c...", "##########"}, t);
+  ASSERT_EQ(g_CharaList.size(), 1u);
+  ASSERT_EQ(g_Items.size(), 0u);  // the item is carried
+  const BodyList& bodies = play.scene.BodyListAt(3);
+  ASSERT_EQ(bodies.size(), 1u);
+  int frames = 0;
+  while (!g_CharaList.empty() && frames < 60) {
+    ASSERT_EQ(play.scene.m_nPointGot, 0) << "frame " << frames;
+    Frames(1);
+    ++frames;
+  }
+  ASSERT_LT(frames, 60);
+  EXPECT_TRUE(bodies.empty());
+  EXPECT_EQ(play.scene.m_nPointGot, 5);
+  EXPECT_EQ(play.scene.m_nState, p.state);
+  EXPECT_EQ(g_Player.m_bDead, p.heroDies ? 1 : 0);
+  // It died of its cost, not of the map: no death sound.
+  const std::vector<int> played = PlayedGroups();
+  EXPECT_EQ(std::count(played.begin(), played.end(), SOUND_DEATH), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, OwnCostTest,
+    ::testing::Values(CostCase{"points", [](ItemData&) {}, GAMESTATE_PLAY, false},
+                      CostCase{"a pause", [](ItemData& d) { d.cPause = 1; }, GAMESTATE_MESSAGE, false},
+                      CostCase{"a goal", [](ItemData& d) { d.cStageClear = 0; }, GAMESTATE_CLEARBONUS, false},
+                      CostCase{"the hero's last HP", [](ItemData& d) { d.cHPChange = -100; }, GAMESTATE_PLAY,
+                               true}),
+    [](const ::testing::TestParamInfo<CostCase>& i) {
+      std::string n = i.param.name;
+      std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      return n;
+    });
+
+// A solid chara shoving the hero along the floor into a wall: the sub-step that leaves the hero
+// touching both sides puts it back where it was at the sub-step's start, then it dies.
+struct CrushCase {
+  const char* name;
+  std::vector<std::string> rows;
+  int8_t moveType, facing;
+  const char* flags;  // the line of the four touch flags
+};
+
+class CrushTest : public PlayOutcomeTest, public ::testing::WithParamInterface<CrushCase> {};
+
+TEST_P(CrushTest, ACrushedHeroIsPutBackToWhereTheSubStepStartedThenDies) {
+  const CrushCase& p = GetParam();
+  SoundCapture sounds;
+  ASSERT_TRUE(sounds.ok);
+  std::map<char, Cell> t = DefaultTemplates();
+  Cell s;
+  s.chara = TestChara(1, 3, 1);
+  s.chara.cSolid = 1;
+  s.chara.cMoveType = p.moveType;
+  s.chara.cFacing = p.facing;
+  s.chara.cSpeed = 6;
+  s.chara.byHP = 255;
+  t['S'] = s;
+  Play(p.rows, t);
+  ASSERT_EQ(g_CharaList.size(), 1u);
+  const Player& h = g_Player;
+  double x = h.m_dX, y = h.m_dY;
+  int frames = 0;
+  while (!h.m_bDead && frames < 200) {
+    x = h.m_dX;
+    y = h.m_dY;
+    Frames(1);  // one sub-step a frame: its start is the end of the frame before
+    ++frames;
+  }
+  ASSERT_LT(frames, 200);
+  EXPECT_EQ(h.m_dX, x);
+  EXPECT_EQ(h.m_dY, y);
+  const std::string log = DebugText();
+  const size_t line = log.find(std::string("Tavik.LRUD = ") + p.flags);
+  ASSERT_NE(line, std::string::npos) << log;
+  EXPECT_NE(log.find("Dead4", line), std::string::npos);
+  EXPECT_EQ(log.find("Dead1"), std::string::npos);
+  const std::vector<int> played = PlayedGroups();
+  EXPECT_EQ(std::count(played.begin(), played.end(), SOUND_SCREAM), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, CrushTest,
+    ::testing::Values(CrushCase{"FromTheRight", {"..........", "#H....S...", "##########"}, MOVE_HORZ_STRAIGHT, 0,
+                                "1,1,0,1"},
+                      CrushCase{"FromTheLeft", {"..........", "..S....H#.", "##########"}, MOVE_HORZ_STRAIGHT, 1,
+                                "1,1,1,1"}),
+    [](const ::testing::TestParamInfo<CrushCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
