@@ -439,11 +439,9 @@ int32_t Device::SetIndices(IndexBuffer* ib) {
   return kOk;
 }
 
-int32_t Device::DrawQuad(const uint8_t* vertices, uint32_t stride) {
+int32_t Device::DrawQuad(const Vertex v[4]) {
   if (!target_) return kErrInvalidCall;
   if (state_ != DeviceState::Working) return kOk;  // a lost device draws nothing, quietly
-  Vertex v[4];
-  for (int i = 0; i < 4; ++i) std::memcpy(&v[i], vertices + size_t(i) * stride, sizeof(Vertex));
   raster::QuadJob job;
   job.target = &target_->pixels_;
   job.viewport = viewport_;
@@ -462,7 +460,9 @@ int32_t Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t prim
     return kErrInvalidCall;
   const uint64_t first = uint64_t(streamOffset_) + uint64_t(startVertex) * streamStride_;
   if (first + 3ull * streamStride_ + sizeof(Vertex) > stream_->Size()) return kErrInvalidCall;
-  return DrawQuad(stream_->Bytes() + first, streamStride_);
+  Vertex v[4];
+  for (int i = 0; i < 4; ++i) std::memcpy(&v[i], stream_->Bytes() + first + uint64_t(i) * streamStride_, sizeof(Vertex));
+  return DrawQuad(v);
 }
 
 int32_t Device::DrawIndexedPrimitive(uint32_t type, int baseVertex, uint32_t, uint32_t, uint32_t startIndex,
@@ -471,16 +471,18 @@ int32_t Device::DrawIndexedPrimitive(uint32_t type, int baseVertex, uint32_t, ui
       streamStride_ < sizeof(Vertex))
     return kErrInvalidCall;
   if ((uint64_t(startIndex) + 4) * 2 > indices_->Size()) return kErrInvalidCall;
-  uint8_t gathered[4 * sizeof(Vertex)];
+  // Straight into the quad's vertices: a second copy through a byte buffer stalled every read
+  // of them on the stores just made.
+  Vertex v[4];
   for (uint32_t i = 0; i < 4; ++i) {
     uint16_t idx;
     std::memcpy(&idx, indices_->Bytes() + (startIndex + i) * 2, 2);
     const int64_t vi = int64_t(baseVertex) + idx;
     const int64_t at = int64_t(streamOffset_) + vi * streamStride_;
     if (vi < 0 || at + int64_t(sizeof(Vertex)) > int64_t(stream_->Size())) return kErrInvalidCall;
-    std::memcpy(gathered + i * sizeof(Vertex), stream_->Bytes() + at, sizeof(Vertex));
+    std::memcpy(&v[i], stream_->Bytes() + at, sizeof(Vertex));
   }
-  return DrawQuad(gathered, sizeof(Vertex));
+  return DrawQuad(v);
 }
 
 uint64_t Device::GetAvailableTextureMem() const { return videoTotal_ - videoUsed_; }

@@ -272,7 +272,7 @@ class Device : public RefCounted {
   ~Device() override;
   void ResetStates();
   bool MakeBackBuffer();
-  int32_t DrawQuad(const uint8_t* vertices, uint32_t stride);
+  int32_t DrawQuad(const Vertex v[4]);
 
   Direct3D* d3d_;
   PresentParams params_;

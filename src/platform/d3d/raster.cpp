@@ -91,19 +91,18 @@ struct Stage {
   Stage(const StageOps& o, uint32_t diffuse, uint32_t tfactor) {
     // A disabled colour op disables the stage: the diffuse colour and alpha pass. A disabled
     // alpha op with colour on takes the vertex alpha.
-    if (o.colorOp == kTopDisable) {
-      colour = alpha = Half{Term::Constant, diffuse};
-    } else {
-      colour = Make(o.colorOp, o.colorArg1, o.colorArg2, diffuse, tfactor);
-      alpha = Make(o.alphaOp, o.alphaArg1, o.alphaArg2, diffuse, tfactor);
-    }
+    // Worked out in locals: read back from the members they stalled on the stores just made.
+    const bool off = o.colorOp == kTopDisable;
+    const Half c = off ? Half{Term::Constant, diffuse} : Make(o.colorOp, o.colorArg1, o.colorArg2, diffuse, tfactor);
+    const Half a = off ? Half{Term::Constant, diffuse} : Make(o.alphaOp, o.alphaArg1, o.alphaArg2, diffuse, tfactor);
     // Modulating by 255 keeps the value: (v * 255 + 127) / 255 == v.
-    const bool colourAsIs = colour.term == Term::Texel ||
-                            (colour.term == Term::TexelTimesConstant && (colour.k & 0xFFFFFFu) == 0xFFFFFFu);
-    const bool alphaAsIs =
-        alpha.term == Term::Texel || (alpha.term == Term::TexelTimesConstant && (alpha.k >> 24) == 255);
+    const bool colourAsIs =
+        c.term == Term::Texel || (c.term == Term::TexelTimesConstant && (c.k & 0xFFFFFFu) == 0xFFFFFFu);
+    const bool alphaAsIs = a.term == Term::Texel || (a.term == Term::TexelTimesConstant && (a.k >> 24) == 255);
+    colour = c;
+    alpha = a;
     plain = colourAsIs && alphaAsIs;
-    combine = kCombine[int(colour.term)][int(alpha.term)];
+    combine = kCombine[int(c.term)][int(a.term)];
   }
   // The stage for one texel (quads without a texture read opaque black).
   uint32_t operator()(uint32_t tex) const {
