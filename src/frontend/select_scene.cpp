@@ -191,7 +191,11 @@ void SelectScene::PlayUserFile() {
                      "StageFile ( *.stgxk*;*.rplxk*;*.stgx_*;*.rplx_* )\0*.stgxk*;*.rplxk*;*.stgx_*;*.rplx_*\0",
                      "stgxk*;rplxk*;stgx_*;rplx_*")) {
     if (!MakeRelativePath(g_PlayStagePath)) {
+      // Out of the dialog mode before the box: inside it the box's own hiding of the pointer came
+      // on top, and the next full-screen dialog had no pointer.
+      DDSetDialogMode(0);
       ShowErrorf("%s", kOtherDriveText);
+      return;
     } else if (!g_StageLoader.Load(StageGlobals(nullptr), g_PlayStagePath, false)) {
       // A file that does not load used to close the program without a word; the loader itself
       // asks for the close where one is due (memory, the timeout).

@@ -336,6 +336,23 @@ TEST_F(SelectTest, AUserFileThatDoesNotLoadGivesTheErrorSoundAndStays) {
   EXPECT_EQ(Select()->m_nState, 2);
 }
 
+// A file on another drive: the message, the scene stays, and the pointer's count comes back where it
+// was (the box inside the dialog mode left it one lower: the next full-screen dialog had no pointer).
+TEST_F(SelectTest, AUserFileOnAnotherDriveIsRefusedAndThePointerComesBack) {
+  Open(PLAYMODE_USER, kFullScreen8);
+  const int cursorCount = DDCursorCount();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    plat::headless::ScriptFileDialog(true, "D:\\a.stgxk411");
+    Tap('Z');
+    const std::vector<plat::headless::BoxRecord> boxes = plat::headless::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kOtherDriveText);
+    EXPECT_EQ(Select()->m_nState, 1);
+    EXPECT_EQ(DDCursorCount(), cursorCount);
+  }
+}
+
 TEST_F(SelectTest, EditMakesAFreshStageAndHandsOverToTheEditor) {
   ASSERT_FALSE(std::filesystem::exists(dir / "user_data/EditConfig.edtxk"));
   Open(PLAYMODE_USER);
