@@ -12,6 +12,7 @@
 #include "game/objects/character.h"
 #include "game/objects/item.h"
 #include "game/objects/player.h"
+#include "game/play_map.h"
 #include "game/play_state.h"
 #include "stage/stage_model.h"
 
@@ -57,6 +58,21 @@ class WalkTrail {
 };
 
 WalkTrail s_trail;
+
+// The play map's cells around a chara's box (a cell beyond each edge), which its moves and map
+// collision read, asked for ahead of its visit.
+void PrefetchCellsAround(const GameScene& scene, const Character& c) {
+  const ptrdiff_t size = static_cast<ptrdiff_t>(g_PlayMap.size());
+  if (size == 0) return;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(g_PlayMap.data());
+  for (ptrdiff_t row = static_cast<ptrdiff_t>(c.m_nCellT) - 1; row <= static_cast<ptrdiff_t>(c.m_nCellB) + 1; ++row) {
+    const ptrdiff_t first = scene.MapIndex(static_cast<ptrdiff_t>(c.m_nCellL) - 1, row);
+    const ptrdiff_t last = scene.MapIndex(static_cast<ptrdiff_t>(c.m_nCellR) + 1, row);
+    if (first < 0 || last >= size || last - first > 16) return;
+    __builtin_prefetch(reinterpret_cast<const void*>(base + static_cast<uintptr_t>(first) * sizeof(BlockData)));
+    __builtin_prefetch(reinterpret_cast<const void*>(base + static_cast<uintptr_t>(last) * sizeof(BlockData)));
+  }
+}
 
 }  // namespace
 
@@ -122,6 +138,7 @@ bool GameScene::RunCharas(bool solid) {
   for (auto it = list.begin(); it != list.end();) {
     Character& c = *it;
     s_trail.Visit(visited++, c);
+    if (auto next = std::next(it); next != list.end()) PrefetchCellsAround(*this, *next);
     if (!TakesPart(c, solid)) {
       ++it;
       continue;
