@@ -1,8 +1,9 @@
 // The solid-chara and hit passes of the play sub-step on a 256 x 64 stage at 10 sub-steps a frame,
 // from 100 charas and 500 shots up to 50,000 of each: a tenth of the charas solid (some moving), a
 // fifth riding them, the rest walking or flying among them, four factions shooting at each other.
-// Each figure is the processor time of one sub-step; the plain walks over every pair are measured in
-// the same run where they finish in reasonable time, and the ratio printed.
+// Each figure is the processor time of one sub-step, and of the sub-steps of one displayed frame; the
+// plain walks over every pair are measured in the same run where they finish in reasonable time, and
+// the ratio printed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "game/game_harness.h"
 #include "game/objects/character.h"
+#include "stage/stage_model.h"
 
 namespace {
 
@@ -154,6 +156,9 @@ int main(int argc, char** argv) {
     const double hits = Average(l.steps, [&] { return field.HitPass(); });
     std::printf("solid_pass_%s: %.1f us\n", n.c_str(), solid);
     std::printf("hit_pass_%s: %.1f us\n", n.c_str(), hits);
+    const int b = g_StageHeader.nSubSteps;
+    std::printf("solid_pass_frame_%s: %.1f us\n", n.c_str(), solid * b);
+    std::printf("hit_pass_frame_%s: %.1f us\n", n.c_str(), hits * b);
     if (!l.plain) continue;
     field.play.scene.m_bPlainLoops = true;
     const int plainSteps = l.steps > 4 ? l.steps / 4 : 1;
