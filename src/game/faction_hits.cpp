@@ -149,6 +149,16 @@ struct HitIndex {
     if (found.size() > 1) std::sort(found.begin(), found.end());
   }
 
+  // Whether the shot's box overlaps the hurt rectangle of one of the hero's side in list j as it is
+  // now (the test of a shot against a body, so that without it meeting the body does nothing).
+  bool ReachesHero(const double box[4], uint32_t j) const {
+    for (uint32_t m : heroes[j]) {
+      const double* r = bodies[j][m]->m_rcHurt;
+      if (box[0] <= r[2] && r[0] <= box[2] && box[1] <= r[3] && r[1] <= box[3]) return true;
+    }
+    return false;
+  }
+
   // The candidates of place n of the outer list in list `to`: the grid's pairs from `at` on, merged
   // in list order with the hero's places (every place of `to` for the hero itself when `all`).
   const std::vector<uint32_t>& Merge(const std::vector<Pair>& p, size_t& at, uint32_t n, uint32_t to, bool all) {
@@ -323,8 +333,11 @@ int GameScene::CheckFactionHits() {
       for (uint32_t n = dense ? 0 : (pairs.empty() ? 0 : pairs[0].first); n < shots.size();) {
         Shot& s = *shots[n].shot;
         const uint32_t next = dense ? n + 1 : 0;
+        const bool paired = at < pairs.size() && pairs[at].first == n;
         if (x.gone[i][n] || !shots[n].active) {
           while (at < pairs.size() && pairs[at].first == n) ++at;
+        } else if (!paired && !x.ReachesHero(shots[n].box, j)) {
+          // Only the hero could be met, and it is out of reach where it is now: nothing happens.
         } else {
           bool spent = false;
           for (uint32_t m : x.Merge(pairs, at, n, j, false))
