@@ -257,7 +257,7 @@ class GameScene {
   bool SolidsIndexed() const;
   bool m_bSolidsIndexed = false;
   uint32_t m_nIndexStamp = 0;  // indexed charas gone when the index was made
-  RectIndex m_SolidIndex;
+  BoxGrid m_SolidIndex;
   std::vector<const Character*> m_Solids;  // indexed solid charas in list order
   std::unordered_map<int32_t, const Character*> m_SolidIds;  // the first solid chara of each id
   mutable std::vector<uint32_t> m_Candidates;

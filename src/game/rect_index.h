@@ -1,47 +1,11 @@
-// Candidates for rectangle tests: the entries (numbered in list order) whose rectangles overlap a query
-// rectangle, found through a sort by left edge instead of a walk over every entry. The answer is the
-// same set the plain walk's overlap test would pick, in list order.
+// Candidates for rectangle tests: the entries whose rectangles overlap a query rectangle, found
+// through a grid of cells instead of a walk over every entry; the same set the plain overlap test picks.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <vector>
-
-class RectIndex {
- public:
-  void Clear();
-  // Entries added before Sort are searched by their left edge; later ones are walked.
-  void Add(double l, double t, double r, double b, uint32_t order);
-  void Sort();
-  // The orders of the entries overlapping [l, r] x [t, b] (edges inclusive), ascending.
-  void Query(double l, double t, double r, double b, std::vector<uint32_t>& out) const;
-  // f(order) for each of them, in no particular order.
-  template <class F>
-  void Visit(double l, double t, double r, double b, F f) const;
-  bool empty() const { return sorted_.empty() && late_.empty(); }
-
- private:
-  struct Entry {
-    double l, t, r, b;
-    uint32_t order;
-  };
-  std::vector<Entry> sorted_;
-  std::vector<Entry> late_;  // added after the sort, or with edges no sort can place (NaN)
-  double maxWidth_ = 0;
-  bool isSorted_ = false;
-
-  std::vector<Entry>::const_iterator FirstReaching(double l) const;
-};
-
-template <class F>
-void RectIndex::Visit(double l, double t, double r, double b, F f) const {
-  auto overlaps = [&](const Entry& e) { return e.l <= r && e.r >= l && e.t <= b && e.b >= t; };
-  for (auto it = FirstReaching(l); it != sorted_.end() && !(it->l > r); ++it)
-    if (overlaps(*it)) f(it->order);
-  for (const Entry& e : late_)
-    if (overlaps(e)) f(e.order);
-}
 
 // Candidates for rectangle tests on a map, in groups (the factions): the entries sit in the cells of a
 // coarse grid their rectangles cover (a box outside the map in the border cells), so a query looks only
@@ -55,6 +19,8 @@ class BoxGrid {
   // Staged until Finish; a rectangle with a NaN edge overlaps nothing and is left out.
   void Add(const double rect[4], uint32_t tag, uint32_t group);
   void Finish();
+  // After Finish: an entry every later query tests (until the next Reset).
+  void AddLate(const double rect[4], uint32_t tag, uint32_t group);
   // f(tag) once for each entry of a group in [lo, hi) other than `skip` whose rectangle overlaps the
   // query (edges inclusive), cell by cell.
   template <class F>

@@ -71,17 +71,18 @@ void NoteIndexedCharaGone() { ++s_indexedGone; }
 bool GameScene::SolidsIndexed() const { return m_bSolidsIndexed && m_nIndexStamp == s_indexedGone; }
 
 void GameScene::IndexSolids() {
-  m_SolidIndex.Clear();
+  m_SolidIndex.Reset(g_StageHeader.nWidthPx, g_StageHeader.nHeightPx);
   m_Solids.clear();
   m_SolidIds.clear();
   for (Character& c : g_CharaList) {
     if (c.m_Chara.cSolid != 1) continue;
-    m_SolidIndex.Add(c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom, static_cast<uint32_t>(m_Solids.size()));
+    const double box[4] = {c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
+    m_SolidIndex.Add(box, static_cast<uint32_t>(m_Solids.size()), 0);
     m_Solids.push_back(&c);
     m_SolidIds.emplace(c.m_nId, &c);
     c.m_SolidMark.indexed = true;
   }
-  m_SolidIndex.Sort();
+  m_SolidIndex.Finish();
   m_bSolidsIndexed = true;
   m_nIndexStamp = s_indexedGone;
 }
@@ -91,7 +92,8 @@ void GameScene::DropSolidIndex() { m_bSolidsIndexed = false; }
 void GameScene::IndexSpawnedSolid(const CharaList& list, Character& c) {
   if (!SolidsIndexed() || &list != &g_CharaList || c.m_Chara.cSolid != 1) return;
   c.m_SolidMark.indexed = true;
-  m_SolidIndex.Add(c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom, static_cast<uint32_t>(m_Solids.size()));
+  const double box[4] = {c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
+  m_SolidIndex.AddLate(box, static_cast<uint32_t>(m_Solids.size()), 0);
   m_Solids.push_back(&c);
   m_SolidIds.emplace(c.m_nId, &c);
 }
@@ -107,7 +109,9 @@ void GameScene::ForSolidsNear(const CharaList& list, const double rect[4], F f) 
   }
   std::vector<uint32_t> found;
   found.swap(m_Candidates);  // a nested search gets a list of its own
-  m_SolidIndex.Query(rect[0], rect[1], rect[2], rect[3], found);
+  found.clear();
+  m_SolidIndex.Visit(rect, 0, 1, 1, [&found](uint32_t i) { found.push_back(i); });
+  std::sort(found.begin(), found.end());
   for (uint32_t i : found)
     if (f(*m_Solids[i])) break;
   found.swap(m_Candidates);
