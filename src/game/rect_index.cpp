@@ -43,11 +43,30 @@ void BoxGrid::Finish() {
   // About two cells an entry (a sparse grid costs its table on every rebuild), no smaller than the
   // cell size and no more than the cap.
   const int64_t most = std::clamp(static_cast<int64_t>(16 * staged_.size()), kMinCells, kMaxCells);
+  // Boxes off the map would crowd its border cells: the cells cover the entries' extent instead.
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  for (const Entry& e : staged_) {
+    const double l = std::min(e.l, e.r), r = std::max(e.l, e.r), t = std::min(e.t, e.b), b = std::max(e.t, e.b);
+    x0 = any ? std::min(x0, l) : l;
+    x1 = any ? std::max(x1, r) : r;
+    y0 = any ? std::min(y0, t) : t;
+    y1 = any ? std::max(y1, b) : b;
+    any = true;
+  }
+  const double mw = std::max(width_, 1.0), mh = std::max(height_, 1.0);
+  x0 = std::clamp(x0, -mw, 2 * mw);
+  x1 = std::clamp(x1, x0, 2 * mw);
+  y0 = std::clamp(y0, -mh, 2 * mh);
+  y1 = std::clamp(y1, y0, 2 * mh);
+  ox_ = x0;
+  oy_ = y0;
+  const double width = x1 - x0, height = y1 - y0;
   double size = kCellPixels;
-  while (static_cast<int64_t>(CellCount(width_, 1 / size)) * CellCount(height_, 1 / size) > most) size *= 2;
+  while (static_cast<int64_t>(CellCount(width, 1 / size)) * CellCount(height, 1 / size) > most) size *= 2;
   inv_ = 1 / size;
-  cols_ = CellCount(width_, inv_);
-  rows_ = CellCount(height_, inv_);
+  cols_ = CellCount(width, inv_);
+  rows_ = CellCount(height, inv_);
 
   const size_t cells = static_cast<size_t>(cols_) * rows_;
   start_.assign(cells + 1, 0);

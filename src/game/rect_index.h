@@ -8,13 +8,14 @@
 #include <vector>
 
 // Candidates for rectangle tests on a map, in groups (the factions): the entries sit in the cells of a
-// coarse grid their rectangles cover (a box outside the map in the border cells), so a query looks only
+// coarse grid their rectangles cover (a box outside the grid in its border cells), so a query looks only
 // at the cells its own rectangle covers and only at the groups it asks for. Rebuilt in one pass without
 // sorting: a cell holds its entries in the order they were added, which is by group when the groups
 // are added in ascending order.
 class BoxGrid {
  public:
-  // The area the cells divide, [0, width) x [0, height) in pixels; drops every entry.
+  // The map, [0, width) x [0, height) in pixels; drops every entry. The cells divide the area the
+  // entries take (objects can leave the map), kept within one map size around it.
   void Reset(double width, double height);
   // Staged until Finish; a rectangle with a NaN edge overlaps nothing and is left out.
   void Add(const double rect[4], uint32_t tag, uint32_t group);
@@ -39,10 +40,10 @@ class BoxGrid {
   // The cells [x0, x1] x [y0, y1] a rectangle covers, edges in either order (a NaN edge gives some
   // cell: nothing overlaps such a rectangle anyway).
   void CellsOf(const double r[4], int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
-    x0 = Index(std::min(r[0], r[2]), cols_);
-    x1 = Index(std::max(r[0], r[2]), cols_);
-    y0 = Index(std::min(r[1], r[3]), rows_);
-    y1 = Index(std::max(r[1], r[3]), rows_);
+    x0 = Index(std::min(r[0], r[2]) - ox_, cols_);
+    x1 = Index(std::max(r[0], r[2]) - ox_, cols_);
+    y0 = Index(std::min(r[1], r[3]) - oy_, rows_);
+    y1 = Index(std::max(r[1], r[3]) - oy_, rows_);
   }
   int32_t Index(double v, int32_t n) const {
     const double c = v * inv_;
@@ -50,7 +51,8 @@ class BoxGrid {
     return c >= n ? n - 1 : static_cast<int32_t>(c);
   }
 
-  double width_ = 0, height_ = 0;
+  double width_ = 0, height_ = 0;  // the map
+  double ox_ = 0, oy_ = 0;          // where the cells start: the entries' extent, within reach of the map
   double inv_ = 1.0 / 64;
   int32_t cols_ = 1, rows_ = 1;
   bool byGroup_ = true;        // every cell's entries in ascending group order
