@@ -19,6 +19,7 @@ namespace {
 class PlayOutcomeTest : public GameTest {
  protected:
   void TearDown() override {
+    g_PlayTrace = nullptr;
     g_CharaList.clear();
     g_PlayMode = PLAYMODE_NORMAL;
     GameTest::TearDown();
@@ -86,6 +87,47 @@ TEST_F(PlayOutcomeTest, AFlyerLeavingTheMapAtItsSideVanishesAtOnce) {
   }
   EXPECT_TRUE(g_CharaList.empty());
   EXPECT_EQ(bodies.size(), registered - 1);
+}
+
+// While the hero dies the charas' shots fly on and leave the screen, but they hit nothing: neither
+// the hero nor a chara in their way.
+TEST_F(PlayOutcomeTest, WhileTheHeroDiesTheCharasShotsFlyOffTheScreenAndHitNothing) {
+  std::map<char, Cell> t = DefaultTemplates();
+  Cell c;
+  c.chara = TestChara(1, 3, 1);
+  c.chara.cMoveType = MOVE_STAY;
+  t['c'] = c;
+  Cell v = c;
+  v.chara.cFaction = 0;
+  t['v'] = v;
+  Play({"..........", ".vH....c..", "##########"}, t);
+  ASSERT_EQ(g_CharaList.size(), 2u);
+  const Character& victim = g_CharaList.front();
+  Character& shooter = g_CharaList.back();
+  const int heroHP = g_Player.m_nHP, victimHP = victim.m_nHP;
+  ActionData page = ShotPage(SHOTMOVE_STRAIGHT, 4);
+  page.byDamage = 3;
+  page.cCharaPierce = 1;
+  // One through the hero and the chara, one about to leave the map at its left.
+  play.Fire(shooter, page, g_Player.m_dRight + 20, g_Player.m_dY + 4, -4, 0);
+  play.Fire(shooter, page, 40, g_Player.m_dY + 4, -4, 0);
+  ASSERT_EQ(play.scene.m_ShotList.size(), 2u);
+  g_Player.m_bDead = 1;
+  bool passed = false;
+  size_t fewest = 2;
+  for (int frames = 1; frames <= 70; ++frames) {
+    Frames(1);
+    fewest = std::min(fewest, play.scene.m_ShotList.size());
+    for (const Shot& s : play.scene.m_ShotList) {
+      passed |= s.m_dRight < victim.m_dX;
+      EXPECT_TRUE(s.m_pHitList.Items().empty()) << "frame " << frames;
+    }
+  }
+  EXPECT_TRUE(passed) << "the first shot went past the hero and the chara";
+  EXPECT_EQ(fewest, 1u) << "the second left";
+  EXPECT_EQ(g_Player.m_bDead, 1);  // still dying: the restart comes later
+  EXPECT_EQ(g_Player.m_nHP, heroHP);
+  EXPECT_EQ(victim.m_nHP, victimHP);
 }
 
 // A shooter whose one page costs the last of its HP, carrying an item: the frame it fires it is
@@ -177,13 +219,20 @@ TEST_P(CrushTest, ACrushedHeroIsPutBackToWhereTheSubStepStartedThenDies) {
   const Player& h = g_Player;
   double x = h.m_dX, y = h.m_dY;
   int frames = 0;
+  std::vector<const char*> trace;
   while (!h.m_bDead && frames < 200) {
     x = h.m_dX;
     y = h.m_dY;
+    trace.clear();
+    g_PlayTrace = &trace;
     Frames(1);  // one sub-step a frame: its start is the end of the frame before
+    g_PlayTrace = nullptr;
     ++frames;
   }
   ASSERT_LT(frames, 200);
+  // The death ends the frame undrawn.
+  ASSERT_FALSE(trace.empty());
+  EXPECT_STREQ(trace.back(), "death");
   EXPECT_EQ(h.m_dX, x);
   EXPECT_EQ(h.m_dY, y);
   const std::string log = DebugText();
