@@ -321,13 +321,16 @@ OSTRELLE_AVX2 void CopyKeyed16(uint16_t* dst, const uint16_t* src, int n, uint32
 
 OSTRELLE_AVX2 void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32_t key, int rows,
                                ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
-  const __m256i k = _mm256_set1_epi32(int(key & 0xFFFFFFu)), rgb = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i k = _mm256_set1_epi32(int(key & 0xFFFFFFu)), rgb = _mm256_set1_epi32(0xFFFFFF),
+                all = _mm256_set1_epi32(-1);
   for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
     if (r + kAhead < rows) PrefetchRow(NextRow(dst, kAhead * dstPitch), ptrdiff_t(n) * 4);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-      const __m256i v = Load(src + i);
-      Store(dst + i, Select(v, Load(dst + i), _mm256_cmpeq_epi32(_mm256_and_si256(v, rgb), k)));
+      const __m256i v = Load(src + i), keyed = _mm256_cmpeq_epi32(_mm256_and_si256(v, rgb), k);
+      // Eight pixels without the key are written without reading the target; eight keyed ones leave it.
+      if (_mm256_testz_si256(keyed, keyed)) Store(dst + i, v);
+      else if (!_mm256_testc_si256(keyed, all)) Store(dst + i, Select(v, Load(dst + i), keyed));
     }
     if (i < n) sse2::CopyKeyed32(dst + i, src + i, n - i, key);
   }
@@ -349,7 +352,8 @@ OSTRELLE_AVX2 void Fill32(uint32_t* dst, int n, uint32_t v) {
 
 OSTRELLE_AVX2 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows,
                                 ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
-  const __m256i k = _mm256_set1_epi32(int(keep)), full = _mm256_set1_epi32(255), one = _mm256_set1_epi32(0x01000000);
+  const __m256i k = _mm256_set1_epi32(int(keep)), full = _mm256_set1_epi32(255), one = _mm256_set1_epi32(0x01000000),
+                alpha = _mm256_set1_epi32(int(0xFF000000u));
   // Alpha + 1 has a top byte of 0 (opaque) or 1 (clear) unless the texel is partly transparent.
   __m256i partial = _mm256_setzero_si256();
   bool partialTail = false;
@@ -358,8 +362,14 @@ OSTRELLE_AVX2 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint3
     int i = 0;
     for (; i + 8 <= n; i += 8) {
       const __m256i v = Load(src + i);
-      partial = _mm256_or_si256(partial, _mm256_add_epi32(v, one));
-      Store(dst + i, Select(Load(dst + i), _mm256_and_si256(v, k), _mm256_cmpeq_epi32(_mm256_srli_epi32(v, 24), full)));
+      // Eight opaque texels are written without reading the target; eight clear ones leave it.
+      if (_mm256_testc_si256(v, alpha)) {
+        Store(dst + i, _mm256_and_si256(v, k));
+      } else if (!_mm256_testz_si256(v, alpha)) {
+        partial = _mm256_or_si256(partial, _mm256_add_epi32(v, one));
+        Store(dst + i,
+              Select(Load(dst + i), _mm256_and_si256(v, k), _mm256_cmpeq_epi32(_mm256_srli_epi32(v, 24), full)));
+      }
     }
     if (i < n) partialTail |= sse2::CopyOpaque32(dst + i, src + i, n - i, keep);
   }

@@ -13,33 +13,42 @@ namespace {
 
 #if defined(__SSE2__)
 
-// Pseudo-random pixels in which about every third pixel is one of the keys.
+// Pseudo-random pixels in which about every third pixel is one of the keys; with run > 1 they
+// come in runs of that many, each run one key or other pixels (whole registers of one kind).
 template <class T>
-std::vector<T> Pixels(size_t count, uint32_t seed, const std::vector<uint32_t>& keys) {
+std::vector<T> Pixels(size_t count, uint32_t seed, const std::vector<uint32_t>& keys, int run = 1) {
   std::vector<T> v(count);
   uint32_t x = seed * 2654435761u + 1;
-  for (T& p : v) {
+  bool keyed = false;
+  size_t which = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
     x = x * 1664525u + 1013904223u;
-    p = (x >> 28) % 3 == 0 ? T(keys[(x >> 8) % keys.size()]) : T(x >> 4);
+    if (i % size_t(run) == 0) {
+      keyed = (x >> 28) % 3 == 0;
+      which = (x >> 8) % keys.size();
+    }
+    v[i] = keyed ? T(keys[run > 1 ? which : (x >> 8) % keys.size()]) : T(x >> 4);
   }
   return v;
 }
 
 // Both forms of one loop on the same rectangles: every width 1..67 (every tail length), one row
-// and three, rows further apart in the source than in the destination, and a guard pixel after
-// every destination row that no loop may touch.
+// and three, rows further apart in the source than in the destination, a guard pixel after
+// every destination row that no loop may touch, and sources mixed pixel by pixel or in runs.
 template <class T, class Portable, class Simd>
 void Compare(const char* what, Portable portable, Simd simd, const std::vector<uint32_t>& keys) {
-  for (int rows : {1, 3}) {
-    for (int n = 1; n <= 67; ++n) {
-      for (uint32_t key : keys) {
-        const ptrdiff_t dstPitch = ptrdiff_t(n + 1) * ptrdiff_t(sizeof(T)), srcPitch = dstPitch + 2 * sizeof(T);
-        const std::vector<T> src = Pixels<T>(size_t(n + 3) * size_t(rows), uint32_t(n) * 7 + key, keys);
-        std::vector<T> a = Pixels<T>(size_t(n + 1) * size_t(rows), uint32_t(n) * 13 + 5, keys), b = a;
-        const bool ra = portable(a.data(), src.data(), n, key, rows, dstPitch, srcPitch);
-        const bool rb = simd(b.data(), src.data(), n, key, rows, dstPitch, srcPitch);
-        ASSERT_EQ(a, b) << what << " width " << n << " rows " << rows << " key " << key;
-        ASSERT_EQ(ra, rb) << what << " width " << n << " rows " << rows << " key " << key;
+  for (int run : {1, 37}) {
+    for (int rows : {1, 3}) {
+      for (int n = 1; n <= 67; ++n) {
+        for (uint32_t key : keys) {
+          const ptrdiff_t dstPitch = ptrdiff_t(n + 1) * ptrdiff_t(sizeof(T)), srcPitch = dstPitch + 2 * sizeof(T);
+          const std::vector<T> src = Pixels<T>(size_t(n + 3) * size_t(rows), uint32_t(n) * 7 + key, keys, run);
+          std::vector<T> a = Pixels<T>(size_t(n + 1) * size_t(rows), uint32_t(n) * 13 + 5, keys), b = a;
+          const bool ra = portable(a.data(), src.data(), n, key, rows, dstPitch, srcPitch);
+          const bool rb = simd(b.data(), src.data(), n, key, rows, dstPitch, srcPitch);
+          ASSERT_EQ(a, b) << what << " width " << n << " rows " << rows << " key " << key << " run " << run;
+          ASSERT_EQ(ra, rb) << what << " width " << n << " rows " << rows << " key " << key << " run " << run;
+        }
       }
     }
   }
