@@ -133,7 +133,6 @@ Shot* PushShot(ShotList& list, const Shot& shot) {
   }
   Shot& stored = list.back();
   stored.m_Attack.owner = &list;
-  stored.m_Attack.self = std::prev(list.end());
   AttackList& attacks = g_GameScene->AttackListAt(stored.m_Act.cFaction);
   try {
     attacks.push_back(&stored);
@@ -151,8 +150,10 @@ Shot* PushShot(ShotList& list, const Shot& shot) {
 }
 
 void ActivateShots(ShotList& list) {
+  // No shot of the list is held here: the holes left by removals can be closed.
+  list.Compact();
   for (auto it = list.begin(); it != list.end(); ++it) {
-    if (auto next = std::next(it); next != list.end()) next->Prefetch();
+    if (const Shot* ahead = list.Ahead(it, kShotsAhead)) ahead->PrefetchBox();
     it->m_bActive = it->IsOnScreen();
   }
 }
@@ -173,8 +174,8 @@ ShotList::iterator RemoveShot(ShotList& list, ShotList::iterator it) {
 }
 
 void RemoveShot(Shot& shot) {
-  if (shot.m_Attack.owner) {
-    RemoveShot(*shot.m_Attack.owner, shot.m_Attack.self);
+  if (ShotList* owner = shot.m_Attack.owner) {
+    RemoveShot(*owner, owner->IteratorTo(shot));
     return;
   }
   // A shot pushed before the lists kept its place: searched in the list of its side.

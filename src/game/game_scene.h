@@ -295,8 +295,12 @@ extern void (*g_SubStepHook)();
 // Appends a copy of a shot (with an empty list of bodies hit) to a shot list and registers the stored
 // shot in its faction's attack list. Null when memory ran out (the message was shown, nothing added).
 Shot* PushShot(ShotList& list, const Shot& shot);
-// Every shot of a list: active := IsOnScreen, with the next node asked for ahead.
+// How many shots ahead the walks over a shot list ask for a shot's memory.
+constexpr uint32_t kShotsAhead = 16;
+// Every shot of a list: active := IsOnScreen (the holes of removed shots closed first).
 void ActivateShots(ShotList& list);
+// The shot pass of a sub-step over one list, aiming at the hero (swords end only in the hero's list).
+void RunShotPass(ShotList& list, GameObject& hero, bool heroList);
 // Takes a stored shot out of its faction's attack list and erases it; gives the next node.
 ShotList::iterator RemoveShot(ShotList& list, ShotList::iterator it);
 // The same for a shot known by its address, from the list it was pushed into.

@@ -95,13 +95,15 @@ bool GameScene::KillHero() {
   return false;
 }
 
-void GameScene::RunShots(ShotList& list, bool swords) {
+void RunShotPass(ShotList& list, GameObject& hero, bool heroList) {
   for (auto it = list.begin(); it != list.end();) {
     Shot& s = *it;
-    if (auto next = std::next(it); next != list.end()) next->Prefetch();
-    it = s.RunSubStep(g_Player, swords) ? RemoveShot(list, it) : std::next(it);
+    if (const Shot* ahead = list.Ahead(it, kShotsAhead)) ahead->Prefetch();
+    it = s.RunSubStep(hero, heroList) ? RemoveShot(list, it) : std::next(it);
   }
 }
+
+void GameScene::RunShots(ShotList& list, bool swords) { RunShotPass(list, g_Player, swords); }
 
 // One walk instead of one per step: each step reads and writes its own chara only (the groups are
 // ORed together), and nothing between the steps reads a chara.

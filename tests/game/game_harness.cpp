@@ -239,9 +239,9 @@ void HashItemData(StateHash& s, const ItemData& d) {
 // A field added to an object must be added to its hash: these sizes catch it.
 static_assert(sizeof(GameObject) == 232, "hash the new GameObject field");
 static_assert(sizeof(Actor) == 1008, "hash the new Actor field");  // m_Body and m_SolidMark are no state
-static_assert(sizeof(Shot) == 336, "hash the new Shot field");
+static_assert(sizeof(Shot) == 328, "hash the new Shot field");
 static_assert(sizeof(ScrollAxis) == 72, "hash the new ScrollAxis field");
-static_assert(sizeof(Player) == 1272, "hash the new Player field");
+static_assert(sizeof(Player) == 1280, "hash the new Player field");
 static_assert(sizeof(Character) == 1792, "hash the new Character field");
 
 void HashObject(StateHash& s, const GameObject& o) {
@@ -668,11 +668,7 @@ void PlayHarness::RunShots(ShotList& list, bool heroList) {
   if (!target && hero) target = hero;
   if (!target && !actors.empty()) target = &actors.front();
   GameObject none;
-  for (auto it = list.begin(); it != list.end();) {
-    Shot& s = *it;
-    if (auto next = std::next(it); next != list.end()) next->Prefetch();
-    it = s.RunSubStep(target ? *target : none, heroList) ? RemoveShot(list, it) : std::next(it);
-  }
+  RunShotPass(list, target ? *target : none, heroList);
 }
 
 void PlayHarness::Frame() {

@@ -7,6 +7,7 @@
 #include "game/node_pool.h"
 #include "game/objects/game_object.h"
 #include "game/objects/own_list.h"
+#include "game/slot_list.h"
 
 class Actor;
 class Shot;
@@ -15,9 +16,13 @@ struct SurfaceDesc;
 
 // A faction's attack list: the shots it fires, by address.
 using AttackList = std::list<Shot*, PoolAllocator<Shot*>>;
-// Shots live by value in node lists (the faction lists point at them, so they never move); the nodes
-// are recycled. Lists keep insertion order.
-using ShotList = std::list<Shot, PoolAllocator<Shot>>;
+// A shot's place in the order of the list that holds it.
+struct ShotSlot {
+  uint32_t& operator()(Shot& s) const;
+};
+// Shots live by value in pooled nodes that never move (the faction lists point at them), walked in
+// insertion order through an array of their addresses.
+using ShotList = SlotList<Shot, ShotSlot>;
 
 enum : int8_t {
   SHOTMOVE_STRAIGHT = 0,
@@ -61,10 +66,10 @@ struct AttackHandle {
     owner = nullptr;
     return *this;
   }
-  AttackList::iterator it{};
+  uint32_t place = 0;  // in the order of the list that holds it (kept by the list)
   bool set = false;
+  AttackList::iterator it{};
   ShotList* owner = nullptr;
-  ShotList::iterator self{};
 };
 
 class Shot : public GameObject {
@@ -80,17 +85,18 @@ class Shot : public GameObject {
   // removed (the first test that says so ends it).
   bool RunSubStep(GameObject& hero, bool heroList);
   void Draw(SurfaceDesc* target, bool frozen);
-  // Asks for the cache lines the shot passes read, ahead of the visit (a walk over a long list is
-  // otherwise a wait for memory at every node).
+  // Asks for the cache lines the shot pass reads, ahead of the visit (a walk over a long list is
+  // otherwise a wait for memory at every shot); the activation reads the first only.
   void Prefetch() const {
     __builtin_prefetch(&m_dX);
-    __builtin_prefetch(&m_dVX);
+    __builtin_prefetch(&m_dForceX);
     __builtin_prefetch(&m_Act);
   }
+  void PrefetchBox() const { __builtin_prefetch(&m_dX); }
 
-  // After the object's own fields: the handle, then what the shot passes read, so that these share
-  // one cache line of a node; the rest follows.
-  AttackHandle m_Attack;
+  // After the object's own fields: the hit list, then what the shot pass reads and the handle, so
+  // that these share one cache line of a node.
+  OwnList<int32_t> m_pHitList;  // ids of the bodies hit (the hero is 0)
   ShotAct m_Act;
   int32_t m_bBullet = 0;
   int32_t m_nLife = 0;  // sub-steps left while the range byte is not 0
@@ -98,11 +104,13 @@ class Shot : public GameObject {
   int32_t m_nScreenMargin = 0;  // screens beyond the view: 0 the hero's shots, 1 the charas'
   int32_t m_bMoveStarted = 0;   // a bullet's one-time movement start; a sword's age in sub-steps
   int32_t m_bClash = 0;
-  OwnList<int32_t> m_pHitList;  // ids of the bodies hit (the hero is 0)
+  AttackHandle m_Attack;
 
   // Into the map on x (1 when it had to), right edge and cells.
   int ClampToMapX();
 };
+
+inline uint32_t& ShotSlot::operator()(Shot& s) const { return s.m_Attack.place; }
 
 // Movement handlers by the shot movement byte (0..4).
 using ShotMoveHandler = void (*)(Shot& shot, GameObject& hero);

@@ -1,0 +1,179 @@
+// A list of objects that never move, walked through an array of their addresses in list order.
+//
+// The elements live in a node pool (stable addresses: other lists may point at them) and the walk
+// goes over a contiguous array, so it can ask for the elements well ahead of the visit instead of
+// waiting for each node's link. Removal leaves a hole in the array; Compact closes the holes (the
+// order stays) and is called at a point where no iterator is held. Each element keeps its place in
+// the array through the Slot accessor (Slot{}(element) is a uint32_t&), so that an element gives its
+// iterator and removal needs no search.
+//
+// Like a std::list: push_back never invalidates iterators; an element pushed during a walk is visited
+// by that walk; end() stays the end when elements are pushed; erase invalidates only the erased
+// element. Compact invalidates every iterator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "game/node_pool.h"
+
+template <class T, class Slot>
+class SlotList {
+  using Pool = NodePool<sizeof(T), alignof(T)>;
+  static constexpr uint32_t kEnd = UINT32_MAX;
+
+  template <class L, class V>
+  class Iter {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = V*;
+    using reference = V&;
+
+    Iter() = default;
+    // An iterator converts to the const one.
+    template <class L2, class V2>
+    Iter(const Iter<L2, V2>& o) : m_list(o.m_list), m_at(o.m_at) {}
+
+    reference operator*() const { return *m_list->m_order[m_at]; }
+    pointer operator->() const { return m_list->m_order[m_at]; }
+    Iter& operator++() {
+      m_at = m_list->NextFrom(m_at + 1);
+      return *this;
+    }
+    Iter operator++(int) {
+      Iter old = *this;
+      ++*this;
+      return old;
+    }
+    Iter& operator--() {
+      m_at = m_list->PrevBefore(m_at == kEnd ? static_cast<uint32_t>(m_list->m_order.size()) : m_at);
+      return *this;
+    }
+    Iter operator--(int) {
+      Iter old = *this;
+      --*this;
+      return old;
+    }
+    friend bool operator==(const Iter& a, const Iter& b) { return a.m_at == b.m_at; }
+    friend bool operator!=(const Iter& a, const Iter& b) { return a.m_at != b.m_at; }
+
+   private:
+    template <class, class>
+    friend class Iter;
+    friend class SlotList;
+    Iter(L* list, uint32_t at) : m_list(list), m_at(at) {}
+    L* m_list = nullptr;
+    uint32_t m_at = kEnd;  // a filled place, or kEnd
+  };
+
+ public:
+  using value_type = T;
+  using iterator = Iter<SlotList, T>;
+  using const_iterator = Iter<const SlotList, const T>;
+
+  SlotList() = default;
+  SlotList(const SlotList& o) { *this = o; }
+  SlotList& operator=(const SlotList& o) {
+    if (this == &o) return *this;
+    clear();
+    for (const T& v : o) push_back(v);
+    return *this;
+  }
+  ~SlotList() { clear(); }
+
+  size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+
+  iterator begin() { return {this, NextFrom(0)}; }
+  iterator end() { return {this, kEnd}; }
+  const_iterator begin() const { return {this, NextFrom(0)}; }
+  const_iterator end() const { return {this, kEnd}; }
+  T& front() { return *begin(); }
+  T& back() { return *std::prev(end()); }
+  const T& front() const { return *begin(); }
+  const T& back() const { return *std::prev(end()); }
+
+  // Copies v to the end. Throws std::bad_alloc with the list unchanged.
+  void push_back(const T& v) {
+    m_order.push_back(nullptr);
+    void* node;
+    try {
+      node = Pool::Take();
+    } catch (...) {
+      m_order.pop_back();
+      throw;
+    }
+    T* p = ::new (node) T(v);
+    m_order.back() = p;
+    Slot{}(*p) = static_cast<uint32_t>(m_order.size() - 1);
+    ++m_size;
+  }
+
+  void pop_back() { erase(std::prev(end())); }
+
+  // Takes the element out; gives the next one.
+  iterator erase(const_iterator it) {
+    const uint32_t at = it.m_at;
+    T* p = m_order[at];
+    m_order[at] = nullptr;
+    --m_size;
+    p->~T();
+    Pool::Give(p);
+    return {this, NextFrom(at + 1)};
+  }
+
+  void clear() {
+    for (T*& p : m_order) {
+      if (!p) continue;
+      p->~T();
+      Pool::Give(p);
+      p = nullptr;
+    }
+    m_order.clear();
+    m_size = 0;
+  }
+
+  // The iterator of an element of this list.
+  iterator IteratorTo(T& v) { return {this, Slot{}(v)}; }
+
+  // Closes the holes the removed elements left, keeping the order, once they are a quarter of the
+  // array (a hole costs a walk little; closing them rewrites the place of every element after one).
+  void Compact() {
+    if ((m_order.size() - m_size) * 4 < m_order.size() || m_order.size() == m_size) return;
+    uint32_t to = 0;
+    for (T* p : m_order) {
+      if (!p) continue;
+      Slot{}(*p) = to;
+      m_order[to++] = p;
+    }
+    m_order.resize(to);
+  }
+
+  // The element `ahead` places after it in the array (a hole or the end give null): a walk asks for
+  // it early.
+  T* Ahead(const_iterator it, uint32_t ahead) const {
+    const size_t at = size_t(it.m_at) + ahead;
+    return at < m_order.size() ? m_order[at] : nullptr;
+  }
+
+ private:
+  uint32_t NextFrom(uint32_t at) const {
+    for (const size_t n = m_order.size(); at < n; ++at)
+      if (m_order[at]) return at;
+    return kEnd;
+  }
+  uint32_t PrevBefore(uint32_t at) const {
+    while (at > 0)
+      if (m_order[--at]) return at;
+    return kEnd;
+  }
+
+  std::vector<T*> m_order;  // list order; null where an element was removed
+  size_t m_size = 0;
+};
