@@ -5,6 +5,7 @@
 
 #include "base/frame_timing.h"
 #include "game/play_map.h"
+#include "game/trunc_to_int.h"
 #include "game_fixture.h"
 
 namespace {
@@ -155,6 +156,29 @@ TEST_F(ShotTest, WaveShotsSwingNinetySixPixelsAndComeBack) {
   }
 }
 
+// The swing of a wave shot, sub-step by sub-step, is WaveSpeed's start and WaveAccel's steps to the
+// last bit, past the wrap of the phase, whatever sub-step counts the stages before it had.
+TEST_F(ShotTest, WaveShotsFollowTheWaveFunctionsExactly) {
+  for (int b : {1, 10, 3, 10}) {
+    for (int8_t move : {SHOTMOVE_WAVE_UP, SHOTMOVE_WAVE_DOWN}) {
+      SCOPED_TRACE(testing::Message() << "b " << b << " move " << int(move));
+      Open(b);
+      play.drawing = false;
+      Shot* s = play.Fire(*owner, ShotPage(move, 0), MapX(10), MapY(7), 0, 0);
+      const int offset = move == SHOTMOVE_WAVE_UP ? 180 : 0;
+      int32_t start = TruncToInt(360 * g_StageHeader.dSubSteps - 1), phase = s->m_nWavePhase;
+      double vy = s->m_dVY + WaveSpeed(96, 3, start, 1, offset);
+      for (int step = 0; step < 370 * b; ++step) {  // the phase wraps after 360 frames
+        play.SubStep(1 + step % b);
+        ASSERT_EQ(play.scene.m_ShotList.size(), 1u);
+        vy += WaveAccel(96, 3, phase, 1, offset);
+        ASSERT_EQ(s->m_dVY, vy) << "sub-step " << step;
+        ASSERT_EQ(s->m_nWavePhase, phase) << "sub-step " << step;
+      }
+    }
+  }
+}
+
 TEST_F(ShotTest, StraightAimedAndFallingShots) {
   Open(2);
   play.drawing = false;
@@ -236,6 +260,47 @@ TEST_F(ShotTest, ABroadShotSamplesAGridEndingAtItsFarEdge) {
   s.m_dX -= 1;
   s.ClampX(2);
   EXPECT_FALSE(s.HitsBlock());
+}
+
+// Broad shots of every size, anywhere on a map of scattered blocks and partly past its edges, hit a
+// block exactly when a cell under one of their sample points (every 32 px, the last on the far edge)
+// stops them.
+TEST_F(ShotTest, ABroadShotHitsWhatItsSamplePointsHitEverywhere) {
+  std::vector<std::string> rows(8, std::string(12, '.'));
+  for (int y = 0; y < 8; ++y)
+    for (int x = (y * 5) % 7; x < 12; x += 7) rows[y][x] = '#';
+  Open(1, rows);
+  SetLogFile(0, "debug.txt");  // thousands of samples fall outside the map here
+  auto sampled = [&](const Shot& s) {
+    const ptrdiff_t x0 = TruncToInt(s.m_dX), y0 = TruncToInt(s.m_dY);
+    for (int dy = 0; dy < s.m_nHitH + 31; dy += 32) {
+      for (int dx = 0; dx < s.m_nHitW + 31; dx += 32) {
+        const ptrdiff_t x = x0 + std::min(dx, s.m_nHitW - 1), y = y0 + std::min(dy, s.m_nHitH - 1);
+        if (GetBlockHit(PlayMapAt(play.scene.MapIndex(x >> 5, y >> 5)), s.m_nFaction) != 0) return true;
+      }
+    }
+    return false;
+  };
+  const int worldW = play.scene.m_ScrollX.m_nWorldSize, worldH = play.scene.m_ScrollY.m_nWorldSize;
+  int hits = 0, misses = 0;
+  for (int kind : {ACTION_SHOT, ACTION_SWORD}) {
+    for (int8_t size = 2; size <= 10; ++size) {
+      Shot s = Made(ShotPage(SHOTMOVE_STRAIGHT, 0, 0, size), 0, 0, kind);
+      if (s.m_nHitW <= 32) continue;
+      // Steps prime to 32 put the edges at every pixel of a cell somewhere.
+      for (double y = -40.25; y < worldH + 8; y += 11) {
+        for (double x = -40.75; x < worldW + 8; x += 13) {
+          s.m_dX = x;
+          s.m_dY = y;
+          const bool expected = sampled(s);
+          ASSERT_EQ(s.HitsBlock(), expected) << "size " << int(size) << " at " << x << "," << y;
+          (expected ? hits : misses) += 1;
+        }
+      }
+    }
+  }
+  EXPECT_GT(hits, 0);
+  EXPECT_GT(misses, 0);
 }
 
 TEST_F(ShotTest, OffScreenByMarginWaveAndMapEdge) {

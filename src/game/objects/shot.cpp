@@ -33,13 +33,48 @@ void MoveAimHero(Shot& s, GameObject& hero) {
   if (s.m_Act.cFormation != 2) AimAt(s, hero, s.m_Act.cSpeed / g_StageHeader.dSubSteps, 1, 1, 0);
 }
 
+// The wave shots' accelerations at every phase of the stage's sub-steps, worked out by WaveAccel
+// itself once instead of a sine for every shot and sub-step.
+class WaveAccels {
+ public:
+  double Step(int32_t& phase, int offset) {
+    const double b = g_StageHeader.dSubSteps;
+    if (b != m_b || g_StageHeader.dSubSteps2 != m_b2) Fill();
+    if ((offset != 0 && offset != 180) || phase < 0 || phase >= m_count) return WaveAccel(96, 3, phase, 1, offset);
+    const double a = m_accel[offset == 0 ? 0 : 1][phase];
+    // The phase advances as WaveAccel advances it.
+    phase = phase + 1;
+    if (phase >= 360 * b) phase = TruncToInt(phase - 360 * b);
+    return a;
+  }
+
+ private:
+  static constexpr int kMaxPhases = 3600;  // 360 b at 10 sub-steps
+  void Fill() {
+    m_b = g_StageHeader.dSubSteps;
+    m_b2 = g_StageHeader.dSubSteps2;
+    const double span = 360 * m_b;
+    m_count = span >= 1 && span <= kMaxPhases ? static_cast<int>(span) : 0;
+    for (int k = 0; k < 2; ++k) {
+      for (int32_t p = 0; p < m_count; ++p) {
+        int32_t phase = p;
+        m_accel[k][p] = WaveAccel(96, 3, phase, 1, k * 180);
+      }
+    }
+  }
+  double m_b = 0, m_b2 = 0;
+  int m_count = 0;  // phases 0 .. m_count - 1 are in the table
+  double m_accel[2][kMaxPhases] = {};
+};
+WaveAccels s_waveAccels;
+
 void MoveWave(Shot& s, int offset) {
   if (!s.m_bMoveStarted) {
     s.m_bMoveStarted = 1;
     int32_t phase = TruncToInt(360 * g_StageHeader.dSubSteps - 1);
     s.m_dVY += WaveSpeed(96, 3, phase, 1, offset);
   }
-  s.m_dVY += WaveAccel(96, 3, s.m_nWavePhase, 1, offset);
+  s.m_dVY += s_waveAccels.Step(s.m_nWavePhase, offset);
 }
 
 void MoveWaveUp(Shot& s, GameObject&) { MoveWave(s, 180); }
@@ -188,6 +223,18 @@ bool Shot::HitsBlock() const {
   if (m_nHitW > 32) {
     // Samples every 32 px across the box, the last exactly on its far edge.
     const ptrdiff_t x0 = TruncToInt(m_dX), y0 = TruncToInt(m_dY);
+    // The samples step one cell at a time, so they cover every cell from the near corner's to the
+    // far corner's: inside the map these are tested row by row without the guarded access.
+    const ptrdiff_t c0 = x0 >> 5, c1 = (x0 + m_nHitW - 1) >> 5, r0 = y0 >> 5, r1 = (y0 + m_nHitH - 1) >> 5;
+    if (c0 <= c1 && r0 <= r1 && g.MapIndex(c0, r0) >= 0 &&
+        g.MapIndex(c1, r1) < static_cast<ptrdiff_t>(g_PlayMap.size())) {
+      for (ptrdiff_t r = r0; r <= r1; ++r) {
+        const BlockData* row = g_PlayMap.data() + g.MapIndex(c0, r);
+        for (ptrdiff_t c = 0; c <= c1 - c0; ++c)
+          if (object_ops::BlockHit(row[c], m_nFaction) != 0) return true;
+      }
+      return false;
+    }
     for (int dy = 0;; dy += 32) {
       const int oy = std::min(dy, m_nHitH - 1);
       for (int dx = 0;; dx += 32) {
