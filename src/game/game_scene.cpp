@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "game/input_log.h"
 #include "game/objects/character.h"
+#include "game/objects/game_object_inline.h"
 #include "game/objects/item.h"
 #include "game/objects/player.h"
 #include "game/play_map.h"
@@ -152,9 +153,18 @@ Shot* PushShot(ShotList& list, const Shot& shot) {
 void ActivateShots(ShotList& list) {
   // No shot of the list is held here: the holes left by removals can be closed.
   list.Compact();
-  for (auto it = list.begin(); it != list.end(); ++it) {
+  ApplyShotActivation(list);
+  list.m_Activation = {true, g_GameScene->m_ScrollX.m_dPos, g_GameScene->m_ScrollY.m_dPos,
+                       static_cast<uint32_t>(list.Places())};
+}
+
+void ApplyShotActivation(ShotList& list) {
+  ShotList::Activation& a = list.m_Activation;
+  if (!a.pending) return;
+  a.pending = false;
+  for (auto it = list.begin(); it != list.end() && it->m_Attack.place < a.end; ++it) {
     if (const Shot* ahead = list.Ahead(it, kShotsAhead)) ahead->PrefetchBox();
-    it->m_bActive = it->IsOnScreen();
+    it->m_bActive = object_ops::IsOnScreenAt(*it, a.cx, a.cy);
   }
 }
 

@@ -297,8 +297,12 @@ extern void (*g_SubStepHook)();
 Shot* PushShot(ShotList& list, const Shot& shot);
 // How many shots ahead the walks over a shot list ask for a shot's memory.
 constexpr uint32_t kShotsAhead = 16;
-// Every shot of a list: active := IsOnScreen (the holes of removed shots closed first).
+// Every shot of a list: active := IsOnScreen (the holes of removed shots closed first). The flags are
+// written when the list's shot pass visits the shots, or by ApplyShotActivation, from the view as it
+// is now: nothing between reads them or moves the shots, and the sub-step applies what its shot pass
+// did not before it ends.
 void ActivateShots(ShotList& list);
+void ApplyShotActivation(ShotList& list);
 // The shot pass of a sub-step over one list, aiming at the hero (swords end only in the hero's list).
 void RunShotPass(ShotList& list, GameObject& hero, bool heroList);
 // Takes a stored shot out of its faction's attack list and erases it; gives the next node.

@@ -10,6 +10,7 @@
 #include "game/id_counter.h"
 #include "game/input_log.h"
 #include "game/objects/character.h"
+#include "game/objects/game_object_inline.h"
 #include "game/objects/item.h"
 #include "game/objects/player.h"
 #include "game/play_map.h"
@@ -96,9 +97,14 @@ bool GameScene::KillHero() {
 }
 
 void RunShotPass(ShotList& list, GameObject& hero, bool heroList) {
+  // The sub-step's activation is applied to each shot as it is visited.
+  const ShotList::Activation a = list.m_Activation;
+  list.m_Activation.pending = false;
+  const uint32_t activate = a.pending ? a.end : 0;
   for (auto it = list.begin(); it != list.end();) {
     Shot& s = *it;
     if (const Shot* ahead = list.Ahead(it, kShotsAhead)) ahead->Prefetch();
+    if (s.m_Attack.place < activate) s.m_bActive = object_ops::IsOnScreenAt(s, a.cx, a.cy);
     it = s.RunSubStep(hero, heroList) ? RemoveShot(list, it) : std::next(it);
   }
 }
@@ -273,6 +279,15 @@ bool GameScene::StepWorld(int d) {
   for (Item& item : g_Items) item.m_bActive = IsSwitchOn(item.m_dwSwitchMask) ? item.IsOnScreen() : 0;
   ActivateShots(h.m_Shots);
   ActivateShots(m_ShotList);
+  // What the shot passes do not apply (the hero is dead, or the sub-step ends early) is applied when
+  // the sub-step ends.
+  struct ShotActivation {
+    GameScene& scene;
+    ~ShotActivation() {
+      ApplyShotActivation(g_Player.m_Shots);
+      ApplyShotActivation(scene.m_ShotList);
+    }
+  } activation{*this};
 
   PlayTrace("e");
   h.ClearContactFlags();

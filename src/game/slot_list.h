@@ -88,6 +88,8 @@ class SlotList {
   ~SlotList() { clear(); }
 
   size_t size() const { return m_size; }
+  // The places in the array: the elements and the holes between them.
+  size_t Places() const { return m_order.size(); }
   bool empty() const { return m_size == 0; }
 
   iterator begin() { return {this, NextFrom(0)}; }

@@ -241,7 +241,7 @@ static_assert(sizeof(GameObject) == 232, "hash the new GameObject field");
 static_assert(sizeof(Actor) == 1008, "hash the new Actor field");  // m_Body and m_SolidMark are no state
 static_assert(sizeof(Shot) == 328, "hash the new Shot field");
 static_assert(sizeof(ScrollAxis) == 72, "hash the new ScrollAxis field");
-static_assert(sizeof(Player) == 1280, "hash the new Player field");
+static_assert(sizeof(Player) == 1312, "hash the new Player field");  // its shot list's pending activation is no state
 static_assert(sizeof(Character) == 1792, "hash the new Character field");
 
 void HashObject(StateHash& s, const GameObject& o) {
@@ -572,6 +572,8 @@ void PlayHarness::SubStep(int d) {
       frameEnded_ = !scene.StepWorld(d);
     } else {
       frameEnded_ = !StandInSubStep(d);
+      // The activation of the shots whose pass did not run, as the play frame applies it.
+      for (ShotList* list : {&g_Player.m_Shots, &heroShots, &scene.m_ShotList}) ApplyShotActivation(*list);
     }
   }
   if (RunsTheRealFrame() && scene.m_nState != stateBefore) {

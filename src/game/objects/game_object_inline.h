@@ -88,6 +88,11 @@ inline void ApplyFriction(const GameObject& o, double& v) {
   }
 }
 
+// On screen for a view at (cx, cy).
+inline bool IsOnScreenAt(const GameObject& o, double cx, double cy) {
+  return o.m_dRight >= cx && o.m_dX < cx + 640 && o.m_dBottom >= cy && o.m_dY < cy + 480;
+}
+
 inline bool IsOnScreenAxes(const GameObject& o, bool skipX, bool skipY) {
   const double cx = g_GameScene->m_ScrollX.m_dPos, cy = g_GameScene->m_ScrollY.m_dPos;
   if (!skipX && !(o.m_dRight >= cx && o.m_dX < cx + 640)) return false;

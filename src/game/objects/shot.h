@@ -20,9 +20,7 @@ using AttackList = std::list<Shot*, PoolAllocator<Shot*>>;
 struct ShotSlot {
   uint32_t& operator()(Shot& s) const;
 };
-// Shots live by value in pooled nodes that never move (the faction lists point at them), walked in
-// insertion order through an array of their addresses.
-using ShotList = SlotList<Shot, ShotSlot>;
+class ShotList;
 
 enum : int8_t {
   SHOTMOVE_STRAIGHT = 0,
@@ -111,6 +109,25 @@ class Shot : public GameObject {
 };
 
 inline uint32_t& ShotSlot::operator()(Shot& s) const { return s.m_Attack.place; }
+
+// Shots live by value in pooled nodes that never move (the faction lists point at them), walked in
+// insertion order through an array of their addresses.
+class ShotList : public SlotList<Shot, ShotSlot> {
+ public:
+  // A sub-step's activation waiting for the shot pass, which applies it as it visits each shot: the
+  // view it was taken in and the end of the shots it is for (the ones pushed since keep their flag).
+  struct Activation {
+    bool pending = false;
+    double cx = 0, cy = 0;
+    uint32_t end = 0;
+  };
+  Activation m_Activation;
+
+  void clear() {
+    SlotList::clear();
+    m_Activation.pending = false;
+  }
+};
 
 // Movement handlers by the shot movement byte (0..4).
 using ShotMoveHandler = void (*)(Shot& shot, GameObject& hero);
