@@ -70,12 +70,17 @@ TEST_F(PlayOutcomeTest, ACharaKilledByTheMapStaysDeadUntilItsDeathAnimationIsOve
   EXPECT_EQ(g_CharaList.front().m_bDead, 1);
 }
 
-TEST_F(PlayOutcomeTest, AFlyerLeavingTheMapAtItsSideVanishesAtOnce) {
+TEST_F(PlayOutcomeTest, AFlyerLeavingTheMapAtItsSideVanishesAtOnceWithoutSoundOrItem) {
+  SoundCapture sounds;
+  ASSERT_TRUE(sounds.ok);
   std::vector<std::string> rows(15, std::string(32, '.'));
   rows[5][0] = 'H';
   rows[8][30] = 'w';
   rows[14] = std::string(32, '#');
-  Play(rows, MOVE_HORZ_STRAIGHT, 1);
+  std::map<char, Cell> t = Templates(MOVE_HORZ_STRAIGHT, 1);
+  t['w'].item = NeutralItem(3);  // carried: points it never gives
+  t['w'].item.cScore = 5;
+  Play(rows, t);
   play.scene.m_ScrollX.m_nMin = 0;  // the view may follow it into the margin
   play.scene.m_ScrollX.m_nMax = 64 * 32;
   ASSERT_EQ(g_CharaList.size(), 1u);
@@ -87,6 +92,9 @@ TEST_F(PlayOutcomeTest, AFlyerLeavingTheMapAtItsSideVanishesAtOnce) {
   }
   EXPECT_TRUE(g_CharaList.empty());
   EXPECT_EQ(bodies.size(), registered - 1);
+  EXPECT_EQ(play.scene.m_nPointGot, 0);
+  const std::vector<int> played = PlayedGroups();
+  EXPECT_EQ(std::count(played.begin(), played.end(), SOUND_DEATH), 0);
 }
 
 // While the hero dies the charas' shots fly on and leave the screen, but they hit nothing: neither
