@@ -56,7 +56,7 @@ double CharaPassesFrame(GameScene& scene) {
     scene.m_ScrollY.Step();
     t = NowMs();
     bool ok = !solids || scene.RunCharas(true);
-    scene.IndexSolids();
+    scene.IndexSolids(solids);
     ok = ok && scene.RunHero() && scene.RunCharas(false);
     scene.DropSolidIndex();
     ms += NowMs() - t;

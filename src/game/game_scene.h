@@ -165,8 +165,9 @@ class GameScene {
   // IndexSolids after they moved (the solid pass), DropSolidIndex once the other charas have moved,
   // before the solid charas move again, whichever way the sub-step ends. Meanwhile the tests visit
   // only the charas near an actor, in list order, with the plain walk's results. An indexed chara
-  // that is destroyed drops the index.
-  void IndexSolids();
+  // that is destroyed drops the index. With anySolid false (no chara of the list is solid) the list
+  // is not walked: the index is made empty.
+  void IndexSolids(bool anySolid = true);
   void DropSolidIndex();
   // A solid chara a spawner kept while the index is in use joins it.
   void IndexSpawnedSolid(const CharaList& list, Character& c);

@@ -309,7 +309,7 @@ bool GameScene::StepWorld(int d) {
       PlayTrace("h");
       // With no solid chara the solid pass would visit nobody (and summon nothing): it is skipped.
       if (solids && !RunCharas(true)) return false;
-      IndexSolids();
+      IndexSolids(solids);
       if (!h.m_bDead) {
         PlayTrace("j");
         if (!RunHero()) return false;

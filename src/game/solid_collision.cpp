@@ -70,17 +70,19 @@ void NoteIndexedCharaGone() { ++s_indexedGone; }
 
 bool GameScene::SolidsIndexed() const { return m_bSolidsIndexed && m_nIndexStamp == s_indexedGone; }
 
-void GameScene::IndexSolids() {
+void GameScene::IndexSolids(bool anySolid) {
   m_SolidIndex.Reset(g_StageHeader.nWidthPx, g_StageHeader.nHeightPx);
   m_Solids.clear();
   m_SolidIds.clear();
-  for (Character& c : g_CharaList) {
-    if (c.m_Chara.cSolid != 1) continue;
-    const double box[4] = {c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
-    m_SolidIndex.Add(box, static_cast<uint32_t>(m_Solids.size()), 0);
-    m_Solids.push_back(&c);
-    m_SolidIds.emplace(c.m_nId, &c);
-    c.m_SolidMark.indexed = true;
+  if (anySolid) {
+    for (Character& c : g_CharaList) {
+      if (c.m_Chara.cSolid != 1) continue;
+      const double box[4] = {c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
+      m_SolidIndex.Add(box, static_cast<uint32_t>(m_Solids.size()), 0);
+      m_Solids.push_back(&c);
+      m_SolidIds.emplace(c.m_nId, &c);
+      c.m_SolidMark.indexed = true;
+    }
   }
   m_SolidIndex.Finish();
   m_bSolidsIndexed = true;
