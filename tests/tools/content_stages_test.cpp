@@ -81,10 +81,8 @@ class BuiltinStage : public ::testing::Test {
     pump.dispatch = [](const plat::Msg&) {};
     pump.postQuit = [](int) {};
     pump.serve = plat::ServeMainThreadRequests;
-    pump.clock = [] {
-      static uint32_t now = 0;
-      return now += 1;
-    };
+    // The program's own clock: a millisecond per look at the worker timed a busy machine's load out.
+    pump.clock = DefaultStageLoaderPump().clock;
     pump.idle = [] { std::this_thread::yield(); };
     SetStageLoaderPump(pump);
     StageLoaderScreen screen;
