@@ -13,6 +13,8 @@
 #include <time.h>
 
 #include "game_program.h"
+#include "bench_game_dir.h"
+#include "quiet_reporter.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
 #include "app/scenes.h"
@@ -46,19 +48,12 @@ std::vector<Stage> Stages() {
 
 // A temporary game directory over the generated content, with the replays in user_data/rplx.
 std::string MakeGameDir() {
-  const fs::path dir = fs::temp_directory_path() / "ostrelle-bench-builtin";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path game = OSTRELLE_GAME_DIR;
-  for (const char* folder : {"bmp", "wave", "midi", "data"}) fs::create_directory_symlink(game / folder, dir / folder);
-  fs::copy(game / "user_data", dir / "user_data", fs::copy_options::recursive);
+  const fs::path dir = MakeBenchGameDir("ostrelle-bench-builtin", true, kBenchSystemIniWindowed);
   for (const Stage& s : Stages()) {
     const fs::path replay = fs::path(OSTRELLE_SOURCE_DIR) / "tests/data/replays" / (s.name + ".rplxk411");
     std::error_code ec;
     fs::copy_file(replay, dir / "user_data/rplx" / replay.filename(), ec);
   }
-  std::ofstream(dir / "System.ini", std::ios::binary)
-      << "Direct3D=0\r\nWindow=1\r\nBpp=32\r\nVSync=0\r\nReserved=0\r\nFPS=0\r\nGame=0\r\n";
   return dir.string();
 }
 
@@ -156,13 +151,6 @@ void BM_BuiltinStages(benchmark::State& state) {
   }
 }
 
-// The figures are per stage, printed after the run: the framework's own row says nothing more.
-class Quiet : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>&) override {}
-  bool ReportContext(const Context&) override { return true; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,7 +158,7 @@ int main(int argc, char** argv) {
   plat::SetBaseDir(dir);
   benchmark::RegisterBenchmark("BM_BuiltinStages", BM_BuiltinStages)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::Initialize(&argc, argv);
-  Quiet quiet;
+  QuietReporter quiet;
   benchmark::RunSpecifiedBenchmarks(&quiet);
   for (auto& [name, t] : g_Results) {
     std::string id = name;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_game_dir.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
 #include "editor/edit_scene.h"
@@ -20,15 +21,7 @@ struct Mode {
 };
 
 // A game directory under the system's temporary folder, named for the benchmark.
-inline std::string MakeGameDir(const char* name) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir / "user_data");
-  const std::filesystem::path game = OSTRELLE_GAME_DIR;
-  for (const char* folder : {"bmp", "wave", "midi"}) std::filesystem::create_directory_symlink(game / folder, dir / folder);
-  std::filesystem::copy(game / "user_data", dir / "user_data", std::filesystem::copy_options::recursive);
-  return dir.string();
-}
+inline std::string MakeGameDir(const char* name) { return MakeBenchGameDir(name, false, nullptr).string(); }
 
 // The program up to its main loop, then an editor scene on the stage the caller fills.
 struct Program {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "game_program.h"
+#include "bench_game_dir.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
 #include "app/scenes.h"
@@ -31,15 +32,9 @@
 namespace {
 
 std::string MakeGameDir() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ostrelle-bench-play";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir / "user_data");
-  const std::filesystem::path game = OSTRELLE_GAME_DIR;
-  for (const char* folder : {"bmp", "wave", "midi"}) std::filesystem::create_directory_symlink(game / folder, dir / folder);
-  std::filesystem::copy(game / "user_data", dir / "user_data", std::filesystem::copy_options::recursive);
-  std::ofstream(dir / "System.ini", std::ios::binary)
-      << "Direct3D=0\r\nWindow=0\r\nBpp=32\r\nVSync=0\r\nReserved=0\r\nFPS=0\r\nGame=0\r\n";
-  return dir.string();
+  return MakeBenchGameDir("ostrelle-bench-play", false,
+                          "Direct3D=0\r\nWindow=0\r\nBpp=32\r\nVSync=0\r\nReserved=0\r\nFPS=0\r\nGame=0\r\n")
+      .string();
 }
 
 // A stage of the given size with a floor, the hero at its left and charas spread over it.

@@ -13,6 +13,8 @@
 #include <time.h>
 
 #include "game_program.h"
+#include "bench_game_dir.h"
+#include "quiet_reporter.h"
 #include "base/scene_globals.h"
 #include "game/game_scene.h"
 #include "game/input_log.h"
@@ -37,17 +39,10 @@ double NowMs() {
 
 // A temporary game directory over the generated content, with the replay in user_data/rplx.
 std::string MakeGameDir() {
-  const fs::path dir = fs::temp_directory_path() / "ostrelle-bench-replay";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path game = OSTRELLE_GAME_DIR;
-  for (const char* folder : {"bmp", "wave", "midi", "data"}) fs::create_directory_symlink(game / folder, dir / folder);
-  fs::copy(game / "user_data", dir / "user_data", fs::copy_options::recursive);
+  const fs::path dir = MakeBenchGameDir("ostrelle-bench-replay", true, kBenchSystemIniWindowed);
   const std::string name = std::string(kReplay) + ".rplxk411";
   fs::copy_file(fs::path(OSTRELLE_SOURCE_DIR) / "tests/data/replays" / name, dir / "user_data/rplx" / name,
                 fs::copy_options::overwrite_existing);
-  std::ofstream(dir / "System.ini", std::ios::binary)
-      << "Direct3D=0\r\nWindow=1\r\nBpp=32\r\nVSync=0\r\nReserved=0\r\nFPS=0\r\nGame=0\r\n";
   return dir.string();
 }
 
@@ -106,13 +101,6 @@ void BM_ReplayPlayback(benchmark::State& state) {
   for (auto _ : state) g_Result = Play();
 }
 
-// The figure is printed after the run: the framework's own row says nothing more.
-class Quiet : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>&) override {}
-  bool ReportContext(const Context&) override { return true; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,7 +108,7 @@ int main(int argc, char** argv) {
   plat::SetBaseDir(dir);
   benchmark::RegisterBenchmark("BM_ReplayPlayback", BM_ReplayPlayback)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::Initialize(&argc, argv);
-  Quiet quiet;
+  QuietReporter quiet;
   benchmark::RunSpecifiedBenchmarks(&quiet);
   if (g_Result.playFrames < kPlayFrames || g_Result.playMs <= 0) {
     std::printf("replay_playback_60s: not played (%d play frames)\n", g_Result.playFrames);
