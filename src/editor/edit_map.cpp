@@ -296,19 +296,8 @@ void EditScene::Pen_Parameter_In() {
 void EditScene::CopyAreaToBrush() {
   EditWork& work = g_EditWork;
   const StageHeader& h = g_StageHeader;
-  const int col = g_MenuCursor.nCol, row = g_MenuCursor.nRow;
-  const int X = m_nScrollX + col, Y = m_nScrollY + row;
-  int w = std::abs(X - work.nAnchorX) + 1, hh = std::abs(Y - work.nAnchorY) + 1;
-  const int a = work.nAnchorX - m_nScrollX, b = work.nAnchorY - m_nScrollY;
-  int left = std::min(a, col), top = std::min(b, row);
-  if (w > 20) {
-    w = 20;
-    left = work.nAnchorX > X ? a - 19 : a;
-  }
-  if (hh > 15) {
-    hh = 15;
-    top = work.nAnchorY > Y ? b - 14 : b;
-  }
+  int left, top, w, hh;
+  SelectionRect(&left, &top, &w, &hh);
   work.nBrushW = w;
   work.nBrushH = hh;
   const bool shift = ShiftHeld(), ctrl = !shift && CtrlHeld();
