@@ -21,17 +21,15 @@ bool SameRun(const SpriteRecord& a, const SpriteRecord& b) {
          a.colorOp == b.colorOp && a.alphaOp == b.alphaOp && a.reserved == b.reserved;
 }
 
-// The runs' vertex buffer and index buffer (0 .. 4n - 1), kept between runs and frames and
-// made larger when a run needs more quads than they hold.
+// The runs' vertex buffer, kept between runs and frames and made larger when a run needs more
+// quads than it holds.
 struct RunBuffers {
   plat::d3d::VertexBuffer* vb = nullptr;
-  plat::d3d::IndexBuffer* ib = nullptr;
-  int vbQuads = 0, ibQuads = 0;
+  int vbQuads = 0;
 
   void Release() {
-    plat::SafeRelease(ib);
     plat::SafeRelease(vb);
-    vbQuads = ibQuads = 0;
+    vbQuads = 0;
   }
   // Room for at least n quads (by powers of two, so that growing runs do not remake it each time).
   static int Room(int n) {
@@ -50,35 +48,12 @@ struct RunBuffers {
     vbQuads = room;
     return true;
   }
-  // Without an index buffer each quad is drawn straight from the vertices.
-  void Indices(int n) {
-    if (ib && ibQuads >= n) return;
-    plat::SafeRelease(ib);
-    ibQuads = 0;
-    const int room = Room(n);
-    if (lpDevice->CreateIndexBuffer(uint32_t(room) * 8, plat::d3d::kUsageWriteOnly, plat::d3d::Pool::Managed, &ib) !=
-        plat::d3d::kOk)
-      return;
-    void* mem = nullptr;
-    if (ib->Lock(0, 0, &mem) != plat::d3d::kOk) {
-      plat::SafeRelease(ib);
-      return;
-    }
-    auto* idx = static_cast<uint16_t*>(mem);
-    for (int i = 0; i < 4 * room; ++i) idx[i] = uint16_t(i);
-    ib->Unlock();
-    ibQuads = room;
-  }
+  // The run's quads in one call, with the states set once for all of them.
   void Draw(int n) {
     lpDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
     lpDevice->SetFVF(plat::d3d::kFvfQuad);
-    if (ib) lpDevice->SetIndices(ib);
-    for (int k = 0; k < n; ++k) {
-      if (ib) lpDevice->DrawIndexedPrimitive(plat::d3d::kPrimTriangleStrip, 0, 0, uint32_t(4 * n), uint32_t(4 * k), 2);
-      else lpDevice->DrawPrimitive(plat::d3d::kPrimTriangleStrip, uint32_t(4 * k), 2);
-    }
+    lpDevice->DrawQuadList(0, uint32_t(n));
     lpDevice->SetStreamSource(0, nullptr, 0, 0);
-    lpDevice->SetIndices(nullptr);
   }
 };
 RunBuffers s_runBuffers;
@@ -120,7 +95,6 @@ int DrawRuns(const std::vector<Record>& recs, Same same, Write write, SetUp setU
     auto* v = static_cast<Vertex*>(mem);
     for (int k = 0; k < n; ++k) write(v + 4 * k, recs[i + k]);
     buf.vb->Unlock();
-    buf.Indices(n);
     if (!DDBeginScene() || !DDSetRenderTarget(first.target)) {
       result = 0;
       ++i;

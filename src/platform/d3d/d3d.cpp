@@ -439,9 +439,7 @@ int32_t Device::SetIndices(IndexBuffer* ib) {
   return kOk;
 }
 
-int32_t Device::DrawQuad(const Vertex v[4]) {
-  if (!target_) return kErrInvalidCall;
-  if (state_ != DeviceState::Working) return kOk;  // a lost device draws nothing, quietly
+raster::QuadJob Device::Job() {
   raster::QuadJob job;
   job.target = &target_->pixels_;
   job.viewport = viewport_;
@@ -452,7 +450,13 @@ int32_t Device::DrawQuad(const Vertex v[4]) {
                              tss_[kTssAlphaOp], tss_[kTssAlphaArg1], tss_[kTssAlphaArg2]};
   job.tfactor = rs_[kRsTextureFactor];
   job.blend = rs_[kRsAlphaBlendEnable] && rs_[kRsSrcBlend] == kBlendSrcAlpha && rs_[kRsDestBlend] == kBlendInvSrcAlpha;
-  return raster::DrawQuad(job, v) ? kOk : kErrInvalidCall;
+  return job;
+}
+
+int32_t Device::DrawQuad(const Vertex v[4]) {
+  if (!target_) return kErrInvalidCall;
+  if (state_ != DeviceState::Working) return kOk;  // a lost device draws nothing, quietly
+  return raster::DrawQuad(Job(), v) ? kOk : kErrInvalidCall;
 }
 
 int32_t Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primCount) {
@@ -483,6 +487,27 @@ int32_t Device::DrawIndexedPrimitive(uint32_t type, int baseVertex, uint32_t, ui
     std::memcpy(&v[i], stream_->Bytes() + at, sizeof(Vertex));
   }
   return DrawQuad(v);
+}
+
+int32_t Device::DrawQuadList(uint32_t startVertex, uint32_t quadCount) {
+  if (!stream_ || fvf_ != kFvfQuad || streamStride_ < sizeof(Vertex)) return kErrInvalidCall;
+  const uint64_t first = uint64_t(streamOffset_) + uint64_t(startVertex) * streamStride_;
+  if (quadCount > uint32_t(INT32_MAX / 4) ||
+      (quadCount > 0 && first + (4ull * quadCount - 1) * streamStride_ + sizeof(Vertex) > stream_->Size()))
+    return kErrInvalidCall;
+  if (quadCount == 0) return kOk;
+  const uint8_t* at = stream_->Bytes() + first;
+  if (streamStride_ != sizeof(Vertex) || reinterpret_cast<uintptr_t>(at) % alignof(Vertex) != 0) {
+    int32_t result = kOk;
+    for (uint32_t k = 0; k < quadCount; ++k)
+      if (DrawPrimitive(kPrimTriangleStrip, startVertex + 4 * k, 2) != kOk) result = kErrInvalidCall;
+    return result;
+  }
+  if (!target_) return kErrInvalidCall;
+  if (state_ != DeviceState::Working) return kOk;
+  // Drawn where the vertices lie.
+  const Vertex* v = reinterpret_cast<const Vertex*>(at);
+  return raster::DrawQuads(Job(), v, int(quadCount)) == int(quadCount) ? kOk : kErrInvalidCall;
 }
 
 uint64_t Device::GetAvailableTextureMem() const { return videoTotal_ - videoUsed_; }

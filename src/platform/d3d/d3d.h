@@ -199,6 +199,9 @@ class IndexBuffer : public MemoryBuffer {
 };
 
 class Direct3D;
+namespace raster {
+struct QuadJob;
+}
 
 class Device : public RefCounted {
  public:
@@ -256,6 +259,12 @@ class Device : public RefCounted {
   int32_t DrawIndexedPrimitive(uint32_t type, int baseVertex, uint32_t minIndex, uint32_t numVertices,
                                uint32_t startIndex, uint32_t primCount);
 
+  // quadCount quads of 4 vertices each (TL, BL, TR, BR) from the stream (kFvfQuad, stride
+  // sizeof(Vertex)) from startVertex on, each drawn as DrawPrimitive of a strip of 2 primitives at
+  // its first vertex would draw it. kErrInvalidCall when the stream does not hold them all (nothing
+  // drawn) or when a quad is not axis-aligned (the others are drawn).
+  int32_t DrawQuadList(uint32_t startVertex, uint32_t quadCount);
+
   uint64_t GetAvailableTextureMem() const;
   const PresentParams& Params() const { return params_; }
   DeviceState State() const { return state_; }
@@ -273,6 +282,7 @@ class Device : public RefCounted {
   void ResetStates();
   bool MakeBackBuffer();
   int32_t DrawQuad(const Vertex v[4]);
+  raster::QuadJob Job();
 
   Direct3D* d3d_;
   PresentParams params_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/pixel/rows.h"
@@ -136,24 +137,46 @@ struct Axis {
   int At(int k) const { return run ? first + k : t[size_t(k)]; }
 };
 
-// Rows kept between quads, one per use.
-enum ScratchUse { kRawSamples, kGathered, kArgb };
-template <class T, ScratchUse U>
-std::vector<T>& Scratch() {
-  thread_local std::vector<T> v;
-  return v;
+// Sample tables and rows kept between quads (one set per thread, looked up once per draw).
+struct Tables {
+  Axis cols, rows;
+  std::vector<int64_t> raw;
+  std::vector<uint16_t> gathered16;
+  std::vector<uint32_t> gathered32, argb;
+  template <class T>
+  std::vector<T>& Gathered() {
+    if constexpr (sizeof(T) == 2) return gathered16;
+    else return gathered32;
+  }
+};
+
+// floor, ceil and round to a nearest whole number without a library call: values of 2^52 and
+// more are whole already.
+constexpr double kWhole = 4503599627370496.0;
+inline double Floor(double x) {
+  if (!(std::fabs(x) < kWhole)) return x;
+  const double t = double(int64_t(x));
+  return t > x ? t - 1.0 : t;
 }
+inline double Ceil(double x) {
+  if (!(std::fabs(x) < kWhole)) return x;
+  const double t = double(int64_t(x));
+  return t < x ? t + 1.0 : t;
+}
+inline double Round(double x) { return std::fabs(x) < kWhole ? Floor(x + 0.5) : x; }
 
 inline int64_t WrapIndex(int64_t i, int size) {
+  if (i >= 0 && i < size) return i;
   i %= size;
   return i < 0 ? i + size : i;
 }
 
-void Samples(Axis& a, int p0, int p1, double lo, double hi, double s0, double s1, int size, bool wrap) {
+void Samples(Axis& a, std::vector<int64_t>& raw, int p0, int p1, double lo, double hi, double s0, double s1, int size,
+             bool wrap) {
   const int n = p1 - p0;
   // Unscaled: s = s0 + (p - lo) exactly, so the texels follow one another from the first.
   if (s1 - s0 == hi - lo) {
-    const int64_t first = int64_t(std::floor(s0 + (double(p0) - lo)));
+    const int64_t first = int64_t(Floor(s0 + (double(p0) - lo)));
     const int64_t start = size <= 0 ? first : wrap ? WrapIndex(first, size) : first;
     a.run = size <= 0 || (start >= 0 && start + n <= size);
     a.first = int(start);
@@ -179,10 +202,9 @@ void Samples(Axis& a, int p0, int p1, double lo, double hi, double s0, double s1
   // floating-point formula gives exactly while the numbers stay this small; it is stepped with
   // integers. Other quads take the formula itself.
   constexpr double kGrid = 1 << 22;
-  const bool grid = lo - std::floor(lo) == 0.5 && hi - std::floor(hi) == 0.5 && s0 == std::floor(s0) &&
-                    s1 == std::floor(s1) && std::fabs(lo) < kGrid && std::fabs(hi) < kGrid &&
-                    std::fabs(s0) < kGrid && std::fabs(s1) < kGrid;
-  std::vector<int64_t>& raw = Scratch<int64_t, kRawSamples>();
+  const bool grid = lo - Floor(lo) == 0.5 && hi - Floor(hi) == 0.5 && s0 == Floor(s0) && s1 == Floor(s1) &&
+                    std::fabs(lo) < kGrid && std::fabs(hi) < kGrid && std::fabs(s0) < kGrid &&
+                    std::fabs(s1) < kGrid;
   raw.resize(size_t(n));
   if (grid) {
     const int64_t base = int64_t(s0), first = int64_t(p0) - int64_t(lo + 0.5);
@@ -190,7 +212,7 @@ void Samples(Axis& a, int p0, int p1, double lo, double hi, double s0, double s1
     for (int k = 0; k < n; ++k, off.Next()) raw[size_t(k)] = base + off.Value();
   } else {
     for (int k = 0; k < n; ++k)
-      raw[size_t(k)] = int64_t(std::floor(s0 + ((double(p0 + k) - lo) * (s1 - s0)) / (hi - lo)));
+      raw[size_t(k)] = int64_t(Floor(s0 + ((double(p0 + k) - lo) * (s1 - s0)) / (hi - lo)));
   }
   if (size <= 0) {
     for (int k = 0; k < n; ++k) t[k] = int(raw[size_t(k)]);
@@ -216,7 +238,7 @@ void Samples(Axis& a, int p0, int p1, double lo, double hi, double s0, double s1
 }
 
 double Snap(double s) {
-  const double r = std::nearbyint(s);
+  const double r = Round(s);
   return std::fabs(s - r) < 1e-3 ? r : s;
 }
 
@@ -259,13 +281,13 @@ void DirectRow(typename Px<D>::T* __restrict dst, const typename Px<S>::T* __res
 }
 
 template <Format D, Format S>
-void Textured(const QuadJob& job, const Span& sp, const Stage& stage) {
+void Textured(const QuadJob& job, const Span& sp, const Stage& stage, Tables& tables) {
   using DT = typename Px<D>::T;
   using ST = typename Px<S>::T;
   const pix::Buffer& tex = *job.texture;
   const int n = sp.px.right - sp.px.left;
-  std::vector<ST>& gathered = Scratch<ST, kGathered>();
-  std::vector<uint32_t>& argb = Scratch<uint32_t, kArgb>();
+  std::vector<ST>& gathered = tables.Gathered<ST>();
+  std::vector<uint32_t>& argb = tables.argb;
   if (!sp.cols.run) gathered.resize(size_t(n));
   const bool direct = stage.plain && job.blend;
   if (!direct) argb.resize(size_t(n));
@@ -339,18 +361,24 @@ void Untextured(const QuadJob& job, const Rect& px, uint32_t c) {
   }
 }
 
+// The pixel work of one quad, chosen once per draw for the target's and the texture's formats.
+using DrawFn = void (*)(const QuadJob& job, const Span& sp, const Stage& stage, Tables& tables);
+
 template <Format D>
-void DrawTo(const QuadJob& job, const Span& sp, const Stage& stage, bool usesTexture) {
-  if (!usesTexture) {
-    Untextured<D>(job, sp.px, stage(0xFF000000u));
-    return;
-  }
-  switch (job.texture->GetFormat()) {
-    case Format::A8R8G8B8: Textured<D, Format::A8R8G8B8>(job, sp, stage); break;
-    case Format::X8R8G8B8: Textured<D, Format::X8R8G8B8>(job, sp, stage); break;
-    case Format::A1R5G5B5: Textured<D, Format::A1R5G5B5>(job, sp, stage); break;
-    case Format::R5G6B5: Textured<D, Format::R5G6B5>(job, sp, stage); break;
-    default: break;
+void UntexturedQuad(const QuadJob& job, const Span& sp, const Stage& stage, Tables&) {
+  Untextured<D>(job, sp.px, stage(0xFF000000u));
+}
+void NothingQuad(const QuadJob&, const Span&, const Stage&, Tables&) {}
+
+template <Format D>
+DrawFn DrawFor(bool usesTexture, Format texture) {
+  if (!usesTexture) return UntexturedQuad<D>;
+  switch (texture) {
+    case Format::A8R8G8B8: return Textured<D, Format::A8R8G8B8>;
+    case Format::X8R8G8B8: return Textured<D, Format::X8R8G8B8>;
+    case Format::A1R5G5B5: return Textured<D, Format::A1R5G5B5>;
+    case Format::R5G6B5: return Textured<D, Format::R5G6B5>;
+    default: return NothingQuad;
   }
 }
 
@@ -363,45 +391,82 @@ bool UsesTexture(const StageOps& o) {
   return uses(o.colorOp, o.colorArg1, o.colorArg2) || uses(o.alphaOp, o.alphaArg1, o.alphaArg2);
 }
 
+inline int Edge(double e) { return int(std::clamp(Ceil(e), -1.0e9, 1.0e9)); }
+
+// What every quad of one job shares, worked out once for all of them.
+class Rasteriser {
+ public:
+  explicit Rasteriser(const QuadJob& job)
+      : job_(job), tables_(ThreadTables()), clip_(pix::Intersect(job.viewport, job.target->Bounds())),
+        usesTexture_(job.texture && !job.texture->Empty() && UsesTexture(job.ops)),
+        tw_(usesTexture_ ? job.texture->Width() : 0), th_(usesTexture_ ? job.texture->Height() : 0) {
+    const Format texture = usesTexture_ ? job.texture->GetFormat() : Format::Index8;
+    switch (job.target->GetFormat()) {
+      case Format::A8R8G8B8: draw_ = DrawFor<Format::A8R8G8B8>(usesTexture_, texture); break;
+      case Format::X8R8G8B8: draw_ = DrawFor<Format::X8R8G8B8>(usesTexture_, texture); break;
+      case Format::A1R5G5B5: draw_ = DrawFor<Format::A1R5G5B5>(usesTexture_, texture); break;
+      case Format::R5G6B5: draw_ = DrawFor<Format::R5G6B5>(usesTexture_, texture); break;
+      default: draw_ = nullptr; break;
+    }
+  }
+
+  bool Quad(const Vertex v[4]) {
+    if (v[0].x != v[1].x || v[2].x != v[3].x || v[0].y != v[2].y || v[1].y != v[3].y) return false;
+    if (v[0].u != v[1].u || v[2].u != v[3].u || v[0].v != v[2].v || v[1].v != v[3].v) return false;
+    double xl = v[0].x, xr = v[2].x, yt = v[0].y, yb = v[1].y;
+    double u0 = v[0].u, u1 = v[2].u, v0 = v[0].v, v1 = v[1].v;
+    if (!std::isfinite(xl + xr + yt + yb + u0 + u1 + v0 + v1)) return false;
+    if (xl > xr) {
+      std::swap(xl, xr);
+      std::swap(u0, u1);
+    }
+    if (yt > yb) {
+      std::swap(yt, yb);
+      std::swap(v0, v1);
+    }
+    Span sp{pix::Intersect(Rect{Edge(xl), Edge(yt), Edge(xr), Edge(yb)}, clip_), tables_.cols, tables_.rows};
+    if (pix::IsEmpty(sp.px)) return true;
+    if (!draw_) return false;
+    // The stage depends on the vertex colour only: quads of one colour share it.
+    if (!stage_ || diffuse_ != v[0].diffuse) {
+      stage_.emplace(job_.ops, v[0].diffuse, job_.tfactor);
+      diffuse_ = v[0].diffuse;
+    }
+    if (usesTexture_) {
+      Samples(tables_.cols, tables_.raw, sp.px.left, sp.px.right, xl, xr, Snap(u0 * tw_), Snap(u1 * tw_), tw_,
+              job_.wrapU);
+      Samples(tables_.rows, tables_.raw, sp.px.top, sp.px.bottom, yt, yb, Snap(v0 * th_), Snap(v1 * th_), th_,
+              job_.wrapV);
+    }
+    draw_(job_, sp, *stage_, tables_);
+    return true;
+  }
+
+ private:
+  static Tables& ThreadTables() {
+    thread_local Tables t;
+    return t;
+  }
+  const QuadJob& job_;
+  Tables& tables_;
+  const Rect clip_;
+  const bool usesTexture_;
+  const int tw_, th_;
+  DrawFn draw_ = nullptr;
+  std::optional<Stage> stage_;
+  uint32_t diffuse_ = 0;
+};
+
 }  // namespace
 
-bool DrawQuad(const QuadJob& job, const Vertex v[4]) {
-  if (!job.target || job.target->Empty()) return false;
-  if (v[0].x != v[1].x || v[2].x != v[3].x || v[0].y != v[2].y || v[1].y != v[3].y) return false;
-  if (v[0].u != v[1].u || v[2].u != v[3].u || v[0].v != v[2].v || v[1].v != v[3].v) return false;
-  double xl = v[0].x, xr = v[2].x, yt = v[0].y, yb = v[1].y;
-  double u0 = v[0].u, u1 = v[2].u, v0 = v[0].v, v1 = v[1].v;
-  if (!std::isfinite(xl + xr + yt + yb + u0 + u1 + v0 + v1)) return false;
-  if (xl > xr) {
-    std::swap(xl, xr);
-    std::swap(u0, u1);
-  }
-  if (yt > yb) {
-    std::swap(yt, yb);
-    std::swap(v0, v1);
-  }
-  const Rect clip = pix::Intersect(job.viewport, job.target->Bounds());
-  auto edge = [](double e) { return int(std::clamp(std::ceil(e), -1.0e9, 1.0e9)); };
-  // Sample tables are kept between quads.
-  thread_local Axis cols, rows;
-  Span sp{pix::Intersect(Rect{edge(xl), edge(yt), edge(xr), edge(yb)}, clip), cols, rows};
-  if (pix::IsEmpty(sp.px)) return true;
+bool DrawQuad(const QuadJob& job, const Vertex v[4]) { return DrawQuads(job, v, 1) == 1; }
 
-  const Stage stage(job.ops, v[0].diffuse, job.tfactor);
-  const bool usesTexture = job.texture && !job.texture->Empty() && UsesTexture(job.ops);
-  if (usesTexture) {
-    const int tw = job.texture->Width(), th = job.texture->Height();
-    Samples(cols, sp.px.left, sp.px.right, xl, xr, Snap(u0 * tw), Snap(u1 * tw), tw, job.wrapU);
-    Samples(rows, sp.px.top, sp.px.bottom, yt, yb, Snap(v0 * th), Snap(v1 * th), th, job.wrapV);
-  }
-  switch (job.target->GetFormat()) {
-    case Format::A8R8G8B8: DrawTo<Format::A8R8G8B8>(job, sp, stage, usesTexture); break;
-    case Format::X8R8G8B8: DrawTo<Format::X8R8G8B8>(job, sp, stage, usesTexture); break;
-    case Format::A1R5G5B5: DrawTo<Format::A1R5G5B5>(job, sp, stage, usesTexture); break;
-    case Format::R5G6B5: DrawTo<Format::R5G6B5>(job, sp, stage, usesTexture); break;
-    default: return false;
-  }
-  return true;
+int DrawQuads(const QuadJob& job, const Vertex* v, int count) {
+  if (!job.target || job.target->Empty() || count <= 0) return 0;
+  Rasteriser r(job);
+  int drawn = 0;
+  for (int k = 0; k < count; ++k) drawn += r.Quad(v + 4 * k) ? 1 : 0;
+  return drawn;
 }
 
 }  // namespace plat::d3d::raster

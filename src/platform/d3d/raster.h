@@ -34,5 +34,8 @@ struct QuadJob {
 // Draws the quad of vertices TL, BL, TR, BR. False (nothing drawn) when they do not describe
 // an axis-aligned rectangle with axis-aligned texture coordinates.
 bool DrawQuad(const QuadJob& job, const Vertex v[4]);
+// Draws `count` quads of four vertices each (TL, BL, TR, BR) one after another, each as DrawQuad
+// would; the job's checks and choices are made once for all of them. Returns how many were drawn.
+int DrawQuads(const QuadJob& job, const Vertex* v, int count);
 
 }  // namespace plat::d3d::raster

@@ -234,6 +234,64 @@ TEST_F(DeviceTest, IndexedQuadsDrawFromTheStream) {
   big->Release();
 }
 
+// A list of quads draws each quad as a single draw would: quads of other colours (the stage
+// follows each quad's colour), enlarged, wrapped, partly off the target, and one that is not a
+// rectangle (refused while the others are drawn).
+TEST_F(DeviceTest, QuadListsDrawLikeSingleQuads) {
+  Open();
+  Texture* src = Tex(16, 8, pix::Format::A8R8G8B8, Pool::Managed);
+  pix::Buffer& tp = src->Level0()->Pixels();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const uint32_t alpha = (x + y) % 3 == 0 ? 0u : (x * y) % 7 == 3 ? 0x80u : 0xFFu;
+      tp.Set(x, y, alpha << 24 | uint32_t(x * 16 << 16 | y * 32 << 8 | (x ^ y) * 8));
+    }
+  constexpr int kQuads = 7;
+  VertexBuffer* list = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(4 * kQuads * sizeof(Vertex), 0, kFvfQuad, Pool::Managed, &list), kOk);
+  Vertex* v = nullptr;
+  ASSERT_EQ(list->Lock(0, 0, reinterpret_cast<void**>(&v)), kOk);
+  QuadFor(v, 1, 1, 8, 4, 2, 1, 8, 4, 16, 8);
+  QuadFor(v + 4, 3, 2, 8, 4, 2, 1, 8, 4, 16, 8, 0x80FF8040u);
+  QuadFor(v + 8, 10, 3, 16, 8, 4, 2, 8, 4, 16, 8, 0x80FF8040u);  // enlarged
+  QuadFor(v + 12, 20, 6, 12, 4, 10, 0, 12, 4, 16, 8);             // wraps past the texture's side
+  QuadFor(v + 16, 28, 12, 8, 8, 0, 0, 8, 8, 16, 8, 0xFF20C0FFu);  // partly off the target
+  QuadFor(v + 20, 0, 8, 4, 4, 0, 0, 4, 4, 16, 8);
+  v[23].x += 1;  // not a rectangle
+  QuadFor(v + 24, 5, 9, 6, 5, 1, 2, 6, 5, 16, 8);
+  Ops(kTopModulate, kTaTexture, kTaDiffuse, kTopModulate, kTaTexture, kTaDiffuse);
+  Texture* byList = Tex(32, 16, pix::Format::A8R8G8B8);
+  Texture* bySingles = Tex(32, 16, pix::Format::A8R8G8B8);
+  for (Texture* t : {byList, bySingles})
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 32; ++x) t->Level0()->Pixels().Set(x, y, 0xFF000000u | uint32_t(x * 8 << 8 | y * 16));
+  dev->SetTexture(0, src);
+  dev->SetFVF(kFvfQuad);
+  dev->SetStreamSource(0, list, 0, sizeof(Vertex));
+  dev->SetRenderTarget(0, byList->Level0());
+  EXPECT_EQ(dev->DrawQuadList(0, kQuads), kErrInvalidCall);
+  dev->SetRenderTarget(0, bySingles->Level0());
+  for (uint32_t k = 0; k < kQuads; ++k)
+    EXPECT_EQ(dev->DrawPrimitive(kPrimTriangleStrip, 4 * k, 2), k == 5 ? kErrInvalidCall : kOk) << k;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x)
+      ASSERT_EQ(byList->Level0()->Pixels().Get(x, y), bySingles->Level0()->Pixels().Get(x, y)) << x << "," << y;
+
+  // The whole list must lie in the stream, or nothing is drawn.
+  const pix::Buffer before = [&] {
+    pix::Buffer b;
+    b.Allocate(32, 16, pix::Format::A8R8G8B8);
+    std::memcpy(b.Data(), byList->Level0()->Pixels().Data(), b.SizeBytes());
+    return b;
+  }();
+  dev->SetRenderTarget(0, byList->Level0());
+  EXPECT_EQ(dev->DrawQuadList(4, kQuads), kErrInvalidCall);
+  EXPECT_EQ(std::memcmp(before.Data(), byList->Level0()->Pixels().Data(), before.SizeBytes()), 0);
+  EXPECT_EQ(dev->DrawQuadList(0, 0), kOk);
+  dev->SetStreamSource(0, nullptr, 0, 0);
+  list->Release();
+}
+
 TEST_F(DeviceTest, LossTestCooperativeLevelAndResetRefusal) {
   Open();
   Texture* rt = Tex(8, 8, pix::Format::A8R8G8B8);
