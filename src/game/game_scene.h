@@ -26,8 +26,7 @@ struct BlockData;
 struct SurfaceDesc;
 struct BitmapListRow;
 
-// The charas in play, by value: nodes keep their addresses, which the faction lists hold.
-using CharaList = std::list<Character>;
+class CharaList;  // game/objects/character.h
 
 // Entries beyond this many in the hero's shots, the charas or the charas' shots are cut at the end of
 // every sub-step; placing and spawning stop there.
@@ -113,9 +112,6 @@ class GameScene {
   bool KillHero();
   // Cuts the hero's shots, the charas and the charas' shots back to the cap, newest first.
   void TrimLists();
-  // Unregisters a chara and erases it; gives the next node.
-  CharaList::iterator RemoveCharacter(CharaList& list, CharaList::iterator it);
-
   int32_t IsSwitchOn(uint32_t mask) const { return mask == 0 || (mask & m_dwSwitch) != 0 ? 1 : 0; }
 
   // Makes the eight body lists and the eight attack lists, empty (the shots then stored are dropped

@@ -283,7 +283,7 @@ void DrawCharaLayer(GameScene& scene, SurfaceDesc* target, int held, bool front,
       DrawCharacters(scene, target, *it, held);
       ++it;
     } else if (DrawCharactersInPlay(scene, target, *it, held)) {
-      it = scene.RemoveCharacter(g_CharaList, it);
+      it = RemoveCharacter(scene, g_CharaList, it);
     } else {
       ++it;
     }

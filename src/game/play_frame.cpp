@@ -37,32 +37,18 @@ int DirectionNumberFromBits(uint16_t dir) {
   return 5 - !!(dir & PAD_LEFT) + !!(dir & PAD_RIGHT) - 3 * !!(dir & PAD_UP) + 3 * !!(dir & PAD_DOWN);
 }
 
-// Where the charas lay, in walk order, the last time the list was walked. A walk fetches the hot
-// lines of the node that lay a few places ahead then: a walk over thousands of charas is otherwise a
-// wait for memory at every node, and the list seldom changes between walks (a stale place only
-// costs a fetch; nothing is read through it).
-class WalkTrail {
- public:
-  void Visit(size_t i, const Character& c) {
-    const uintptr_t here = reinterpret_cast<uintptr_t>(&c);
-    if (i + kAhead < m_places.size()) c.PrefetchShifted(static_cast<ptrdiff_t>(m_places[i + kAhead] - here));
-    if (i < m_places.size()) m_places[i] = here;
-    else m_places.push_back(here);
-  }
-  void End(size_t visited) {
-    if (visited < m_places.size()) m_places.resize(visited);
-  }
+// A walk over thousands of charas asks for the hot lines of the chara this many places ahead, or
+// it waits for memory at every one.
+constexpr uint32_t kCharasAhead = 4;
 
- private:
-  static constexpr size_t kAhead = 4;
-  std::vector<uintptr_t> m_places;
-};
-
-WalkTrail s_trail;
+[[gnu::always_inline]] inline void PrefetchAhead(const CharaList& list, CharaList::const_iterator it) {
+  if (const Character* ahead = list.Ahead(it, kCharasAhead)) ahead->Prefetch();
+}
 
 // The play map's cells around a chara's box (a cell beyond each edge), which its moves and map
-// collision read, asked for ahead of its visit.
-void PrefetchCellsAround(const GameScene& scene, const Character& c) {
+// collision read, asked for ahead of its visit. Inlined by force, or GCC drops the calls (it takes
+// a function that only prefetches for one without effect).
+[[gnu::always_inline]] inline void PrefetchCellsAround(const GameScene& scene, const Character& c) {
   const ptrdiff_t size = static_cast<ptrdiff_t>(g_PlayMap.size());
   if (size == 0) return;
   const uintptr_t base = reinterpret_cast<uintptr_t>(g_PlayMap.data());
@@ -77,15 +63,15 @@ void PrefetchCellsAround(const GameScene& scene, const Character& c) {
 
 }  // namespace
 
-CharaList::iterator GameScene::RemoveCharacter(CharaList& list, CharaList::iterator it) {
-  UnregisterBody(*it);
+CharaList::iterator RemoveCharacter(GameScene& scene, CharaList& list, CharaList::iterator it) {
+  scene.UnregisterBody(*it);
   return list.erase(it);
 }
 
 void GameScene::TrimLists() {
   ShotList& heroShots = g_Player.m_Shots;
   while (heroShots.size() > kMaxListEntries) RemoveShot(heroShots, std::prev(heroShots.end()));
-  while (g_CharaList.size() > kMaxListEntries) RemoveCharacter(g_CharaList, std::prev(g_CharaList.end()));
+  while (g_CharaList.size() > kMaxListEntries) RemoveCharacter(*this, g_CharaList, std::prev(g_CharaList.end()));
   while (m_ShotList.size() > kMaxListEntries) RemoveShot(m_ShotList, std::prev(m_ShotList.end()));
 }
 
@@ -115,9 +101,11 @@ void GameScene::RunShots(ShotList& list, bool swords) { RunShotPass(list, g_Play
 // ORed together), and nothing between the steps reads a chara.
 bool GameScene::PrepareCharas() {
   bool solids = false;
-  size_t i = 0;
-  for (Character& c : g_CharaList) {
-    s_trail.Visit(i++, c);
+  // No chara of the list is held here: the holes left by removals can be closed.
+  g_CharaList.Compact();
+  for (auto it = g_CharaList.begin(); it != g_CharaList.end(); ++it) {
+    Character& c = *it;
+    PrefetchAhead(g_CharaList, it);
     solids |= c.m_Chara.cSolid == 1;
     c.TickContactTimers();
     if (IsSwitchOn(c.m_dwAppearMask)) {
@@ -130,7 +118,6 @@ bool GameScene::PrepareCharas() {
     c.ClearContactFlags();
     c.SavePosition();
   }
-  s_trail.End(i);
   return solids;
 }
 
@@ -142,10 +129,9 @@ bool GameScene::TakesPart(Character& c, bool solid) {
 bool GameScene::RunCharas(bool solid) {
   CharaList& list = g_CharaList;
   // The next node is taken after a chara is done, so that charas it summoned are visited in this pass.
-  size_t visited = 0;
   for (auto it = list.begin(); it != list.end();) {
     Character& c = *it;
-    s_trail.Visit(visited++, c);
+    PrefetchAhead(list, it);
     if (auto next = std::next(it); next != list.end()) PrefetchCellsAround(*this, *next);
     if (!TakesPart(c, solid)) {
       ++it;
@@ -154,7 +140,7 @@ bool GameScene::RunCharas(bool solid) {
     if (c.Update(g_Player, m_ShotList)) {
       // Killed by its own action's cost: its item is applied and it vanishes at once.
       const int r = DestroyCharacter(&c, list);
-      it = RemoveCharacter(list, it);
+      it = RemoveCharacter(*this, list, it);
       if (r) return false;
       continue;
     }
@@ -177,7 +163,7 @@ bool GameScene::RunCharas(bool solid) {
       DSPlay(&g_SoundGroups[SOUND_DEATH], 0);
       const int r = DestroyCharacter(&c, list);
       if (r == 1) {
-        RemoveCharacter(list, it);
+        RemoveCharacter(*this, list, it);
         return false;
       }
       if (r != 0) return false;
@@ -186,14 +172,13 @@ bool GameScene::RunCharas(bool solid) {
       continue;
     }
     if (silent) {
-      it = RemoveCharacter(list, it);
+      it = RemoveCharacter(*this, list, it);
       continue;
     }
     c.DecayKnockX();
     c.DecayKnockY();
     ++it;
   }
-  s_trail.End(visited);
   return true;
 }
 

@@ -155,9 +155,9 @@ TEST_F(ProgressTest, PointsCountCarriedAndFreeItemsAsSignedBytes) {
   d.cScore = -2;
   play.AddItem(d, 0, 0);
   EXPECT_EQ(play.scene.CountPoints(), 3);
-  g_CharaList.emplace_back();
+  g_CharaList.push_back(Character{});
   g_CharaList.back().m_CarriedItem.m_Item.cScore = 100;
-  g_CharaList.emplace_back();  // no item: 0
+  g_CharaList.push_back(Character{});  // no item: 0
   EXPECT_EQ(play.scene.CountPoints(), 103);
   g_CharaList.clear();
 }

@@ -391,7 +391,7 @@ TEST_P(SolidTest, AnErasedIndexedCharaTakesTheIndexWithIt) {
   Character& other = Solid(X0 + 100, Y0);
   play.scene.IndexSolids();
   play.scene.UnregisterBody(g_CharaList.front());
-  g_CharaList.pop_front();
+  g_CharaList.erase(g_CharaList.begin());
   TestActor& a = Walker(X0 - 14, Y0 + 4, X0 - 16, Y0 + 4);
   EXPECT_EQ(play.scene.CollideSolids(a, g_CharaList), 0);
   EXPECT_EQ(a.m_bTouchR, 0);

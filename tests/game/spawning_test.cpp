@@ -126,7 +126,7 @@ TEST_F(SpawnTest, PlacedAtTheDrawOffsetsOnlyInsideTheMapAndOnlyAboveFiveFps) {
 TEST_F(SpawnTest, CharaCopiesStopPastFiftyThousand) {
   Open();
   Summoned().cCloneCount = 3;
-  g_CharaList.resize(49999);
+  for (int i = 0; i < 49999; ++i) g_CharaList.push_back(Character{});
   Spawn(MapX(10), MapY(6));
   EXPECT_EQ(g_CharaList.size(), 50001u);
   Spawn(MapX(10), MapY(6));

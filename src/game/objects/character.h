@@ -3,13 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 
 #include "game/game_scene.h"
 #include "game/objects/action_state.h"
 #include "game/objects/actor.h"
 #include "game/objects/item.h"
 #include "game/objects/own_list.h"
+#include "game/slot_list.h"
 
 class Player;
 struct SurfaceDesc;
@@ -76,18 +76,17 @@ class Character : public Actor {
   void PlaySoundNear(const Player& h, int graphic, int mode) const;
 
   // Asks ahead of a visit for the cache lines that the sub-step's walks read (the object and actor
-  // fields up to the chara data's head, and this class's own fields before the carried item), of a
-  // chara guessed to lie shift bytes after this one; a prefetch of an address that holds no chara
-  // costs a fetch, never a fault.
-  void PrefetchShifted(ptrdiff_t shift) const {
-    auto fetch = [shift](const char* q) {
-      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(q) + static_cast<uintptr_t>(shift)));
-    };
-    const char* hotEnd = reinterpret_cast<const char*>(&m_Chara) + 40;
-    for (const char* q = reinterpret_cast<const char*>(this); q < hotEnd; q += 64) fetch(q);
-    const char* ownEnd = reinterpret_cast<const char*>(&m_CarriedItem);
-    for (const char* q = reinterpret_cast<const char*>(&m_nPatternFlag); q < ownEnd; q += 64) fetch(q);
-    fetch(ownEnd - 1);
+  // fields up to the chara data's head, and this class's own fields before the carried item).
+  // Inlined by force: GCC takes a function that only prefetches for one without effect and drops
+  // the calls before it would inline it.
+  [[gnu::always_inline]] void Prefetch() const {
+    const char* const base = reinterpret_cast<const char*>(this);
+    const ptrdiff_t hotEnd = reinterpret_cast<const char*>(&m_Chara) + 40 - base;
+    const ptrdiff_t ownBegin = reinterpret_cast<const char*>(&m_nPatternFlag) - base;
+    const ptrdiff_t ownEnd = reinterpret_cast<const char*>(&m_CarriedItem) - base;
+    for (ptrdiff_t q = 0; q < hotEnd; q += 64) __builtin_prefetch(base + q);
+    for (ptrdiff_t q = ownBegin; q < ownEnd; q += 64) __builtin_prefetch(base + q);
+    __builtin_prefetch(base + ownEnd - 1);
   }
 
   int32_t m_nPatternFlag = 0;  // the charge has aimed; the boss's vertical direction
@@ -104,6 +103,7 @@ class Character : public Actor {
   int32_t m_nAreaKind = 0;
   int32_t m_nPeriod = 0;
   int32_t m_nSignX = 0, m_nSignY = 0;  // the circle's direction
+  uint32_t m_nListPlace = 0;           // in the chara list's array (no state of play)
   double m_dChargeVX = 0, m_dChargeVY = 0;
   int32_t m_bAppeared = 0;
   int32_t m_bJumped = 0;  // later jumps pay their cost
@@ -112,9 +112,17 @@ class Character : public Actor {
   Item m_CarriedItem;
 };
 
-// The charas in play, by value: nodes keep their addresses, which the faction lists hold.
-using CharaList = std::list<Character>;
+struct CharaSlot {
+  uint32_t& operator()(Character& c) const { return c.m_nListPlace; }
+};
+
+// The charas in play, by value, in pooled nodes that never move (the faction lists hold their
+// addresses), walked in list order through an array of their addresses.
+class CharaList : public SlotList<Character, CharaSlot> {};
 extern CharaList g_CharaList;
+
+// Unregisters a chara from the scene's faction lists and erases it; gives the next one.
+CharaList::iterator RemoveCharacter(GameScene& scene, CharaList& list, CharaList::iterator it);
 
 // A territory or trigger byte: range in pixels and kind; bytes -128..-3 leave both outputs as they are.
 void DecodeArea(int32_t* range, int32_t* kind, int8_t n);
