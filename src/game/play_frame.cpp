@@ -87,11 +87,13 @@ void RunShotPass(ShotList& list, GameObject& hero, bool heroList) {
   const ShotList::Activation a = list.m_Activation;
   list.m_Activation.pending = false;
   const uint32_t activate = a.pending ? a.end : 0;
+  // Nothing in the pass moves the view.
+  const ShotViewEdges view = ShotViewEdges::Now();
   for (auto it = list.begin(); it != list.end();) {
     Shot& s = *it;
     if (const Shot* ahead = list.Ahead(it, kShotsAhead)) ahead->Prefetch();
     if (s.m_Attack.place < activate) s.m_bActive = object_ops::IsOnScreenAt(s, a.cx, a.cy);
-    it = s.RunSubStep(hero, heroList) ? RemoveShot(list, it) : std::next(it);
+    it = s.RunSubStep(hero, heroList, view) ? RemoveShot(list, it) : std::next(it);
   }
 }
 

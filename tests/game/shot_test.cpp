@@ -304,7 +304,7 @@ TEST_F(ShotTest, ABroadShotHitsWhatItsSamplePointsHitEverywhere) {
 }
 
 TEST_F(ShotTest, OffScreenByMarginWaveAndMapEdge) {
-  Open(1);
+  Open(1, {std::string(128, '.')});  // wide enough for two screens left of the view
   const ScrollAxis& cx = play.scene.m_ScrollX;
   const ScrollAxis& cy = play.scene.m_ScrollY;
   TestActor& hero = play.AddActor(TestChara(), MapX(3), MapY(3), 1);
@@ -314,6 +314,7 @@ TEST_F(ShotTest, OffScreenByMarginWaveAndMapEdge) {
     int8_t move;
     double x, y, vx, vy;
     bool active, off;
+    int margin = -1;  // as set up when -1
   } cases[] = {
       {"the hero's shot left of the view", true, 0, cx.m_dPos - 16, cy.m_dPos + 100, -1, 0, false, true},
       {"moving back in", true, 0, cx.m_dPos - 16, cy.m_dPos + 100, 1, 0, false, false},
@@ -323,6 +324,8 @@ TEST_F(ShotTest, OffScreenByMarginWaveAndMapEdge) {
       {"a wave shot above the view", true, SHOTMOVE_WAVE_UP, cx.m_dPos + 100, cy.m_dPos - 16, 0, -1, false, false},
       {"an active shot is never off", true, 0, cx.m_dPos - 16, cy.m_dPos + 100, -1, 0, true, false},
       {"at the map's top edge", true, SHOTMOVE_WAVE_UP, cx.m_dPos + 100, 0, 0, -1, false, true},
+      {"two screens of margin", false, 0, cx.m_dPos - 656, cy.m_dPos + 100, -1, 0, false, false, 2},
+      {"beyond two screens", false, 0, cx.m_dPos - 1296, cy.m_dPos + 100, -1, 0, false, true, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,6 +335,7 @@ TEST_F(ShotTest, OffScreenByMarginWaveAndMapEdge) {
     s.m_dVX = c.vx;
     s.m_dVY = c.vy;
     s.m_bActive = c.active;
+    if (c.margin >= 0) s.m_nScreenMargin = c.margin;
     EXPECT_EQ(s.IsOffScreen(), c.off);
   }
 }

@@ -194,24 +194,54 @@ int Shot::MoveY() {
     m_dVY += m_dForceY;
   }
   const int code = object_ops::StepY(*this, 2);
-  object_ops::ClampY(*this, 2);
+  // The second clamp settles only a box that StepY's clamp left outside the map (one taller than
+  // the map); for any other it would work out the same edge and cells again.
+  if (m_dY < 0 || m_dBottom >= g_GameScene->m_ScrollY.m_nWorldSize) object_ops::ClampY(*this, 2);
   return code;
 }
 
-bool Shot::IsOffScreen() const {
-  if (m_bActive) return false;
+namespace {
+
+// The view at (cx, cy) widened by m screens on every side.
+void WidenedView(double cx, double cy, int m, int& xl, int& xr, int& yt, int& yb) {
+  xl = TruncToInt(cx - 640 * m);
+  xr = TruncToInt(cx + 640 * m + 640);
+  yt = TruncToInt(cy - 480 * m);
+  yb = TruncToInt(cy + 480 * m + 480);
+}
+
+}  // namespace
+
+ShotViewEdges ShotViewEdges::Now() {
   const ScrollAxis& ax = g_GameScene->m_ScrollX;
   const ScrollAxis& ay = g_GameScene->m_ScrollY;
+  ShotViewEdges e;
+  for (int m = 0; m < 2; ++m) WidenedView(ax.m_dPos, ay.m_dPos, m, e.xl[m], e.xr[m], e.yt[m], e.yb[m]);
+  e.worldW = ax.m_nWorldSize;
+  e.worldH = ay.m_nWorldSize;
+  return e;
+}
+
+bool Shot::IsOffScreen() const { return IsOffScreen(ShotViewEdges::Now()); }
+
+bool Shot::IsOffScreen(const ShotViewEdges& view) const {
+  if (m_bActive) return false;
   const int m = m_nScreenMargin;
-  const double cx = ax.m_dPos, cy = ay.m_dPos;
-  const int xl = TruncToInt(cx - 640 * m), xr = TruncToInt(cx + 640 * m + 640);
-  const int yt = TruncToInt(cy - 480 * m), yb = TruncToInt(cy + 480 * m + 480);
+  int xl, xr, yt, yb;
+  if (m == 0 || m == 1) {
+    xl = view.xl[m];
+    xr = view.xr[m];
+    yt = view.yt[m];
+    yb = view.yb[m];
+  } else {
+    WidenedView(g_GameScene->m_ScrollX.m_dPos, g_GameScene->m_ScrollY.m_dPos, m, xl, xr, yt, yb);
+  }
   const bool wave = m_Act.cShotMove == SHOTMOVE_WAVE_UP || m_Act.cShotMove == SHOTMOVE_WAVE_DOWN;
   if (m_dRight <= xl && m_dVX <= 0) return true;
   if (m_dX >= xr && m_dVX >= 0) return true;
   if (!wave && m_dBottom <= yt && m_dVY <= 0) return true;
   if (!wave && m_dY >= yb && m_dVY >= 0) return true;
-  return !(m_dX > 0 && m_dRight < ax.m_nWorldSize - 1 && m_dY > 0 && m_dBottom < ay.m_nWorldSize - 1);
+  return !(m_dX > 0 && m_dRight < view.worldW - 1 && m_dY > 0 && m_dBottom < view.worldH - 1);
 }
 
 bool Shot::HitsBlock() const {
@@ -230,8 +260,9 @@ bool Shot::HitsBlock() const {
         g.MapIndex(c1, r1) < static_cast<ptrdiff_t>(g_PlayMap.size())) {
       for (ptrdiff_t r = r0; r <= r1; ++r) {
         const BlockData* row = g_PlayMap.data() + g.MapIndex(c0, r);
+        // An empty cell stops nobody, whatever its switch and exempt faction.
         for (ptrdiff_t c = 0; c <= c1 - c0; ++c)
-          if (object_ops::BlockHit(row[c], m_nFaction) != 0) return true;
+          if (row[c].cHitType != BLOCKHIT_NONE && object_ops::BlockHit(row[c], m_nFaction) != 0) return true;
       }
       return false;
     }
@@ -249,12 +280,12 @@ bool Shot::HitsBlock() const {
   return hits(m_nCellL, m_nCellT) || hits(m_nCellL, m_nCellB) || hits(m_nCellR, m_nCellT) || hits(m_nCellR, m_nCellB);
 }
 
-bool Shot::RunSubStep(GameObject& hero, bool heroList) {
+bool Shot::RunSubStep(GameObject& hero, bool heroList, const ShotViewEdges& view) {
   if (UpdateMotion(hero) != 0) return true;
   object_ops::ApplyGravity(*this);
   MoveY();
   MoveX();
-  if (IsOffScreen()) return true;
+  if (IsOffScreen(view)) return true;
   if (heroList && !m_bBullet && m_Anim.GetValue() == -4) return true;
   return HitsBlock();
 }

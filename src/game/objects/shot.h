@@ -70,6 +70,14 @@ struct AttackHandle {
   ShotList* owner = nullptr;
 };
 
+// The edges of the view IsOffScreen compares a shot with, for the hero's shots (margin 0) and the
+// charas' (margin 1): the same for every shot of a pass, so a pass works them out once.
+struct ShotViewEdges {
+  int xl[2], xr[2], yt[2], yb[2];
+  int worldW, worldH;
+  static ShotViewEdges Now();
+};
+
 class Shot : public GameObject {
  public:
   void Setup(int id, const Actor& owner, int kind, ActionData& ad, double x, double y, double vx, double vy);
@@ -77,11 +85,12 @@ class Shot : public GameObject {
   int MoveX();
   int MoveY();
   bool IsOffScreen() const;
+  bool IsOffScreen(const ShotViewEdges& view) const;
   bool HitsBlock() const;
   // The shot's part of a play sub-step: UpdateMotion, then gravity, MoveY, MoveX and IsOffScreen,
   // then, in the hero's list, the end of a sword's swing, then HitsBlock. True when it is to be
   // removed (the first test that says so ends it).
-  bool RunSubStep(GameObject& hero, bool heroList);
+  bool RunSubStep(GameObject& hero, bool heroList, const ShotViewEdges& view);
   void Draw(SurfaceDesc* target, bool frozen);
   // Asks for the cache lines the shot pass reads, ahead of the visit (a walk over a long list is
   // otherwise a wait for memory at every shot); the activation reads the first only.
