@@ -2,6 +2,8 @@
 // each over the eight faction lists in index order and each list front to back.
 #include <algorithm>
 #include <tuple>
+#include <unordered_set>
+#include <array>
 
 #include "audio_input/sound.h"
 #include "game/game_scene.h"
@@ -58,17 +60,11 @@ void Prefetch(const Actor& a) {
   __builtin_prefetch(&a.m_rcHurt[3]);
 }
 
-void Prefetch(const Shot& s) {
-  __builtin_prefetch(&s.m_dX);
-  __builtin_prefetch(&s.m_bActive);
-  __builtin_prefetch(&s.m_bClash);
-}
-
-// The bodies of the check's lists by place, and the grids of the charas' hurt and body rectangles
-// (tagged by place in list order over the lists in index order). The hero's side is never in a grid:
-// items on hit and carried items can move or resize it during the check, so it is a candidate of
-// every test of its list at its place in the list order and is tested where it is then. Charas do
-// not move during the check, and a chara inactive or dead at its start stays so.
+// The bodies of the check's lists by place, the grid of the charas' body rectangles (tagged by place
+// in list order over the lists in index order), and the (shot, chara) pairs the shot grid gives. The
+// hero's side is in neither: items on hit and carried items can move or resize it during the check,
+// so it is a candidate of every test of its list at its place in the list order and is tested where
+// it is then. Charas and shots do not move during the check, and an inactive or dead chara stays so.
 struct HitIndex {
   struct Tag {
     uint32_t list, place;
@@ -78,38 +74,43 @@ struct HitIndex {
     uint32_t list, place;
     double rect[4];
   };
-  // A shot as the check found it: shots do not move, start or stop during the check.
-  struct ShotAt {
-    Shot* shot;
-    double box[4];
-    bool active, clash;
-  };
   struct Pair {
     uint32_t first, second;  // places in the two lists, ascending by first then second
+  };
+  // An active shot of an attack list overlapping the hurt rectangle of a chara of a body list.
+  struct Meeting {
+    uint64_t rank;  // the shot's, in its list's order
+    uint32_t place;  // the chara's in its list
+    Shot* shot;
+  };
+  struct Ranked {
+    uint64_t rank;
+    Shot* shot;
+  };
+  struct Clash {
+    uint32_t j, k;
+    uint64_t s, u;  // ranks in lists j and k
+    Shot* first;
+    Shot* second;
   };
   std::vector<Actor*> bodies[kFactions];
   std::vector<uint32_t> heroes[kFactions];  // places of the hero's side
   std::vector<Tag> tags;
   std::vector<Toucher> touchers;  // in list order over the lists in index order
-  BoxGrid hurt, body;
-  // Per attack list: its shots, those a hit spent, and each list's (shot, body) candidates.
-  std::vector<ShotAt> shots[kFactions];
-  std::vector<char> gone[kFactions];
+  BoxGrid body;
+  std::vector<Meeting> meetings[kFactions * kFactions];  // by attack list * kFactions + body list
   std::vector<Pair> pairs[kFactions * kFactions];
   std::vector<uint32_t> found, merged;
-  std::vector<Shot*> shotsAt;
-  BoxGrid clash;
-  std::vector<Tag> clashTags;
-  struct Clash {
-    uint32_t j, k, s, u;
-  };
+  std::vector<Ranked> heroShots;
+  std::vector<std::array<double, 4>> heroRects;
+  std::unordered_set<const Shot*> gone;  // shots the check took out
   std::vector<Clash> clashes;
 
-  void Build(std::vector<BodyList>& lists, std::vector<AttackList>& attacks) {
-    hurt.Reset(g_StageHeader.nWidthPx, g_StageHeader.nHeightPx);
+  void Build(std::vector<BodyList>& lists, const ShotGrid& shots) {
     body.Reset(g_StageHeader.nWidthPx, g_StageHeader.nHeightPx);
     tags.clear();
     touchers.clear();
+    for (std::vector<Meeting>& m : meetings) m.clear();
     for (uint32_t j = 0; j < kFactions; ++j) {
       bodies[j].assign(lists[j].begin(), lists[j].end());
       heroes[j].clear();
@@ -122,24 +123,26 @@ struct HitIndex {
           continue;
         }
         if (!a.m_bActive || a.m_bDead) continue;
+        const double* r = a.m_rcHurt;
+        shots.Visit(r, [&](const CellMark& m) {
+          const Shot& s = *m.self;
+          if (m.list != j && s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
+            meetings[m.list * kFactions + j].push_back({m.rank, n, m.self});
+        });
+        if (IsSolidChara(a)) continue;
         const uint32_t tag = static_cast<uint32_t>(tags.size());
         tags.push_back({j, n});
-        hurt.Add(a.m_rcHurt, tag, j);
-        if (IsSolidChara(a)) continue;
         body.Add(a.m_rcBody, tag, j);
         touchers.push_back({j, n, {a.m_rcBody[0], a.m_rcBody[1], a.m_rcBody[2], a.m_rcBody[3]}});
       }
-      shotsAt.assign(attacks[j].begin(), attacks[j].end());
-      shots[j].clear();
-      for (size_t n = 0; n < shotsAt.size(); ++n) {
-        if (n + kAhead < shotsAt.size()) Prefetch(*shotsAt[n + kAhead]);
-        Shot& s = *shotsAt[n];
-        shots[j].push_back({&s, {s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom}, s.m_bActive != 0, s.m_bClash != 0});
-      }
-      gone[j].assign(shots[j].size(), 0);
     }
-    hurt.Finish();
     body.Finish();
+    for (std::vector<Meeting>& m : meetings) {
+      if (m.size() > 1)
+        std::sort(m.begin(), m.end(), [](const Meeting& a, const Meeting& b) {
+          return a.rank != b.rank ? a.rank < b.rank : a.place < b.place;
+        });
+    }
   }
 
   // The tags the grid finds for the box in the lists [lo, hi) other than `skip`, in list order.
@@ -149,12 +152,32 @@ struct HitIndex {
     if (found.size() > 1) std::sort(found.begin(), found.end());
   }
 
-  // Whether the shot's box overlaps the hurt rectangle of one of the hero's side in list j as it is
-  // now (the test of a shot against a body, so that without it meeting the body does nothing).
-  bool ReachesHero(const double box[4], uint32_t j) const {
+  // The active shots of list i after rank `after` that overlap the hurt rectangle of one of the
+  // hero's side in list j as it is now (without it meeting the body does nothing), by rank; the
+  // rectangles are kept to see whether they change.
+  void FindHeroShots(const ShotGrid& shots, uint32_t i, uint32_t j, uint64_t after, bool all) {
+    heroShots.clear();
+    heroRects.clear();
     for (uint32_t m : heroes[j]) {
       const double* r = bodies[j][m]->m_rcHurt;
-      if (box[0] <= r[2] && r[0] <= box[2] && box[1] <= r[3] && r[1] <= box[3]) return true;
+      heroRects.push_back({r[0], r[1], r[2], r[3]});
+      shots.Visit(r, [&](const CellMark& c) {
+        const Shot& s = *c.self;
+        if (c.list == i && (all || c.rank > after) && s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
+          heroShots.push_back({c.rank, c.self});
+      });
+    }
+    std::sort(heroShots.begin(), heroShots.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+    heroShots.erase(std::unique(heroShots.begin(), heroShots.end(),
+                                [](const Ranked& a, const Ranked& b) { return a.rank == b.rank; }),
+                    heroShots.end());
+  }
+
+  bool HeroMoved(uint32_t j) const {
+    for (size_t k = 0; k < heroes[j].size(); ++k) {
+      const double* r = bodies[j][heroes[j][k]]->m_rcHurt;
+      const std::array<double, 4>& was = heroRects[k];
+      if (!(r[0] == was[0] && r[1] == was[1] && r[2] == was[2] && r[3] == was[3])) return true;
     }
     return false;
   }
@@ -311,45 +334,48 @@ int GameScene::CheckFactionHits() {
   if (m_FactionBodies.size() != kFactions || m_FactionShots.size() != kFactions) return 0;
   if (m_bPlainLoops) return CheckFactionHitsPlain(*this, m_FactionBodies, m_FactionShots);
   HitIndex& x = s_index;
-  x.Build(m_FactionBodies, m_FactionShots);
+  m_ShotGrid.Shape(m_ScrollX.m_nWorldSize, m_ScrollY.m_nWorldSize);
+  x.Build(m_FactionBodies, m_ShotGrid);
+  x.gone.clear();
   int message = 0;
 
-  // Shots against the bodies of the other factions: list i's shots find their candidates once, then
-  // meet list j's in the order of the loops (shot by shot, each shot's bodies in list order).
+  // Shots against the bodies of the other factions, in the order of the loops: list i's shots by
+  // rank, each shot's bodies of list j in list order. A shot meets list j when the grid paired it
+  // with a chara there or it reaches the hero's side where that is when the shot comes up.
   for (uint32_t i = 0; i < kFactions; ++i) {
-    const std::vector<HitIndex::ShotAt>& shots = x.shots[i];
-    if (shots.empty()) continue;
-    for (uint32_t j = 0; j < kFactions; ++j) x.pairs[j].clear();
-    for (uint32_t n = 0; n < shots.size(); ++n) {
-      if (!shots[n].active) continue;
-      x.Find(x.hurt, shots[n].box, 0, kFactions, i);
-      for (uint32_t tag : x.found) x.pairs[x.tags[tag].list].push_back({n, x.tags[tag].place});
-    }
     for (uint32_t j = 0; j < kFactions; ++j) {
       if (j == i || x.bodies[j].empty()) continue;
-      const std::vector<HitIndex::Pair>& pairs = x.pairs[j];
-      const bool dense = !x.heroes[j].empty();  // the hero is a candidate of every shot
-      size_t at = 0;
-      for (uint32_t n = dense ? 0 : (pairs.empty() ? 0 : pairs[0].first); n < shots.size();) {
-        Shot& s = *shots[n].shot;
-        const uint32_t next = dense ? n + 1 : 0;
-        const bool paired = at < pairs.size() && pairs[at].first == n;
-        if (x.gone[i][n] || !shots[n].active) {
-          while (at < pairs.size() && pairs[at].first == n) ++at;
-        } else if (!paired && !x.ReachesHero(shots[n].box, j)) {
-          // Only the hero could be met, and it is out of reach where it is now: nothing happens.
-        } else {
-          bool spent = false;
-          for (uint32_t m : x.Merge(pairs, at, n, j, false))
-            if (const int r = ShotMeetsBody(*this, s, *x.bodies[j][m], spent, message)) return r;
-          if (spent) {
-            x.gone[i][n] = 1;
-            RemoveShot(s);
+      const std::vector<HitIndex::Meeting>& meets = x.meetings[i * kFactions + j];
+      const bool hero = !x.heroes[j].empty();
+      if (meets.empty() && !hero) continue;
+      if (hero) x.FindHeroShots(m_ShotGrid, i, j, 0, true);
+      size_t at = 0, h = 0;
+      while (at < meets.size() || h < x.heroShots.size()) {
+        const bool fromMeets = at < meets.size() && (h >= x.heroShots.size() || meets[at].rank <= x.heroShots[h].rank);
+        const uint64_t rank = fromMeets ? meets[at].rank : x.heroShots[h].rank;
+        Shot& s = fromMeets ? *meets[at].shot : *x.heroShots[h].shot;
+        x.merged.clear();
+        size_t k = 0;
+        const std::vector<uint32_t>& heroes = x.heroes[j];
+        for (; at < meets.size() && meets[at].rank == rank; ++at) {
+          for (; k < heroes.size() && heroes[k] < meets[at].place; ++k) x.merged.push_back(heroes[k]);
+          x.merged.push_back(meets[at].place);
+        }
+        for (; k < heroes.size(); ++k) x.merged.push_back(heroes[k]);
+        while (h < x.heroShots.size() && x.heroShots[h].rank <= rank) ++h;
+        if (x.gone.count(&s)) continue;
+        bool spent = false;
+        for (uint32_t m : x.merged) {
+          if (const int r = ShotMeetsBody(*this, s, *x.bodies[j][m], spent, message)) return r;
+          if (hero && x.HeroMoved(j)) {
+            x.FindHeroShots(m_ShotGrid, i, j, rank, false);
+            h = 0;
           }
         }
-        if (dense) n = next;
-        else if (at < pairs.size()) n = pairs[at].first;
-        else break;
+        if (spent) {
+          x.gone.insert(&s);
+          RemoveShot(s);
+        }
       }
     }
   }
@@ -385,29 +411,20 @@ int GameScene::CheckFactionHits() {
   }
 
   // Shots against the shots of the later factions: only a shot with the clash flag is destroyed, so
-  // every pair that does anything holds a clash shot, and the clash shots are found through a grid.
-  x.clash.Reset(g_StageHeader.nWidthPx, g_StageHeader.nHeightPx);
-  x.clashTags.clear();
-  for (uint32_t k = 0; k < kFactions; ++k) {
-    for (uint32_t n = 0; n < x.shots[k].size(); ++n) {
-      if (x.gone[k][n] || !x.shots[k][n].clash) continue;
-      x.clash.Add(x.shots[k][n].box, static_cast<uint32_t>(x.clashTags.size()), k);
-      x.clashTags.push_back({k, n});
-    }
-  }
-  if (x.clashTags.empty()) return message;
-  x.clash.Finish();
+  // every pair that does anything holds a clash shot, and the clash shots find their pairs in the
+  // grid (two clash shots are paired from the earlier list's side).
+  const std::vector<CellMark*>& clashing = m_ShotGrid.Clashing();
+  if (clashing.empty()) return message;
   x.clashes.clear();
-  for (uint32_t k = 0; k < kFactions; ++k) {
-    for (uint32_t n = 0; n < x.shots[k].size(); ++n) {
-      const HitIndex::ShotAt& v = x.shots[k][n];
-      if (x.gone[k][n]) continue;
-      // Two clash shots meet each other twice: the pair is kept from its earlier list's side.
-      x.clash.Visit(v.box, v.clash ? k + 1 : 0, kFactions, k, [&](uint32_t tag) {
-        const HitIndex::Tag c = x.clashTags[tag];
-        x.clashes.push_back(c.list < k ? HitIndex::Clash{c.list, k, c.place, n} : HitIndex::Clash{k, c.list, n, c.place});
-      });
-    }
+  for (const CellMark* c : clashing) {
+    Shot& s = *c->self;
+    const uint32_t k = c->list;
+    const double box[4] = {s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom};
+    m_ShotGrid.Visit(box, [&](const CellMark& m) {
+      if (m.list == k || (m.clash && m.list < k) || !s.Overlaps(*m.self)) return;
+      if (k < m.list) x.clashes.push_back({k, m.list, c->rank, m.rank, &s, m.self});
+      else x.clashes.push_back({m.list, k, m.rank, c->rank, m.self, &s});
+    });
   }
   std::sort(x.clashes.begin(), x.clashes.end(), [](const HitIndex::Clash& a, const HitIndex::Clash& b) {
     return std::tie(a.j, a.k, a.s, a.u) < std::tie(b.j, b.k, b.s, b.u);
@@ -419,14 +436,14 @@ int GameScene::CheckFactionHits() {
            x.clashes[p].s == first.s;
          ++p) {
       const HitIndex::Clash& c = x.clashes[p];
-      if (x.gone[c.j][c.s] || x.gone[c.k][c.u]) continue;
+      if (x.gone.count(c.first) || x.gone.count(c.second)) continue;
       bool uGone = false;
-      flagged |= Clashes(*x.shots[c.j][c.s].shot, *x.shots[c.k][c.u].shot, uGone);
-      if (uGone) x.gone[c.k][c.u] = 1;
+      flagged |= Clashes(*c.first, *c.second, uGone);
+      if (uGone) x.gone.insert(c.second);
     }
-    if (flagged && !x.gone[first.j][first.s]) {
-      x.gone[first.j][first.s] = 1;
-      RemoveShot(*x.shots[first.j][first.s].shot);
+    if (flagged && !x.gone.count(first.first)) {
+      x.gone.insert(first.first);
+      RemoveShot(*first.first);
     }
   }
   return message;

@@ -92,6 +92,7 @@ void GameScene::Start() {
 }
 
 void GameScene::ResetFactionLists() {
+  m_ShotGrid.Clear();
   m_FactionBodies.assign(kFactions, BodyList());
   m_FactionShots.assign(kFactions, AttackList());
 }
@@ -146,6 +147,11 @@ Shot* PushShot(ShotList& list, const Shot& shot) {
   if (!g_GameScene->m_FactionShots.empty()) {
     stored.m_Attack.it = std::prev(attacks.end());
     stored.m_Attack.set = true;
+    const int32_t cells[4] = {stored.m_nCellL, stored.m_nCellT, stored.m_nCellR, stored.m_nCellB};
+    g_GameScene->m_ShotGrid.Shape(g_GameScene->m_ScrollX.m_nWorldSize, g_GameScene->m_ScrollY.m_nWorldSize);
+    g_GameScene->m_ShotGrid.File(stored.m_Cells, stored,
+                                 static_cast<uint32_t>(&attacks - g_GameScene->m_FactionShots.data()),
+                                 stored.m_bClash != 0, cells);
   }
   return &stored;
 }

@@ -222,6 +222,7 @@ class GameScene {
       &GameScene::StateMessage,    &GameScene::StatePause,      &GameScene::StateClearBonus,
       &GameScene::StateClear,      &GameScene::StateGameOver,   &GameScene::StateFadeOut};
   int32_t m_nTime = 0;  // seconds left; kUntimed never counts
+  ShotGrid m_ShotGrid;  // the shots of the attack lists by cell (outlives the shots it files)
   ShotList m_ShotList;  // the charas' shots
   int32_t m_nCount = 0;  // frames of the stage card, the start caption and the clear screen
   int32_t m_bInputLatch = 0;  // buttons cleared until all are released

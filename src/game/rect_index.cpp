@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/objects/shot.h"
+
 namespace {
 
 constexpr double kCellPixels = 32;
@@ -95,5 +97,148 @@ void BoxGrid::Finish() {
     const Entry& e = staged_[k];
     for (int32_t y = e.y1; y >= e.y0; --y)
       for (int32_t x = e.x1; x >= e.x0; --x) cells_[--start_[static_cast<size_t>(y) * cols_ + x]] = e;
+  }
+}
+
+namespace {
+
+constexpr int64_t kMaxGridCells = 1 << 18;
+constexpr int64_t kMaxShotCells = 16;  // a shot covering more is met by every query
+
+void MapCellsOf(const Shot& s, int32_t cells[4]) {
+  cells[0] = s.m_nCellL;
+  cells[1] = s.m_nCellT;
+  cells[2] = s.m_nCellR;
+  cells[3] = s.m_nCellB;
+}
+
+}  // namespace
+
+CellMark::~CellMark() {
+  if (grid) grid->Unfile(*this);
+}
+
+void CellsChanged(GameObject& o) {
+  // Only shots filed in a grid are watched.
+  Shot& s = static_cast<Shot&>(o);
+  if (!s.m_Cells.grid) return;
+  int32_t cells[4];
+  MapCellsOf(s, cells);
+  s.m_Cells.grid->Refile(s.m_Cells, cells);
+}
+
+void ShotGrid::Shape(double width, double height) {
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  std::vector<CellMark*> marks(wide_);
+  for (size_t c = 0; c < cells_.size(); ++c) {
+    const int32_t x = static_cast<int32_t>(c % cols_), y = static_cast<int32_t>(c / cols_);
+    for (CellMark* m : cells_[c])
+      if (m->x0 == x && m->y0 == y) marks.push_back(m);
+  }
+  wide_.clear();
+  const double cw = std::ceil(std::max(width, 1.0) / 32), ch = std::ceil(std::max(height, 1.0) / 32);
+  shift_ = 0;
+  while (std::ceil(cw / (1 << shift_)) * std::ceil(ch / (1 << shift_)) > kMaxGridCells) ++shift_;
+  cols_ = static_cast<int32_t>(std::ceil(cw / (1 << shift_)));
+  rows_ = static_cast<int32_t>(std::ceil(ch / (1 << shift_)));
+  cells_.assign(static_cast<size_t>(cols_) * rows_, {});
+  for (CellMark* m : marks) {
+    int32_t cells[4];
+    MapCellsOf(*m->self, cells);
+    Place(*m, cells);
+  }
+}
+
+void ShotGrid::File(CellMark& m, Shot& s, uint32_t list, bool clash, const int32_t cells[4]) {
+  if (m.grid) m.grid->Unfile(m);
+  m.grid = this;
+  m.self = &s;
+  m.rank = nextRank_++;
+  m.list = list;
+  m.clash = clash;
+  if (clash) {
+    m.clashAt = static_cast<uint32_t>(clash_.size());
+    clash_.push_back(&m);
+  }
+  s.m_CellWatch.on = true;
+  ++filed_;
+  Place(m, cells);
+}
+
+void ShotGrid::Refile(CellMark& m, const int32_t cells[4]) {
+  const int32_t x0 = Column(std::min(cells[0], cells[2])), x1 = Column(std::max(cells[0], cells[2]));
+  const int32_t y0 = Row(std::min(cells[1], cells[3])), y1 = Row(std::max(cells[1], cells[3]));
+  if (x0 == m.x0 && x1 == m.x1 && y0 == m.y0 && y1 == m.y1) return;
+  Take(m);
+  Place(m, cells);
+}
+
+void ShotGrid::Unfile(CellMark& m) {
+  if (m.grid != this) return;
+  Take(m);
+  if (m.clash) {
+    CellMark* last = clash_.back();
+    clash_[m.clashAt] = last;
+    last->clashAt = m.clashAt;
+    clash_.pop_back();
+  }
+  m.self->m_CellWatch.on = false;
+  m.grid = nullptr;
+  --filed_;
+}
+
+void ShotGrid::Clear() {
+  std::vector<CellMark*> marks(wide_);
+  for (size_t c = 0; c < cells_.size(); ++c) {
+    const int32_t x = static_cast<int32_t>(c % cols_), y = static_cast<int32_t>(c / cols_);
+    for (CellMark* m : cells_[c])
+      if (m->x0 == x && m->y0 == y) marks.push_back(m);
+  }
+  for (CellMark* m : marks) {
+    m->self->m_CellWatch.on = false;
+    m->grid = nullptr;
+  }
+  for (std::vector<CellMark*>& cell : cells_) cell.clear();
+  wide_.clear();
+  clash_.clear();
+  filed_ = 0;
+}
+
+void ShotGrid::Place(CellMark& m, const int32_t cells[4]) {
+  m.x0 = Column(std::min(cells[0], cells[2]));
+  m.x1 = Column(std::max(cells[0], cells[2]));
+  m.y0 = Row(std::min(cells[1], cells[3]));
+  m.y1 = Row(std::max(cells[1], cells[3]));
+  m.wide = static_cast<int64_t>(m.x1 - m.x0 + 1) * (m.y1 - m.y0 + 1) > kMaxShotCells;
+  if (m.wide) {
+    m.at = static_cast<uint32_t>(wide_.size());
+    wide_.push_back(&m);
+    return;
+  }
+  for (int32_t y = m.y0; y <= m.y1; ++y)
+    for (int32_t x = m.x0; x <= m.x1; ++x) cells_[static_cast<size_t>(y) * cols_ + x].push_back(&m);
+}
+
+void ShotGrid::Take(CellMark& m) {
+  if (m.wide) {
+    CellMark* last = wide_.back();
+    wide_[m.at] = last;
+    last->at = m.at;
+    wide_.pop_back();
+    return;
+  }
+  for (int32_t y = m.y0; y <= m.y1; ++y) {
+    for (int32_t x = m.x0; x <= m.x1; ++x) {
+      std::vector<CellMark*>& cell = cells_[static_cast<size_t>(y) * cols_ + x];
+      for (size_t k = 0; k < cell.size(); ++k) {
+        if (cell[k] == &m) {
+          cell[k] = cell.back();
+          cell.pop_back();
+          break;
+        }
+      }
+    }
   }
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/trunc_to_int.h"
+
 // Candidates for rectangle tests on a map, in groups (the factions): the entries sit in the cells of a
 // coarse grid their rectangles cover (a box outside the grid in its border cells), so a query looks only
 // at the cells its own rectangle covers and only at the groups it asks for. Rebuilt in one pass without
@@ -90,6 +92,90 @@ void BoxGrid::Visit(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, 
         }
         // An entry covering several of the query's cells is met in the first of them only.
         if ((e->x0 == x || x == x0) && (e->y0 == y || y == y0) && Overlaps(*e, q)) f(e->tag);
+      }
+    }
+  }
+}
+
+class Shot;
+class ShotGrid;
+
+// Where a shot is filed in a ShotGrid. A copy of the shot is filed nowhere; a shot that goes leaves
+// its grid.
+struct CellMark {
+  CellMark() = default;
+  CellMark(const CellMark&) {}
+  CellMark& operator=(const CellMark&) { return *this; }
+  ~CellMark();
+  ShotGrid* grid = nullptr;
+  Shot* self = nullptr;
+  uint64_t rank = 0;  // ascending in the order of the shot's attack list
+  uint32_t list = 0;  // the attack list
+  bool clash = false;
+  bool wide = false;      // covers too many cells: met by every query
+  uint32_t at = 0;        // its place in the wide list
+  uint32_t clashAt = 0;   // its place in the clash list
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the cells it is filed in
+};
+
+// The shots of the attack lists, kept across sub-steps in a grid of cells of the play map: a shot is
+// filed when it joins its list, moved when its map cells change and dropped when it goes, so a query
+// costs the cells it covers and nothing is rebuilt. A query meets the shots whose map cells share a
+// cell with its rectangle's (a superset of those overlapping it), in no particular order: the rank
+// gives the list order.
+class ShotGrid {
+ public:
+  ShotGrid() = default;
+  ShotGrid(const ShotGrid&) = delete;
+  ShotGrid& operator=(const ShotGrid&) = delete;
+  ~ShotGrid() { Clear(); }
+
+  // Files a shot under its map cells (left, top, right, bottom) as the last of its list (after Shape).
+  void File(CellMark& m, Shot& s, uint32_t list, bool clash, const int32_t cells[4]);
+  void Refile(CellMark& m, const int32_t cells[4]);
+  void Unfile(CellMark& m);
+  // Drops every shot (the attack lists were made anew).
+  void Clear();
+  // The grid covers the play map [0, width) x [0, height), where the shots are kept (beyond it the
+  // border cells take them); a new size files every shot again.
+  void Shape(double width, double height);
+  size_t size() const { return filed_; }
+  const std::vector<CellMark*>& Clashing() const { return clash_; }
+
+  // f(mark) once for each shot filed in a cell the rectangle's map cells cover (a NaN edge gives
+  // some cell: nothing overlaps such a rectangle anyway).
+  template <class F>
+  void Visit(const double q[4], F f) const;
+
+ private:
+  void Place(CellMark& m, const int32_t cells[4]);
+  void Take(CellMark& m);
+  int32_t Column(int32_t mapCell) const { return std::clamp(mapCell >> shift_, 0, cols_ - 1); }
+  int32_t Row(int32_t mapCell) const { return std::clamp(mapCell >> shift_, 0, rows_ - 1); }
+  static int32_t MapCell(double v) { return TruncToInt(v) >> 5; }
+
+  double width_ = -1, height_ = -1;
+  int32_t shift_ = 0;  // a grid cell is 32 << shift_ pixels square
+  int32_t cols_ = 1, rows_ = 1;
+  uint64_t nextRank_ = 0;
+  size_t filed_ = 0;
+  std::vector<std::vector<CellMark*>> cells_;
+  std::vector<CellMark*> wide_;
+  std::vector<CellMark*> clash_;
+};
+
+template <class F>
+void ShotGrid::Visit(const double q[4], F f) const {
+  for (CellMark* m : wide_) f(*m);
+  if (cells_.empty()) return;
+  const int32_t x0 = Column(MapCell(std::min(q[0], q[2]))), x1 = Column(MapCell(std::max(q[0], q[2])));
+  const int32_t y0 = Row(MapCell(std::min(q[1], q[3]))), y1 = Row(MapCell(std::max(q[1], q[3])));
+  for (int32_t y = y0; y <= y1; ++y) {
+    const std::vector<CellMark*>* row = cells_.data() + static_cast<size_t>(y) * cols_;
+    for (int32_t x = x0; x <= x1; ++x) {
+      for (CellMark* m : row[x]) {
+        // A shot filed in several of the query's cells is met in the first of them only.
+        if ((m->x0 == x || x == x0) && (m->y0 == y || y == y0)) f(*m);
       }
     }
   }

@@ -10,6 +10,19 @@ struct BlockData;
 // Hit classes of a cell for an object, ranked: solid above death above none.
 int8_t GetBlockHit(const BlockData& cell, int faction);
 
+// Set while an object's map cells are watched (a shot filed in the hit check's grid); a copy is not
+// watched, and an object assigned to keeps its own.
+struct CellWatch {
+  CellWatch() = default;
+  CellWatch(const CellWatch&) {}
+  CellWatch& operator=(const CellWatch&) { return *this; }
+  bool on = false;
+};
+
+class GameObject;
+// Called when a watched object's map cells change.
+void CellsChanged(GameObject& o);
+
 class GameObject {
  public:
   GameObject() = default;
@@ -77,6 +90,7 @@ class GameObject {
   double m_dMaxSpeed = 0;
   int32_t m_nBaseHitW = 0, m_nBaseHitH = 0;
   uint8_t m_byWallMode = 0;  // flying: 0 passes through blocks, 1 solid, 2 destroyed by any block
+  CellWatch m_CellWatch;
 };
 
 // Two rectangles (left, top, right, bottom), edges inclusive.

@@ -16,13 +16,19 @@ inline int8_t BlockHit(const BlockData& cell, int faction) {
 }
 
 inline void UpdateCellsX(GameObject& o) {
-  o.m_nCellL = TruncToInt(o.m_dX) >> 5;
-  o.m_nCellR = TruncToInt(o.m_dRight) >> 5;
+  const int32_t l = TruncToInt(o.m_dX) >> 5, r = TruncToInt(o.m_dRight) >> 5;
+  const bool moved = l != o.m_nCellL || r != o.m_nCellR;
+  o.m_nCellL = l;
+  o.m_nCellR = r;
+  if (moved && o.m_CellWatch.on) CellsChanged(o);
 }
 
 inline void UpdateCellsY(GameObject& o) {
-  o.m_nCellT = TruncToInt(o.m_dY) >> 5;
-  o.m_nCellB = TruncToInt(o.m_dBottom) >> 5;
+  const int32_t t = TruncToInt(o.m_dY) >> 5, b = TruncToInt(o.m_dBottom) >> 5;
+  const bool moved = t != o.m_nCellT || b != o.m_nCellB;
+  o.m_nCellT = t;
+  o.m_nCellB = b;
+  if (moved && o.m_CellWatch.on) CellsChanged(o);
 }
 
 inline int ClampY(GameObject& o, int mode) {

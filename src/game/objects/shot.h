@@ -7,6 +7,7 @@
 #include "game/node_pool.h"
 #include "game/objects/game_object.h"
 #include "game/objects/own_list.h"
+#include "game/rect_index.h"
 #include "game/slot_list.h"
 
 class Actor;
@@ -112,6 +113,7 @@ class Shot : public GameObject {
   int32_t m_bMoveStarted = 0;   // a bullet's one-time movement start; a sword's age in sub-steps
   int32_t m_bClash = 0;
   AttackHandle m_Attack;
+  CellMark m_Cells;  // where the hit check's grid files it
 
   // Into the map on x (1 when it had to), right edge and cells.
   int ClampToMapX();

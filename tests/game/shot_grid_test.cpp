@@ -1,0 +1,157 @@
+// The grid of the attack lists' shots kept across sub-steps: whatever moves, resizes, copies or takes
+// out shots, a query meets every shot of the lists that overlaps it, each once, with ranks in list order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "game/rect_index.h"
+#include "game_fixture.h"
+
+namespace {
+
+struct Lcg {
+  uint64_t s;
+  uint64_t Next() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return s >> 33;
+  }
+  double Real(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(Next() % 100000) / 100000.0; }
+};
+
+using ShotGridTest = GameTest;
+
+// Every shot of the attack lists overlapping the rectangle (the plain walk), against what the grid
+// meets, filtered by the same overlap test.
+size_t ExpectSameShots(GameScene& scene, const double q[4]) {
+  std::set<const Shot*> plain;
+  for (const AttackList& list : scene.m_FactionShots)
+    for (const Shot* s : list)
+      if (s->OverlapsRect(q[0], q[1], q[2], q[3])) plain.insert(s);
+  std::multiset<const Shot*> met;
+  scene.m_ShotGrid.Visit(q, [&](const CellMark& m) {
+    if (m.self->OverlapsRect(q[0], q[1], q[2], q[3])) met.insert(m.self);
+  });
+  EXPECT_EQ(std::set<const Shot*>(met.begin(), met.end()), plain) << q[0] << " " << q[1] << " " << q[2] << " " << q[3];
+  EXPECT_EQ(met.size(), plain.size()) << "each shot met once";
+  return plain.size();
+}
+
+void ExpectListsFiledInOrder(GameScene& scene) {
+  size_t listed = 0;
+  for (size_t i = 0; i < scene.m_FactionShots.size(); ++i) {
+    uint64_t last = 0;
+    bool first = true;
+    for (const Shot* s : scene.m_FactionShots[i]) {
+      ++listed;
+      ASSERT_EQ(s->m_Cells.grid, &scene.m_ShotGrid);
+      EXPECT_EQ(s->m_Cells.list, i);
+      EXPECT_TRUE(first || s->m_Cells.rank > last) << "ranks follow the list order";
+      last = s->m_Cells.rank;
+      first = false;
+    }
+  }
+  EXPECT_EQ(scene.m_ShotGrid.size(), listed);
+  size_t clashing = 0;
+  for (const AttackList& list : scene.m_FactionShots)
+    for (const Shot* s : list) clashing += s->m_bClash != 0;
+  EXPECT_EQ(scene.m_ShotGrid.Clashing().size(), clashing);
+}
+
+TEST_F(ShotGridTest, MetShotsAreTheOverlappingOnesWhateverMovesCopiesOrTakesThemOut) {
+  std::vector<std::string> rows(14, std::string(64, '.'));
+  rows.push_back(std::string(64, '#'));
+  play.Build(rows, {.hitLevel = 3});
+  std::vector<TestActor*> owners;
+  for (int f = 0; f < 4; ++f) owners.push_back(&play.AddActor(TestChara(1, int8_t(f), 1), MapX(2 + f), MapY(2), 2));
+  const double x0 = MapX(0) - 200, x1 = MapX(64) + 200, y0 = MapY(0) - 200, y1 = MapY(15) + 200;
+  Lcg g{7};
+  std::vector<Shot> copies;
+  auto fire = [&](int k) {
+    // Sizes up to 10 (swords of 320 px, filed as wide), clash flags, every faction, some off the map.
+    ActionData page = ShotPage(SHOTMOVE_STRAIGHT, 2, 0, int8_t(1 + g.Next() % 10), int8_t(g.Next() % 4));
+    if (g.Next() % 3 == 0) page.cSize = 1;
+    const int kind = g.Next() % 5 == 0 ? ACTION_SWORD : ACTION_SHOT;
+    play.Fire(*owners[k % 4], page, g.Real(x0, x1), g.Real(y0, y1), g.Real(-40, 40), g.Real(-40, 40), kind,
+              &play.scene.m_ShotList);
+  };
+  for (int k = 0; k < 120; ++k) fire(k);
+  size_t met = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Shot*> shots;
+    for (Shot& s : play.scene.m_ShotList) shots.push_back(&s);
+    for (Shot* s : shots) {
+      switch (g.Next() % 6) {
+        case 0:  // the shot's own moves
+          s->MoveX();
+          s->MoveY();
+          break;
+        case 1:  // placed anywhere, as a sword follows its owner
+          s->m_dX = g.Real(x0 - 2000, x1 + 2000);
+          s->ClampToMapX();
+          s->m_dY = g.Real(y0 - 2000, y1 + 2000);
+          s->ClampY(2);
+          break;
+        case 2:
+          if (g.Next() % 4 == 0) RemoveShot(*s);
+          break;
+        case 3:  // a copy moved is filed nowhere, and its original stays where it was
+          if (copies.size() < 30) {
+            copies.push_back(*s);
+            copies.back().m_dX += 500;
+            copies.back().ClampToMapX();
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    for (int k = 0; k < 10; ++k) fire(round + k);
+    if (round % 10 == 9) copies.clear();
+    ExpectListsFiledInOrder(play.scene);
+    for (int q = 0; q < 12; ++q) {
+      const double x = g.Real(x0 - 500, x1 + 500), y = g.Real(y0 - 500, y1 + 500);
+      const double r[4] = {x, y, x + g.Real(0, q % 4 == 0 ? 1500 : 60), y + g.Real(0, 60)};
+      met += ExpectSameShots(play.scene, r);
+    }
+  }
+  EXPECT_GT(met, 200u) << "the queries meet shots";
+  EXPECT_GT(play.scene.m_ShotList.size(), 100u);
+  for (const Shot& c : copies) EXPECT_EQ(c.m_Cells.grid, nullptr);
+
+  // New faction lists leave every shot unfiled; the shots that go afterwards touch no grid.
+  play.scene.ResetFactionLists();
+  EXPECT_EQ(play.scene.m_ShotGrid.size(), 0u);
+  EXPECT_TRUE(play.scene.m_ShotGrid.Clashing().empty());
+  for (const Shot& s : play.scene.m_ShotList) {
+    EXPECT_EQ(s.m_Cells.grid, nullptr);
+    EXPECT_FALSE(s.m_CellWatch.on);
+  }
+  play.scene.m_ShotList.clear();
+}
+
+TEST_F(ShotGridTest, ANewMapSizeFilesTheShotsAgain) {
+  std::vector<std::string> rows(14, std::string(64, '.'));
+  play.Build(rows, {.hitLevel = 3});
+  TestActor& owner = play.AddActor(TestChara(1, 1, 1), MapX(2), MapY(2), 2);
+  std::vector<Shot*> shots;
+  for (int k = 0; k < 40; ++k)
+    shots.push_back(play.Fire(owner, ShotPage(SHOTMOVE_STRAIGHT, 2), MapX(k % 60), MapY(k % 12), 0, 0, ACTION_SHOT,
+                              &play.scene.m_ShotList));
+  for (const double size : {64.0, 1e9, 0.0, double(play.scene.m_ScrollX.m_nWorldSize)}) {
+    SCOPED_TRACE(size);
+    play.scene.m_ShotGrid.Shape(size, size / 2);
+    ExpectListsFiledInOrder(play.scene);
+    for (const Shot* s : shots) {
+      const double r[4] = {s->m_dX + 3, s->m_dY + 3, s->m_dX + 4, s->m_dY + 4};
+      ExpectSameShots(play.scene, r);
+    }
+  }
+}
+
+}  // namespace
