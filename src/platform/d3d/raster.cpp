@@ -310,10 +310,15 @@ void Textured(const QuadJob& job, const Span& sp, const Stage& stage, Tables& ta
   const int* col = sp.cols.t.data();
   ST* row = gathered.data();
   int gatheredRow = -1;  // the texture row in `gathered`
+  // Target rows lie far apart: each is asked for a few rows before its turn.
+  constexpr int kAhead = 4;
   for (int y = sp.px.top; y < sp.px.bottom; ++y) {
     const int ty = sp.rows.At(y - sp.px.top);
     const ST* in = reinterpret_cast<const ST*>(tex.Row(ty));
     DT* out = reinterpret_cast<DT*>(job.target->Row(y)) + sp.px.left;
+    if (y + kAhead < sp.px.bottom)
+      pix::rows::PrefetchRow(reinterpret_cast<DT*>(job.target->Row(y + kAhead)) + sp.px.left,
+                             ptrdiff_t(n) * ptrdiff_t(sizeof(DT)));
     // The row's texels side by side: in place when unscaled and unwrapped, else gathered (once
     // for the rows of an enlarged quad that sample the same texture row).
     const ST* texels = in + sp.cols.first;
