@@ -3,6 +3,7 @@
 
 #include "game/game_scene.h"
 #include "game/objects/actor.h"
+#include "game/objects/game_object_inline.h"
 #include "game/play_map.h"
 #include "game/trunc_to_int.h"
 
@@ -18,11 +19,13 @@ Edges EdgesOf(const Actor& a) {
   return {TruncToInt(a.m_dX), TruncToInt(a.m_dRight), TruncToInt(a.m_dY), TruncToInt(a.m_dBottom)};
 }
 
-int ClassAt(ptrdiff_t index, int faction) { return GetBlockHit(PlayMapAt(index), faction); }
+// The class of a cell and the cell of an edge (FindEdgeCell), inlined where the collisions ask for
+// them: a few cells of every edge of every actor each sub-step.
+[[gnu::always_inline]] inline int ClassAt(ptrdiff_t index, int faction) {
+  return object_ops::BlockHit(PlayMapAt(index), faction);
+}
 
-}  // namespace
-
-ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*y2*/) const {
+[[gnu::always_inline]] inline ptrdiff_t EdgeCell(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
   const int s = a.m_Chara.cSize;
   if (x1 == x2) {
     const ptrdiff_t column = static_cast<ptrdiff_t>(x1) >> 5;
@@ -30,7 +33,7 @@ ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*
     int bestClass = -1;
     for (int k = 0; k <= s; ++k) {
       const ptrdiff_t y = static_cast<ptrdiff_t>(y1) + static_cast<ptrdiff_t>(k) * (a.m_nBaseHitH - 1);
-      const ptrdiff_t i = MapIndex(column, y >> 5);
+      const ptrdiff_t i = g.MapIndex(column, y >> 5);
       const int c = ClassAt(i, a.m_nFaction);
       if (c > bestClass) {
         best = i;
@@ -45,7 +48,7 @@ ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*
   int bestClass = -1;
   for (int k = 0; k <= s; ++k) {
     const ptrdiff_t x = static_cast<ptrdiff_t>(x1) + static_cast<ptrdiff_t>(k) * (a.m_nBaseHitW - 1);
-    const ptrdiff_t i = MapIndex(x >> 5, row);
+    const ptrdiff_t i = g.MapIndex(x >> 5, row);
     const int c = ClassAt(i, a.m_nFaction);
     const ptrdiff_t dist = std::abs(x - middle);
     if (c > bestClass || (c == bestClass && dist < bestDist)) {
@@ -55,6 +58,12 @@ ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*
     }
   }
   return best;
+}
+
+}  // namespace
+
+ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*y2*/) const {
+  return EdgeCell(*this, a, x1, y1, x2);
 }
 
 ptrdiff_t GameScene::FindGroundCell(const Actor& a) const {
@@ -96,7 +105,7 @@ ptrdiff_t GameScene::FindCornerCell(int c1, int r1, int c2, int r2, int faction)
 int GameScene::CollideMapLeft(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
-  const int c = ClassAt(FindEdgeCell(a, e.xL, e.yT, e.xL, e.yB), a.m_nFaction);
+  const int c = ClassAt(EdgeCell(*this, a, e.xL, e.yT, e.xL), a.m_nFaction);
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;  // a chara's side takes a deadly wall as solid
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
@@ -110,7 +119,7 @@ int GameScene::CollideMapLeft(Actor& a) {
 int GameScene::CollideMapRight(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
-  const int c = ClassAt(FindEdgeCell(a, e.xR, e.yT, e.xR, e.yB), a.m_nFaction);
+  const int c = ClassAt(EdgeCell(*this, a, e.xR, e.yT, e.xR), a.m_nFaction);
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
@@ -124,7 +133,7 @@ int GameScene::CollideMapRight(Actor& a) {
 int GameScene::CollideMapTop(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
-  const int c = ClassAt(FindEdgeCell(a, e.xL, e.yT, e.xR, e.yT), a.m_nFaction);
+  const int c = ClassAt(EdgeCell(*this, a, e.xL, e.yT, e.xR), a.m_nFaction);
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
@@ -135,9 +144,9 @@ int GameScene::CollideMapTop(Actor& a) {
 int GameScene::CollideMapBottom(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
-  const ptrdiff_t cell = FindEdgeCell(a, e.xL, e.yB, e.xR, e.yB);
+  const ptrdiff_t cell = EdgeCell(*this, a, e.xL, e.yB, e.xR);
   a.m_pGround = &PlayMapAt(cell);
-  const int c = GetBlockHit(*a.m_pGround, a.m_nFaction);
+  const int c = object_ops::BlockHit(*a.m_pGround, a.m_nFaction);
   if (c == BLOCKHIT_NONE) {
     if (++a.m_nAirTime >= g_StageHeader.nSubSteps6) {
       if (a.m_nKind == 1 && a.m_bRiding) return 0;
@@ -196,7 +205,7 @@ int GameScene::RecheckMapY(Actor& a) {
   if (PassesThrough(a)) return 0;
   int result = 0;
   const Edges e = EdgesOf(a);
-  const ptrdiff_t cell = FindEdgeCell(a, e.xL, e.yB, e.xR, e.yB);
+  const ptrdiff_t cell = EdgeCell(*this, a, e.xL, e.yB, e.xR);
   const int c = ClassAt(cell, a.m_nFaction);
   if (c == BLOCKHIT_DEATH || c == BLOCKHIT_SOLID) {
     a.m_pGround = &PlayMapAt(a.m_nKind == 1 ? FindGroundCell(a) : cell);

@@ -44,6 +44,9 @@ constexpr uint32_t kCharasAhead = 4;
 [[gnu::always_inline]] inline void PrefetchAhead(const CharaList& list, CharaList::const_iterator it) {
   if (const Character* ahead = list.Ahead(it, kCharasAhead)) ahead->Prefetch();
 }
+[[gnu::always_inline]] inline void PrefetchOpeningAhead(const CharaList& list, CharaList::const_iterator it) {
+  if (const Character* ahead = list.Ahead(it, kCharasAhead)) ahead->PrefetchOpening();
+}
 
 // The play map's cells around a chara's box (a cell beyond each edge), which its moves and map
 // collision read, asked for ahead of its visit. Inlined by force, or GCC drops the calls (it takes
@@ -107,7 +110,7 @@ bool GameScene::PrepareCharas() {
   g_CharaList.Compact();
   for (auto it = g_CharaList.begin(); it != g_CharaList.end(); ++it) {
     Character& c = *it;
-    PrefetchAhead(g_CharaList, it);
+    PrefetchOpeningAhead(g_CharaList, it);
     solids |= c.m_Chara.cSolid == 1;
     c.TickContactTimers();
     if (IsSwitchOn(c.m_dwAppearMask)) {
@@ -134,7 +137,10 @@ bool GameScene::RunCharas(bool solid) {
   for (auto it = list.begin(); it != list.end();) {
     Character& c = *it;
     PrefetchAhead(list, it);
-    if (auto next = std::next(it); next != list.end()) PrefetchCellsAround(*this, *next);
+    if (auto next = std::next(it); next != list.end()) {
+      PrefetchCellsAround(*this, *next);
+      next->PrefetchActions();
+    }
     if (!TakesPart(c, solid)) {
       ++it;
       continue;

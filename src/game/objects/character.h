@@ -89,6 +89,29 @@ class Character : public Actor {
     __builtin_prefetch(base + ownEnd - 1);
   }
 
+  // The action states (held apart from the chara), once its own lines have come.
+  [[gnu::always_inline]] void PrefetchActions() const {
+    const std::vector<ActionState>& a = m_pActions.Items();
+    if (a.empty()) return;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(a.data());
+    const uintptr_t end = reinterpret_cast<uintptr_t>(a.data() + a.size());
+    for (uintptr_t q = first; q < end; q += 64) __builtin_prefetch(reinterpret_cast<const void*>(q));
+    __builtin_prefetch(reinterpret_cast<const void*>(end - 1));
+  }
+
+  // The same for the opening walk of a sub-step, which reads fewer of them (each line asked for
+  // and not read takes the place of one that is).
+  [[gnu::always_inline]] void PrefetchOpening() const {
+    __builtin_prefetch(&m_dX);
+    __builtin_prefetch(&m_bTouchL);
+    __builtin_prefetch(&m_rcSaved[0]);
+    __builtin_prefetch(&m_rcSaved[3]);
+    __builtin_prefetch(&m_pContacts);
+    __builtin_prefetch(&m_Chara.cSolid);
+    __builtin_prefetch(&m_dwAppearMask);
+    __builtin_prefetch(&m_bInView);
+  }
+
   int32_t m_nPatternFlag = 0;  // the charge has aimed; the boss's vertical direction
   uint32_t m_dwAppearMask = 0;
   uint32_t m_dwGroupMask = 0;
