@@ -1,9 +1,9 @@
 // The solid-chara and hit passes of the play sub-step on a 256 x 64 stage at 10 sub-steps a frame,
 // from 100 charas and 500 shots up to 50,000 of each: a tenth of the charas solid (some moving), a
 // fifth riding them, the rest walking or flying among them, four factions shooting at each other.
-// Each figure is the processor time of one sub-step, and of the sub-steps of one displayed frame; the
-// plain walks over every pair are measured in the same run where they finish in reasonable time, and
-// the ratio printed.
+// Each figure is the processor time of one sub-step (the solid pass without the walkers' own moves),
+// and of the sub-steps of one displayed frame; the plain walks over every pair are measured in the
+// same run where they finish in reasonable time, and the ratio printed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -108,18 +108,25 @@ struct Field {
       c.MoveX();
       if (c.m_dX > MapX(250) || c.m_dX < MapX(2)) c.m_dVX = -c.m_dVX;
     }
-    const double start = NowUs();
+    // The walkers' own moves are the chara pass's, not timed here: every walker follows its carrier
+    // first, then all move, then all are resolved (the solid charas stand still meanwhile, so this is
+    // what a walk doing the three per chara gives).
+    double start = NowUs();
     play.scene.IndexSolids();
+    for (Character* c : walkers)
+      if (c->m_bRiding) play.scene.FollowCarrier(*c);
+    double us = NowUs() - start;
     for (Character* c : walkers) {
       c->ClearContactFlags();
-      if (c->m_bRiding) play.scene.FollowCarrier(*c);
       c->MoveX();
       c->MoveY();
-      play.scene.CollideSolids(*c, g_CharaList);
-      c->m_dVX = c->m_dVY = 0;
     }
+    start = NowUs();
+    for (Character* c : walkers) play.scene.CollideSolids(*c, g_CharaList);
     play.scene.DropSolidIndex();
-    return NowUs() - start;
+    us += NowUs() - start;
+    for (Character* c : walkers) c->m_dVX = c->m_dVY = 0;
+    return us;
   }
 
   double HitPass() {

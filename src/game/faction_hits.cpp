@@ -69,11 +69,6 @@ struct HitIndex {
   struct Tag {
     uint32_t list, place;
   };
-  // A chara met in the body pass: its place, and its body rectangle as the check found it.
-  struct Toucher {
-    uint32_t list, place;
-    double rect[4];
-  };
   struct Pair {
     uint32_t first, second;  // places in the two lists, ascending by first then second
   };
@@ -96,11 +91,10 @@ struct HitIndex {
   std::vector<Actor*> bodies[kFactions];
   std::vector<uint32_t> heroes[kFactions];  // places of the hero's side
   std::vector<Tag> tags;
-  std::vector<Toucher> touchers;  // in list order over the lists in index order
   BoxGrid body;
   std::vector<Meeting> meetings[kFactions * kFactions];  // by attack list * kFactions + body list
   std::vector<Pair> pairs[kFactions * kFactions];
-  std::vector<uint32_t> found, merged;
+  std::vector<uint32_t> merged;
   std::vector<Ranked> heroShots;
   std::vector<std::array<double, 4>> heroRects;
   std::unordered_set<const Shot*> gone;  // shots the check took out
@@ -109,7 +103,6 @@ struct HitIndex {
   void Build(std::vector<BodyList>& lists, const ShotGrid& shots) {
     body.Reset(g_StageHeader.nWidthPx, g_StageHeader.nHeightPx);
     tags.clear();
-    touchers.clear();
     for (std::vector<Meeting>& m : meetings) m.clear();
     for (uint32_t j = 0; j < kFactions; ++j) {
       bodies[j].assign(lists[j].begin(), lists[j].end());
@@ -133,23 +126,15 @@ struct HitIndex {
         const uint32_t tag = static_cast<uint32_t>(tags.size());
         tags.push_back({j, n});
         body.Add(a.m_rcBody, tag, j);
-        touchers.push_back({j, n, {a.m_rcBody[0], a.m_rcBody[1], a.m_rcBody[2], a.m_rcBody[3]}});
       }
     }
-    body.Finish();
+    body.Finish(4);  // rebuilt every sub-step and met by one query a chara
     for (std::vector<Meeting>& m : meetings) {
       if (m.size() > 1)
         std::sort(m.begin(), m.end(), [](const Meeting& a, const Meeting& b) {
           return a.rank != b.rank ? a.rank < b.rank : a.place < b.place;
         });
     }
-  }
-
-  // The tags the grid finds for the box in the lists [lo, hi) other than `skip`, in list order.
-  void Find(const BoxGrid& grid, const double box[4], uint32_t lo, uint32_t hi, uint32_t skip) {
-    found.clear();
-    grid.Visit(box, lo, hi, skip, [&](uint32_t tag) { found.push_back(tag); });
-    if (found.size() > 1) std::sort(found.begin(), found.end());
   }
 
   // The active shots of list i after rank `after` that overlap the hurt rectangle of one of the
@@ -383,10 +368,18 @@ int GameScene::CheckFactionHits() {
   // Bodies against the bodies of the later factions. A t that dies here still meets the remaining a's.
   for (uint32_t g = 0; g < kFactions; ++g)
     for (uint32_t h = g + 1; h < kFactions; ++h) x.pairs[g * kFactions + h].clear();
-  for (const HitIndex::Toucher& t : x.touchers) {
-    if (t.list + 1 >= kFactions) break;
-    x.Find(x.body, t.rect, t.list + 1, kFactions, kFactions);
-    for (uint32_t tag : x.found) x.pairs[t.list * kFactions + x.tags[tag].list].push_back({t.place, x.tags[tag].place});
+  // Tags follow the list order over the lists in index order: the first of a pair is in the earlier list.
+  x.body.VisitPairs([&](uint32_t first, uint32_t second) {
+    const HitIndex::Tag t = x.tags[first], a = x.tags[second];
+    x.pairs[t.list * kFactions + a.list].push_back({t.place, a.place});
+  });
+  for (uint32_t g = 0; g < kFactions; ++g) {
+    for (uint32_t h = g + 1; h < kFactions; ++h) {
+      std::vector<HitIndex::Pair>& p = x.pairs[g * kFactions + h];
+      std::sort(p.begin(), p.end(), [](const HitIndex::Pair& a, const HitIndex::Pair& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+      });
+    }
   }
   for (uint32_t g = 0; g < kFactions; ++g) {
     if (x.bodies[g].empty()) continue;

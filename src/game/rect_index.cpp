@@ -41,10 +41,11 @@ void BoxGrid::AddLate(const double rect[4], uint32_t tag, uint32_t group) {
   wide_.push_back({rect[0], rect[1], rect[2], rect[3], tag, group, 0, 0, 0, 0});
 }
 
-void BoxGrid::Finish() {
-  // About two cells an entry (a sparse grid costs its table on every rebuild), no smaller than the
-  // cell size and no more than the cap.
-  const int64_t most = std::clamp(static_cast<int64_t>(16 * staged_.size()), kMinCells, kMaxCells);
+void BoxGrid::Finish(int cellsPerEntry) {
+  // At most the cells asked for an entry (a sparse grid costs its table on every rebuild), no
+  // smaller than the cell size and no more than the cap.
+  const int64_t most =
+      std::clamp(static_cast<int64_t>(cellsPerEntry) * static_cast<int64_t>(staged_.size()), kMinCells, kMaxCells);
   // Boxes off the map would crowd its border cells: the cells cover the entries' extent instead.
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool any = false;

@@ -21,13 +21,19 @@ class BoxGrid {
   void Reset(double width, double height);
   // Staged until Finish; a rectangle with a NaN edge overlaps nothing and is left out.
   void Add(const double rect[4], uint32_t tag, uint32_t group);
-  void Finish();
+  // The cells: no more than about cellsPerEntry for each entry (fewer cells make a cheaper rebuild,
+  // more make cheaper queries).
+  void Finish(int cellsPerEntry = 16);
   // After Finish: an entry every later query tests (until the next Reset).
   void AddLate(const double rect[4], uint32_t tag, uint32_t group);
   // f(tag) once for each entry of a group in [lo, hi) other than `skip` whose rectangle overlaps the
   // query (edges inclusive), cell by cell.
   template <class F>
   void Visit(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, F f) const;
+  // After Finish: f(tagA, tagB) once for each two entries of different groups whose rectangles
+  // overlap (edges inclusive), the one added first as A.
+  template <class F>
+  void VisitPairs(F f) const;
   size_t size() const { return staged_.size() + wide_.size(); }
 
  private:
@@ -64,6 +70,41 @@ class BoxGrid {
   std::vector<uint32_t> start_;  // per cell, where its entries begin in cells_
   std::vector<Entry> cells_;
 };
+
+template <class F>
+void BoxGrid::VisitPairs(F f) const {
+  auto overlap = [](const Entry& a, const Entry& b) {
+    const double q[4] = {b.l, b.t, b.r, b.b};
+    return Overlaps(a, q);
+  };
+  // The wide entries against every other: staged_ keeps the ones in cells in the order added.
+  for (size_t k = 0; k < wide_.size(); ++k) {
+    const Entry& w = wide_[k];
+    for (size_t n = k + 1; n < wide_.size(); ++n)
+      if (w.group != wide_[n].group && overlap(w, wide_[n])) f(w.tag, wide_[n].tag);
+    for (const Entry& e : staged_) {
+      if (w.group == e.group || !overlap(w, e)) continue;
+      if (w.tag < e.tag) f(w.tag, e.tag);
+      else f(e.tag, w.tag);
+    }
+  }
+  if (cells_.empty()) return;
+  const size_t cells = static_cast<size_t>(cols_) * rows_;
+  for (size_t c = 0; c < cells; ++c) {
+    const Entry* begin = cells_.data() + start_[c];
+    const Entry* end = cells_.data() + start_[c + 1];
+    if (end - begin < 2) continue;
+    const int32_t x = static_cast<int32_t>(c % cols_), y = static_cast<int32_t>(c / cols_);
+    // Each cell holds its entries in the order added; two entries sharing several cells are paired
+    // in the first of them only.
+    for (const Entry* a = begin; a != end; ++a) {
+      for (const Entry* b = a + 1; b != end; ++b) {
+        if (a->group == b->group || std::max(a->x0, b->x0) != x || std::max(a->y0, b->y0) != y) continue;
+        if (overlap(*a, *b)) f(a->tag, b->tag);
+      }
+    }
+  }
+}
 
 template <class F>
 void BoxGrid::Visit(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, F f) const {

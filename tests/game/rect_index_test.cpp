@@ -82,6 +82,33 @@ TEST(BoxGridTest, FindsWhatThePlainTestFindsOnceEachInTheGroupsAskedFor) {
   }
 }
 
+TEST(BoxGridTest, PairsAreTheOverlappingOnesOfDifferentGroupsEachOnceTheEarlierFirst) {
+  const struct {
+    double width, height;
+    size_t entries;
+    int cellsPerEntry;
+  } cases[] = {{2048, 640, 300, 16}, {2048, 640, 300, 4}, {2048, 640, 2, 4}, {0, 0, 50, 4}, {64, 32, 200, 1},
+               {1 << 20, 1 << 16, 400, 16}};
+  int at = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(at++);
+    const std::vector<Box> boxes = Boxes(31 + at, c.entries, true);
+    BoxGrid grid;
+    grid.Reset(c.width, c.height);
+    for (uint32_t n = 0; n < boxes.size(); ++n) grid.Add(boxes[n].r, n, boxes[n].group);
+    grid.Finish(c.cellsPerEntry);
+    std::multiset<std::pair<uint32_t, uint32_t>> expected, got;
+    for (uint32_t a = 0; a < boxes.size(); ++a)
+      for (uint32_t b = a + 1; b < boxes.size(); ++b)
+        if (boxes[a].group != boxes[b].group && Overlap(boxes[a].r, boxes[b].r)) expected.insert({a, b});
+    grid.VisitPairs([&](uint32_t a, uint32_t b) { got.insert({a, b}); });
+    if (c.entries > 100) {
+      EXPECT_GT(expected.size(), 10u) << "the boxes do overlap";
+    }
+    EXPECT_EQ(expected, got);
+  }
+}
+
 TEST(BoxGridTest, ARebuildForgetsTheEntriesBefore) {
   BoxGrid grid;
   grid.Reset(640, 480);
