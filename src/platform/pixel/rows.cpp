@@ -353,28 +353,38 @@ OSTRELLE_AVX2 void Fill32(uint32_t* dst, int n, uint32_t v) {
 OSTRELLE_AVX2 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows,
                                 ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
   const __m256i k = _mm256_set1_epi32(int(keep)), full = _mm256_set1_epi32(255), one = _mm256_set1_epi32(0x01000000),
-                alpha = _mm256_set1_epi32(int(0xFF000000u));
-  // Alpha + 1 has a top byte of 0 (opaque) or 1 (clear) unless the texel is partly transparent.
-  __m256i partial = _mm256_setzero_si256();
-  bool partialTail = false;
+                alpha = _mm256_set1_epi32(int(0xFF000000u)), notWhole = _mm256_set1_epi32(int(0xFE000000u));
+  bool partial = false;
+  const int whole = n > 0 ? n & ~7 : 0;
   for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
     if (r + kAhead < rows) PrefetchRow(NextRow(dst, kAhead * dstPitch), ptrdiff_t(n) * 4);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (int i = 0; i < whole; i += 8) {
       const __m256i v = Load(src + i);
       // Eight opaque texels are written without reading the target; eight clear ones leave it.
       if (_mm256_testc_si256(v, alpha)) {
         Store(dst + i, _mm256_and_si256(v, k));
       } else if (!_mm256_testz_si256(v, alpha)) {
-        partial = _mm256_or_si256(partial, _mm256_add_epi32(v, one));
-        Store(dst + i,
-              Select(Load(dst + i), _mm256_and_si256(v, k), _mm256_cmpeq_epi32(_mm256_srli_epi32(v, 24), full)));
+        // Alpha + 1 has a top byte of 0 (opaque) or 1 (clear) unless the texel is partly transparent;
+        // without those the top bit tells opaque and clear texels apart.
+        if (_mm256_testz_si256(_mm256_add_epi32(v, one), notWhole)) {
+          const __m256 kept = _mm256_castsi256_ps(_mm256_and_si256(v, k));
+          Store(dst + i, _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(Load(dst + i)), kept,
+                                                               _mm256_castsi256_ps(v))));
+        } else {
+          partial = true;
+          Store(dst + i,
+                Select(Load(dst + i), _mm256_and_si256(v, k), _mm256_cmpeq_epi32(_mm256_srli_epi32(v, 24), full)));
+        }
       }
     }
-    if (i < n) partialTail |= sse2::CopyOpaque32(dst + i, src + i, n - i, keep);
+    // The tail in place: a call here cost the loop its constants on every row.
+    for (int i = whole; i < n; ++i) {
+      const uint32_t s = src[i], a = s >> 24;
+      if (a == 255) dst[i] = s & keep;
+      partial |= a - 1u < 254u;
+    }
   }
-  const __m256i marked = _mm256_and_si256(partial, _mm256_set1_epi32(int(0xFE000000u)));
-  return partialTail || _mm256_movemask_epi8(_mm256_cmpeq_epi32(marked, _mm256_setzero_si256())) != -1;
+  return partial;
 }
 
 OSTRELLE_AVX2 void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n) {
