@@ -99,39 +99,44 @@ class Actor : public GameObject {
   void UpdateHitRectsX();
   void UpdateHitRectsY();
 
+  // The opening walk of every sub-step reads the fields from here to the chara data's head (the
+  // contact flags, the saved position, the contact timers, the solid byte); the data's pages and
+  // what is read seldom follow it, then what the moves and hits read every sub-step.
+  int32_t m_bTouchL = 0, m_bTouchR = 0, m_bTouchT = 0, m_bTouchB = 0;
+  int32_t m_nDeathCount = 0;
+  double m_rcSaved[4] = {};
+  OwnList<Contact> m_pContacts;
+  // Only its head is read in play, its pages only at set-up.
+  CharaData m_Chara;
+  IndexMark m_SolidMark;
+  double m_rcCarrier[4] = {};
+  int32_t m_nHPBarTime = 0;
+  int32_t m_nHPBarLen = 0;
+  double m_dHPBarChange = 0;
+  double m_dHPBarStep = 0;
+  int32_t m_BodyBoxBase[4] = {};  // the boxes at scale 1
+  int32_t m_HurtBoxBase[4] = {};
+  BodyHandle m_Body;
   double m_dKnockVX = 0, m_dKnockVY = 0;
-  int32_t m_bKnocked = 0;
   double m_dLastKnockVY = 0;
+  BlockData* m_pGround = nullptr;  // a cell of the play map
+  int32_t m_bKnocked = 0;
   int32_t m_bFalling = 0;
   int32_t m_bJumpEnded = 0;
   int32_t m_bJumping = 0;
   int32_t m_bJumpLock = 0;
   int32_t m_nAirTime = 0;
-  BlockData* m_pGround = nullptr;  // a cell of the play map
   int32_t m_bDead = 0;
-  int32_t m_nDeathCount = 0;
-  int32_t m_bTouchL = 0, m_bTouchR = 0, m_bTouchT = 0, m_bTouchB = 0;
   int32_t m_bPushed = 0;
   int32_t m_bRiding = 0;
   int32_t m_nCarrierId = 0;
-  double m_rcCarrier[4] = {};
-  double m_rcSaved[4] = {};
   int32_t m_nHP = 0;
-  int32_t m_nHPBarTime = 0;
-  double m_dHPBarChange = 0;
-  double m_dHPBarStep = 0;
-  int32_t m_nHPBarLen = 0;
-  OwnList<Contact> m_pContacts;
   int32_t m_bHidden = 0;
   int32_t m_bTransparent = 0;
   double m_rcBody[4] = {};
-  int32_t m_BodyBox[4] = {}, m_BodyBoxBase[4] = {};  // x, y, w, h from the hit box's top-left
+  int32_t m_BodyBox[4] = {};  // x, y, w, h from the hit box's top-left
   double m_rcHurt[4] = {};
-  int32_t m_HurtBox[4] = {}, m_HurtBoxBase[4] = {};
-  BodyHandle m_Body;
-  IndexMark m_SolidMark;
-  // Last: only its head is read in play, its pages only at set-up.
-  CharaData m_Chara;
+  int32_t m_HurtBox[4] = {};
 };
 
 // Sub-steps until a jump of initial speed v reaches its apex, plus one frame.

@@ -75,14 +75,14 @@ class Character : public Actor {
   void StartAttackAnim(const ActionState& s);
   void PlaySoundNear(const Player& h, int graphic, int mode) const;
 
-  // Asks ahead of a visit for the cache lines that the sub-step's walks read (the object and actor
-  // fields up to the chara data's head, and this class's own fields before the carried item).
+  // Asks ahead of a visit for the cache lines that the sub-step's walks read: the fields up to the
+  // chara data's head, and from the actor's fields after the seldom read ones to the carried item.
   // Inlined by force: GCC takes a function that only prefetches for one without effect and drops
   // the calls before it would inline it.
   [[gnu::always_inline]] void Prefetch() const {
     const char* const base = reinterpret_cast<const char*>(this);
-    const ptrdiff_t hotEnd = reinterpret_cast<const char*>(&m_Chara) + 40 - base;
-    const ptrdiff_t ownBegin = reinterpret_cast<const char*>(&m_nPatternFlag) - base;
+    const ptrdiff_t hotEnd = reinterpret_cast<const char*>(&m_Chara.action[0]) - base;
+    const ptrdiff_t ownBegin = reinterpret_cast<const char*>(&m_dKnockVX) - base;
     const ptrdiff_t ownEnd = reinterpret_cast<const char*>(&m_CarriedItem) - base;
     for (ptrdiff_t q = 0; q < hotEnd; q += 64) __builtin_prefetch(base + q);
     for (ptrdiff_t q = ownBegin; q < ownEnd; q += 64) __builtin_prefetch(base + q);
@@ -104,7 +104,6 @@ class Character : public Actor {
   [[gnu::always_inline]] void PrefetchOpening() const {
     __builtin_prefetch(&m_dX);
     __builtin_prefetch(&m_bTouchL);
-    __builtin_prefetch(&m_rcSaved[0]);
     __builtin_prefetch(&m_rcSaved[3]);
     __builtin_prefetch(&m_pContacts);
     __builtin_prefetch(&m_Chara.cSolid);
@@ -112,12 +111,13 @@ class Character : public Actor {
     __builtin_prefetch(&m_bInView);
   }
 
-  int32_t m_nPatternFlag = 0;  // the charge has aimed; the boss's vertical direction
+  // First what the opening walk reads.
   uint32_t m_dwAppearMask = 0;
   uint32_t m_dwGroupMask = 0;
-  int32_t m_nGroup = 0;
   int32_t m_bSkipX = 0, m_bSkipY = 0;  // the in-view test skips that axis
   int32_t m_bInView = 0;               // written by the play frame from CollectGroupBits
+  int32_t m_nPatternFlag = 0;          // the charge has aimed; the boss's vertical direction
+  int32_t m_nGroup = 0;
   double m_dMoveSpeed = 0;             // per sub-step
   double m_dSubSpeed = 0;
   int32_t m_nPhase = 0;
