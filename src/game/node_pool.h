@@ -6,11 +6,16 @@
 // offered again before the heap is asked. A list appended to in firing order then lies in memory in
 // ascending runs, even after many removals, so a walk over it streams instead of jumping, and the
 // memory stays within a third above what is live. Nodes of a cache line or more start on a line.
+// A pool that has grown past kSingleBlocks blocks takes further blocks from chunks of 2 MB backed
+// by large pages where the system allows: a walk over thousands of nodes spread over small pages
+// otherwise waits for address translation at nearly every node.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
+
+#include "platform/memory.h"
 
 template <size_t Size, size_t Align>
 class NodePool {
@@ -93,7 +98,21 @@ class NodePool {
   }
 
   static Block* Grow() {
-    void* raw = ::operator new(kBlockBytes, std::align_val_t(kBlockBytes));
+    void* raw;
+    if (s_chunkLeft > 0) {
+      raw = s_chunk;
+      s_chunk += kBlockBytes;
+      --s_chunkLeft;
+    } else if (s_blocks >= kSingleBlocks) {
+      char* chunk = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t(kChunkBytes)));
+      plat::AdviseLargePages(chunk, kChunkBytes);
+      raw = chunk;
+      s_chunk = chunk + kBlockBytes;
+      s_chunkLeft = kChunkBytes / kBlockBytes - 1;
+    } else {
+      raw = ::operator new(kBlockBytes, std::align_val_t(kBlockBytes));
+    }
+    ++s_blocks;
     Block* b = ::new (raw) Block{s_all, nullptr, nullptr, 0, 0, kNowhere, {}};
     s_all = b;
     return b;
@@ -115,7 +134,14 @@ class NodePool {
     b->where = kNowhere;
   }
 
+  static constexpr size_t kChunkBytes = size_t(2) * 1024 * 1024;
+  static constexpr size_t kSingleBlocks = 16;  // a quarter of a megabyte in blocks of their own
+  static_assert(kChunkBytes % kBlockBytes == 0);
+
   static inline Block* s_all = nullptr;
+  static inline char* s_chunk = nullptr;  // the next block of the chunk blocks are carved from
+  static inline size_t s_chunkLeft = 0;
+  static inline size_t s_blocks = 0;
   static inline Block* s_current = nullptr;  // the block slots are handed out from
   static inline Block* s_empty = nullptr;
   static inline Block* s_roomy = nullptr;
