@@ -257,7 +257,7 @@ class GameScene {
   uint32_t m_nIndexStamp = 0;  // indexed charas gone when the index was made
   BoxGrid m_SolidIndex;
   std::vector<const Character*> m_Solids;  // indexed solid charas in list order
-  std::unordered_map<int32_t, const Character*> m_SolidIds;  // the first solid chara of each id
+  std::vector<std::pair<int32_t, uint32_t>> m_SolidIds;  // (id, place in m_Solids), ascending
   mutable std::vector<uint32_t> m_Candidates;
 };
 

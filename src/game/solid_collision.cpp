@@ -80,10 +80,12 @@ void GameScene::IndexSolids(bool anySolid) {
       const double box[4] = {c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
       m_SolidIndex.Add(box, static_cast<uint32_t>(m_Solids.size()), 0);
       m_Solids.push_back(&c);
-      m_SolidIds.emplace(c.m_nId, &c);
+      m_SolidIds.push_back({c.m_nId, static_cast<uint32_t>(m_Solids.size() - 1)});
       c.m_SolidMark.indexed = true;
     }
   }
+  // By id, ties in list order: the first solid chara of an id comes first.
+  if (!std::is_sorted(m_SolidIds.begin(), m_SolidIds.end())) std::sort(m_SolidIds.begin(), m_SolidIds.end());
   m_SolidIndex.Finish();
   m_bSolidsIndexed = true;
   m_nIndexStamp = s_indexedGone;
@@ -96,8 +98,9 @@ void GameScene::IndexSpawnedSolid(const CharaList& list, Character& c) {
   c.m_SolidMark.indexed = true;
   const double box[4] = {c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
   m_SolidIndex.AddLate(box, static_cast<uint32_t>(m_Solids.size()), 0);
+  const std::pair<int32_t, uint32_t> id{c.m_nId, static_cast<uint32_t>(m_Solids.size())};
   m_Solids.push_back(&c);
-  m_SolidIds.emplace(c.m_nId, &c);
+  m_SolidIds.insert(std::upper_bound(m_SolidIds.begin(), m_SolidIds.end(), id), id);
 }
 
 // Every chara of the list in list order (f tests it and gives true to stop); with the index, only
@@ -141,8 +144,8 @@ int GameScene::OverlapsOtherSolid(const GameObject& o, const CharaList& list, in
 const Character* GameScene::FindCarrier(const Actor& a) const {
   const Character* c = nullptr;
   if (SolidsIndexed() && !m_bPlainLoops) {
-    auto it = m_SolidIds.find(a.m_nCarrierId);
-    if (it != m_SolidIds.end()) c = it->second;
+    auto it = std::lower_bound(m_SolidIds.begin(), m_SolidIds.end(), std::pair<int32_t, uint32_t>{a.m_nCarrierId, 0});
+    if (it != m_SolidIds.end() && it->first == a.m_nCarrierId) c = m_Solids[it->second];
   } else {
     for (const Character& o : g_CharaList) {
       if (o.m_nId == a.m_nCarrierId && o.m_Chara.cSolid == 1) {
@@ -302,8 +305,14 @@ int GameScene::CollideSolids(Actor& a, CharaList& list) {
     Lower(R, c.m_dX - a.m_nHitW - 0.5, c, c.m_dVX);
   };
 
-  ForSolidsNear(list, box, [&](const Character& c) {
-    if (!IsSolidFor(a, c) || !a.Overlaps(c)) return false;
+  // The candidates of the corner test as well: with none (nothing then moves the actor) it is skipped.
+  const double span[4] = {std::min(box[0], E[0]), std::min(box[1], E[1]), std::max(box[2], E[2]),
+                          std::max(box[3], E[3])};
+  bool near = false;
+  ForSolidsNear(list, span, [&](const Character& c) {
+    if (!IsSolidFor(a, c)) return false;
+    near = near || c.OverlapsRect(span[0], span[1], span[2], span[3]);
+    if (!a.Overlaps(c)) return false;
     const double* saved = c.m_rcSaved;
     if (c.OverlapsRect(U[0], U[1], U[2], U[3])) {
       const Widths dU = OverlapWidths(U[0], U[1], U[2], U[3], c);
@@ -405,7 +414,7 @@ int GameScene::CollideSolids(Actor& a, CharaList& list) {
     }
   }
 
-  if ((a.m_bTouchL && a.m_bTouchR) || (a.m_bTouchT && a.m_bTouchB) || CornersInSolids(a, E)) return 2;
+  if ((a.m_bTouchL && a.m_bTouchR) || (a.m_bTouchT && a.m_bTouchB) || (near && CornersInSolids(a, E))) return 2;
 
   // Pushed into a wall: back out a little, at most 1.5 px in 0.1-px steps on each side.
   for (int i = 0; i < 15 && a.m_bTouchL && a.IsInBlock(); ++i) {
