@@ -1,4 +1,5 @@
 // Resolving an actor's hit box against the play map, one axis at a time.
+#include <climits>
 #include <cstdlib>
 
 #include "game/game_scene.h"
@@ -25,45 +26,63 @@ Edges EdgesOf(const Actor& a) {
   return object_ops::BlockHit(PlayMapAt(index), faction);
 }
 
-[[gnu::always_inline]] inline ptrdiff_t EdgeCell(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
+constexpr int kClassUnknown = INT_MIN;
+
+// The best cell of an edge (FindEdgeCell) and, into *bestClass, its class when one of the samples
+// read it inside the map (else kClassUnknown: reading it again gives the same class, and an
+// out-of-range cell notes its access again as before).
+[[gnu::always_inline]] inline ptrdiff_t EdgeCell(const GameScene& g, const Actor& a, int x1, int y1, int x2,
+                                                 int* bestClass) {
   const int s = a.m_Chara.cSize;
+  const size_t size = g_PlayMap.size();
+  ptrdiff_t best = 0;
+  int bestSeen = -1;
+  bool known = false;
   if (x1 == x2) {
     const ptrdiff_t column = static_cast<ptrdiff_t>(x1) >> 5;
-    ptrdiff_t best = 0;
-    int bestClass = -1;
     for (int k = 0; k <= s; ++k) {
       const ptrdiff_t y = static_cast<ptrdiff_t>(y1) + static_cast<ptrdiff_t>(k) * (a.m_nBaseHitH - 1);
       const ptrdiff_t i = g.MapIndex(column, y >> 5);
       const int c = ClassAt(i, a.m_nFaction);
-      if (c > bestClass) {
+      if (c > bestSeen) {
         best = i;
-        bestClass = c;
+        bestSeen = c;
+        known = i >= 0 && static_cast<size_t>(i) < size;
       }
     }
-    return best;
-  }
-  const ptrdiff_t row = static_cast<ptrdiff_t>(y1) >> 5;
-  const ptrdiff_t middle = (static_cast<ptrdiff_t>(x1) + x2) >> 1;
-  ptrdiff_t best = 0, bestDist = 0;
-  int bestClass = -1;
-  for (int k = 0; k <= s; ++k) {
-    const ptrdiff_t x = static_cast<ptrdiff_t>(x1) + static_cast<ptrdiff_t>(k) * (a.m_nBaseHitW - 1);
-    const ptrdiff_t i = g.MapIndex(x >> 5, row);
-    const int c = ClassAt(i, a.m_nFaction);
-    const ptrdiff_t dist = std::abs(x - middle);
-    if (c > bestClass || (c == bestClass && dist < bestDist)) {
-      best = i;
-      bestClass = c;
-      bestDist = dist;
+  } else {
+    const ptrdiff_t row = static_cast<ptrdiff_t>(y1) >> 5;
+    const ptrdiff_t middle = (static_cast<ptrdiff_t>(x1) + x2) >> 1;
+    ptrdiff_t bestDist = 0;
+    for (int k = 0; k <= s; ++k) {
+      const ptrdiff_t x = static_cast<ptrdiff_t>(x1) + static_cast<ptrdiff_t>(k) * (a.m_nBaseHitW - 1);
+      const ptrdiff_t i = g.MapIndex(x >> 5, row);
+      const int c = ClassAt(i, a.m_nFaction);
+      const ptrdiff_t dist = std::abs(x - middle);
+      if (c > bestSeen || (c == bestSeen && dist < bestDist)) {
+        best = i;
+        bestSeen = c;
+        bestDist = dist;
+        known = i >= 0 && static_cast<size_t>(i) < size;
+      }
     }
   }
+  *bestClass = known ? bestSeen : kClassUnknown;
   return best;
+}
+
+// The class of an edge's best cell.
+[[gnu::always_inline]] inline int EdgeClass(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
+  int c;
+  const ptrdiff_t cell = EdgeCell(g, a, x1, y1, x2, &c);
+  return c != kClassUnknown ? c : ClassAt(cell, a.m_nFaction);
 }
 
 }  // namespace
 
 ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*y2*/) const {
-  return EdgeCell(*this, a, x1, y1, x2);
+  int c;
+  return EdgeCell(*this, a, x1, y1, x2, &c);
 }
 
 ptrdiff_t GameScene::FindGroundCell(const Actor& a) const {
@@ -105,7 +124,7 @@ ptrdiff_t GameScene::FindCornerCell(int c1, int r1, int c2, int r2, int faction)
 int GameScene::CollideMapLeft(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
-  const int c = ClassAt(EdgeCell(*this, a, e.xL, e.yT, e.xL), a.m_nFaction);
+  const int c = EdgeClass(*this, a, e.xL, e.yT, e.xL);
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;  // a chara's side takes a deadly wall as solid
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
@@ -119,7 +138,7 @@ int GameScene::CollideMapLeft(Actor& a) {
 int GameScene::CollideMapRight(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
-  const int c = ClassAt(EdgeCell(*this, a, e.xR, e.yT, e.xR), a.m_nFaction);
+  const int c = EdgeClass(*this, a, e.xR, e.yT, e.xR);
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
@@ -133,7 +152,7 @@ int GameScene::CollideMapRight(Actor& a) {
 int GameScene::CollideMapTop(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
-  const int c = ClassAt(EdgeCell(*this, a, e.xL, e.yT, e.xR), a.m_nFaction);
+  const int c = EdgeClass(*this, a, e.xL, e.yT, e.xR);
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
@@ -144,9 +163,10 @@ int GameScene::CollideMapTop(Actor& a) {
 int GameScene::CollideMapBottom(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
-  const ptrdiff_t cell = EdgeCell(*this, a, e.xL, e.yB, e.xR);
+  int known;
+  const ptrdiff_t cell = EdgeCell(*this, a, e.xL, e.yB, e.xR, &known);
   a.m_pGround = &PlayMapAt(cell);
-  const int c = object_ops::BlockHit(*a.m_pGround, a.m_nFaction);
+  const int c = known != kClassUnknown ? known : object_ops::BlockHit(*a.m_pGround, a.m_nFaction);
   if (c == BLOCKHIT_NONE) {
     if (++a.m_nAirTime >= g_StageHeader.nSubSteps6) {
       if (a.m_nKind == 1 && a.m_bRiding) return 0;
@@ -205,8 +225,9 @@ int GameScene::RecheckMapY(Actor& a) {
   if (PassesThrough(a)) return 0;
   int result = 0;
   const Edges e = EdgesOf(a);
-  const ptrdiff_t cell = EdgeCell(*this, a, e.xL, e.yB, e.xR);
-  const int c = ClassAt(cell, a.m_nFaction);
+  int known;
+  const ptrdiff_t cell = EdgeCell(*this, a, e.xL, e.yB, e.xR, &known);
+  const int c = known != kClassUnknown ? known : ClassAt(cell, a.m_nFaction);
   if (c == BLOCKHIT_DEATH || c == BLOCKHIT_SOLID) {
     a.m_pGround = &PlayMapAt(a.m_nKind == 1 ? FindGroundCell(a) : cell);
     if ((c == BLOCKHIT_DEATH && a.m_nKind == 1) || a.m_byWallMode == 2) result = 2;

@@ -321,22 +321,6 @@ void Actor::TickContactTimers() {
   list.erase(std::remove_if(list.begin(), list.end(), [](const Contact& c) { return c.nTimer < 1; }), list.end());
 }
 
-void Actor::UpdateHitRectsX() {
-  const int left = TruncToInt(m_dX);
-  m_rcBody[0] = static_cast<double>(left) + m_BodyBox[0];
-  m_rcBody[2] = m_rcBody[0] + m_BodyBox[2] - 1;
-  m_rcHurt[0] = static_cast<double>(left) + m_HurtBox[0];
-  m_rcHurt[2] = m_rcHurt[0] + m_HurtBox[2] - 1;
-}
-
-void Actor::UpdateHitRectsY() {
-  const int top = TruncToInt(m_dY);
-  m_rcBody[1] = static_cast<double>(top) + m_BodyBox[1];
-  m_rcBody[3] = m_rcBody[1] + m_BodyBox[3] - 1;
-  m_rcHurt[1] = static_cast<double>(top) + m_HurtBox[1];
-  m_rcHurt[3] = m_rcHurt[1] + m_HurtBox[3] - 1;
-}
-
 void Actor::DrawHPBar(SurfaceDesc* target) {
   if (m_nHPBarTime <= 0 || m_bDead) return;
   SurfaceDesc* sheet = &g_SurfaceTable[26];

@@ -8,6 +8,7 @@
 #include "game/objects/action_state.h"
 #include "game/objects/game_object.h"
 #include "game/objects/own_list.h"
+#include "game/trunc_to_int.h"
 #include "stage/stage_model.h"
 
 class Item;
@@ -95,9 +96,22 @@ class Actor : public GameObject {
   void DrawSprite(SurfaceDesc* target, int sx);
   // The dying picture split in four quarters that gap pixels push apart.
   void DrawSplit(SurfaceDesc* target, int gap);
-  // The body and hurt rectangles in map pixels from the position and the boxes.
-  void UpdateHitRectsX();
-  void UpdateHitRectsY();
+  // The body and hurt rectangles in map pixels from the position and the boxes (inline: every move
+  // of every actor ends with them).
+  void UpdateHitRectsX() {
+    const int left = TruncToInt(m_dX);
+    m_rcBody[0] = static_cast<double>(left) + m_BodyBox[0];
+    m_rcBody[2] = m_rcBody[0] + m_BodyBox[2] - 1;
+    m_rcHurt[0] = static_cast<double>(left) + m_HurtBox[0];
+    m_rcHurt[2] = m_rcHurt[0] + m_HurtBox[2] - 1;
+  }
+  void UpdateHitRectsY() {
+    const int top = TruncToInt(m_dY);
+    m_rcBody[1] = static_cast<double>(top) + m_BodyBox[1];
+    m_rcBody[3] = m_rcBody[1] + m_BodyBox[3] - 1;
+    m_rcHurt[1] = static_cast<double>(top) + m_HurtBox[1];
+    m_rcHurt[3] = m_rcHurt[1] + m_HurtBox[3] - 1;
+  }
 
   // The opening walk of every sub-step reads the fields from here to the chara data's head (the
   // contact flags, the saved position, the contact timers, the solid byte); the data's pages and

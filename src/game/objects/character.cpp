@@ -6,6 +6,7 @@
 #include "base/helpers.h"
 #include "base/settings.h"
 #include "game/chara_moves.h"
+#include "game/objects/game_object_inline.h"
 #include "game/objects/player.h"
 #include "game/trunc_to_int.h"
 
@@ -215,19 +216,20 @@ void Character::BuildActions() {
   }
 }
 
+// The moves run for every awake chara each sub-step: the object operations are inlined.
 int Character::SettleX() {
-  const int code = ClampX(2);
+  const int code = object_ops::ClampX(*this, 2);
   m_dRight = m_dX + m_nHitW - 1;
   UpdateHitRectsX();
-  UpdateCellsX();
+  object_ops::UpdateCellsX(*this);
   return code;
 }
 
 int Character::SettleY() {
-  const int code = ClampY(2);
+  const int code = object_ops::ClampY(*this, 2);
   m_dBottom = m_dY + m_nHitH - 1;
   UpdateHitRectsY();
-  UpdateCellsY();
+  object_ops::UpdateCellsY(*this);
   return code;
 }
 
@@ -235,22 +237,22 @@ int Character::MoveX() {
   if (m_dKnockVX != 0) {
     m_dVX = m_dKnockVX;
   } else if (m_dForceX != 0) {
-    ApplyFriction(m_dForceX);
+    object_ops::ApplyFriction(*this, m_dForceX);
     m_dVX += m_dForceX;
   }
-  const int r = StepX(2);
-  SettleX();
+  const int r = object_ops::StepX(*this, 2);
+  Character::SettleX();
   return r == 3 ? 4 : r;
 }
 
 int Character::MoveY() {
   ApplyKnockY();
   if (m_dKnockVY == 0 && m_bFlying && m_dForceY != 0) {
-    ApplyFriction(m_dForceY);
+    object_ops::ApplyFriction(*this, m_dForceY);
     m_dVY += m_dForceY;
   }
-  const int r = StepY(2);
-  SettleY();
+  const int r = object_ops::StepY(*this, 2);
+  Character::SettleY();
   if (m_bFlying) return r == 3 || r == 6 ? 8 : r;
   return r == 5 || r == 6 ? 7 : r;
 }

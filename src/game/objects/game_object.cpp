@@ -59,42 +59,7 @@ void GameObject::UpdateCellsX() { object_ops::UpdateCellsX(*this); }
 
 void GameObject::UpdateCellsY() { object_ops::UpdateCellsY(*this); }
 
-int GameObject::ClampX(int mode) {
-  const ScrollAxis& a = g_GameScene->m_ScrollX;
-  const int w = m_nHitW;
-  const double right = m_dX + w - 1;
-  int code = 0;
-  // Limits minus the width in doubles: a limit from a file may lie near the int range's ends.
-  switch (mode) {
-    case 0:
-      if (m_dX < a.m_nMin) m_dX = a.m_nMin;
-      else if (right >= a.m_nMax) m_dX = static_cast<double>(a.m_nMax) - w;
-      break;
-    case 1:
-      if (m_dX < a.m_nStageStart) m_dX = a.m_nStageStart;
-      else if (right >= a.m_nStageEnd) m_dX = static_cast<double>(a.m_nStageEnd) - w;
-      else if (m_dX < a.m_nMin || right >= a.m_nMax) code = 1;
-      break;
-    case 2:
-      if (m_dX < 0) {
-        m_dX = 0;
-        code = 3;
-      } else if (right >= a.m_nWorldSize) {
-        m_dX = static_cast<double>(a.m_nWorldSize) - w;
-        code = 3;
-      } else if (m_dX < a.m_nStageStart || right >= a.m_nStageEnd) {
-        code = 2;
-      } else if (m_dX < a.m_nMin || right >= a.m_nMax) {
-        code = 1;
-      }
-      break;
-    default:
-      break;
-  }
-  m_dRight = m_dX + w - 1;
-  UpdateCellsX();
-  return code;
-}
+int GameObject::ClampX(int mode) { return object_ops::ClampX(*this, mode); }
 
 int GameObject::ClampY(int mode) { return object_ops::ClampY(*this, mode); }
 
@@ -117,13 +82,7 @@ bool GameObject::IsInStage(bool wholeMap) const {
          m_dBottom < y.m_nStageEnd;
 }
 
-int GameObject::StepX(int mode) {
-  const double limit = g_StageHeader.dSpeedLimitStep;
-  if (m_dVX > limit) m_dVX = limit;
-  else if (m_dVX < -limit) m_dVX = -limit;
-  m_dX += m_dVX;
-  return ClampX(mode);
-}
+int GameObject::StepX(int mode) { return object_ops::StepX(*this, mode); }
 
 int GameObject::StepY(int mode) { return object_ops::StepY(*this, mode); }
 

@@ -31,6 +31,51 @@ inline void UpdateCellsY(GameObject& o) {
   if (moved && o.m_CellWatch.on) CellsChanged(o);
 }
 
+inline int ClampX(GameObject& o, int mode) {
+  const ScrollAxis& a = g_GameScene->m_ScrollX;
+  const int w = o.m_nHitW;
+  const double right = o.m_dX + w - 1;
+  int code = 0;
+  // Limits minus the width in doubles: a limit from a file may lie near the int range's ends.
+  switch (mode) {
+    case 0:
+      if (o.m_dX < a.m_nMin) o.m_dX = a.m_nMin;
+      else if (right >= a.m_nMax) o.m_dX = static_cast<double>(a.m_nMax) - w;
+      break;
+    case 1:
+      if (o.m_dX < a.m_nStageStart) o.m_dX = a.m_nStageStart;
+      else if (right >= a.m_nStageEnd) o.m_dX = static_cast<double>(a.m_nStageEnd) - w;
+      else if (o.m_dX < a.m_nMin || right >= a.m_nMax) code = 1;
+      break;
+    case 2:
+      if (o.m_dX < 0) {
+        o.m_dX = 0;
+        code = 3;
+      } else if (right >= a.m_nWorldSize) {
+        o.m_dX = static_cast<double>(a.m_nWorldSize) - w;
+        code = 3;
+      } else if (o.m_dX < a.m_nStageStart || right >= a.m_nStageEnd) {
+        code = 2;
+      } else if (o.m_dX < a.m_nMin || right >= a.m_nMax) {
+        code = 1;
+      }
+      break;
+    default:
+      break;
+  }
+  o.m_dRight = o.m_dX + w - 1;
+  UpdateCellsX(o);
+  return code;
+}
+
+inline int StepX(GameObject& o, int mode) {
+  const double limit = g_StageHeader.dSpeedLimitStep;
+  if (o.m_dVX > limit) o.m_dVX = limit;
+  else if (o.m_dVX < -limit) o.m_dVX = -limit;
+  o.m_dX += o.m_dVX;
+  return ClampX(o, mode);
+}
+
 inline int ClampY(GameObject& o, int mode) {
   const ScrollAxis& a = g_GameScene->m_ScrollY;
   const int h = o.m_nHitH;
