@@ -171,14 +171,21 @@ inline int64_t WrapIndex(int64_t i, int size) {
   return i < 0 ? i + size : i;
 }
 
+// The first texel of pixel p0 on an unscaled axis (s1 - s0 == hi - lo), wrapped when asked.
+inline int64_t UnscaledStart(int p0, double lo, double s0, int size, bool wrap) {
+  const int64_t first = int64_t(Floor(s0 + (double(p0) - lo)));
+  return size <= 0 ? first : wrap ? WrapIndex(first, size) : first;
+}
+inline bool InOneRun(int64_t start, int n, int size) { return size <= 0 || (start >= 0 && start + n <= size); }
+
 void Samples(Axis& a, std::vector<int64_t>& raw, int p0, int p1, double lo, double hi, double s0, double s1, int size,
              bool wrap) {
   const int n = p1 - p0;
   // Unscaled: s = s0 + (p - lo) exactly, so the texels follow one another from the first.
   if (s1 - s0 == hi - lo) {
     const int64_t first = int64_t(Floor(s0 + (double(p0) - lo)));
-    const int64_t start = size <= 0 ? first : wrap ? WrapIndex(first, size) : first;
-    a.run = size <= 0 || (start >= 0 && start + n <= size);
+    const int64_t start = UnscaledStart(p0, lo, s0, size, wrap);
+    a.run = InOneRun(start, n, size);
     a.first = int(start);
     if (a.run) return;
     a.t.resize(size_t(n));
@@ -280,6 +287,24 @@ void DirectRow(typename Px<D>::T* __restrict dst, const typename Px<S>::T* __res
   }
 }
 
+// The texels of an unscaled, unwrapped quad as they are onto a 32-bit target, alpha blended: one
+// rectangle of the texture from texel (col, row), copied in one go.
+template <Format D>
+void CopyRect(const QuadJob& job, const Rect& px, int col, int row) {
+  using DT = typename Px<D>::T;
+  using ST = typename Px<Format::A8R8G8B8>::T;
+  const pix::Buffer& tex = *job.texture;
+  const int n = px.right - px.left, rows = px.bottom - px.top;
+  const ST* in = reinterpret_cast<const ST*>(tex.Row(row)) + col;
+  DT* out = reinterpret_cast<DT*>(job.target->Row(px.top)) + px.left;
+  if (pix::rows::fast::CopyOpaque32(out, in, n, D == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu, rows,
+                                    job.target->Pitch(), tex.Pitch())) {
+    for (int r = 0; r < rows; ++r)
+      BlendPartial<D>(pix::rows::NextRow(out, ptrdiff_t(r) * job.target->Pitch()),
+                      pix::rows::NextRow(in, ptrdiff_t(r) * tex.Pitch()), n);
+  }
+}
+
 template <Format D, Format S>
 void Textured(const QuadJob& job, const Span& sp, const Stage& stage, Tables& tables) {
   using DT = typename Px<D>::T;
@@ -294,15 +319,7 @@ void Textured(const QuadJob& job, const Span& sp, const Stage& stage, Tables& ta
   if constexpr (S == Format::A8R8G8B8 && (D == Format::X8R8G8B8 || D == Format::A8R8G8B8)) {
     // Unscaled and unwrapped: the quad's texels are one rectangle of the texture, copied in one go.
     if (direct && sp.cols.run && sp.rows.run) {
-      const int rows = sp.px.bottom - sp.px.top;
-      const ST* in = reinterpret_cast<const ST*>(tex.Row(sp.rows.first)) + sp.cols.first;
-      DT* out = reinterpret_cast<DT*>(job.target->Row(sp.px.top)) + sp.px.left;
-      if (pix::rows::fast::CopyOpaque32(out, in, n, D == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu, rows,
-                                        job.target->Pitch(), tex.Pitch())) {
-        for (int r = 0; r < rows; ++r)
-          BlendPartial<D>(pix::rows::NextRow(out, ptrdiff_t(r) * job.target->Pitch()),
-                          pix::rows::NextRow(in, ptrdiff_t(r) * tex.Pitch()), n);
-      }
+      CopyRect<D>(job, sp.px, sp.cols.first, sp.rows.first);
       return;
     }
   }
@@ -406,6 +423,11 @@ class Rasteriser {
         usesTexture_(job.texture && !job.texture->Empty() && UsesTexture(job.ops)),
         tw_(usesTexture_ ? job.texture->Width() : 0), th_(usesTexture_ ? job.texture->Height() : 0) {
     const Format texture = usesTexture_ ? job.texture->GetFormat() : Format::Index8;
+    // Texels as they are onto a 32-bit target, blended: unscaled quads are copied as rectangles.
+    if (usesTexture_ && job.blend && texture == Format::A8R8G8B8) {
+      if (job.target->GetFormat() == Format::X8R8G8B8) copyRect_ = CopyRect<Format::X8R8G8B8>;
+      if (job.target->GetFormat() == Format::A8R8G8B8) copyRect_ = CopyRect<Format::A8R8G8B8>;
+    }
     switch (job.target->GetFormat()) {
       case Format::A8R8G8B8: draw_ = DrawFor<Format::A8R8G8B8>(usesTexture_, texture); break;
       case Format::X8R8G8B8: draw_ = DrawFor<Format::X8R8G8B8>(usesTexture_, texture); break;
@@ -438,10 +460,19 @@ class Rasteriser {
       diffuse_ = v[0].diffuse;
     }
     if (usesTexture_) {
-      Samples(tables_.cols, tables_.raw, sp.px.left, sp.px.right, xl, xr, Snap(u0 * tw_), Snap(u1 * tw_), tw_,
-              job_.wrapU);
-      Samples(tables_.rows, tables_.raw, sp.px.top, sp.px.bottom, yt, yb, Snap(v0 * th_), Snap(v1 * th_), th_,
-              job_.wrapV);
+      const double s0 = Snap(u0 * tw_), s1 = Snap(u1 * tw_), t0 = Snap(v0 * th_), t1 = Snap(v1 * th_);
+      // The common quad (unscaled, inside the texture, texels as they are) goes straight to the
+      // rectangle copy the general path ends in, without its sample tables.
+      if (copyRect_ && stage_->plain && s1 - s0 == xr - xl && t1 - t0 == yb - yt) {
+        const int64_t col = UnscaledStart(sp.px.left, xl, s0, tw_, job_.wrapU);
+        const int64_t row = UnscaledStart(sp.px.top, yt, t0, th_, job_.wrapV);
+        if (InOneRun(col, sp.px.right - sp.px.left, tw_) && InOneRun(row, sp.px.bottom - sp.px.top, th_)) {
+          copyRect_(job_, sp.px, int(col), int(row));
+          return true;
+        }
+      }
+      Samples(tables_.cols, tables_.raw, sp.px.left, sp.px.right, xl, xr, s0, s1, tw_, job_.wrapU);
+      Samples(tables_.rows, tables_.raw, sp.px.top, sp.px.bottom, yt, yb, t0, t1, th_, job_.wrapV);
     }
     draw_(job_, sp, *stage_, tables_);
     return true;
@@ -458,6 +489,7 @@ class Rasteriser {
   const bool usesTexture_;
   const int tw_, th_;
   DrawFn draw_ = nullptr;
+  void (*copyRect_)(const QuadJob& job, const Rect& px, int col, int row) = nullptr;
   std::optional<Stage> stage_;
   uint32_t diffuse_ = 0;
 };
