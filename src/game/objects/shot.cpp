@@ -167,8 +167,8 @@ int Shot::UpdateMotion(GameObject& hero) {
     return 0;
   }
   const int move = m_Act.cShotMove;
-  // A movement byte outside the table moves straight.
-  if (move >= 0 && move <= 4) g_ShotMoveHandlers[move](*this, hero);
+  // A movement byte outside the table moves straight (and moving straight does nothing).
+  if (move > SHOTMOVE_STRAIGHT && move <= SHOTMOVE_FALL) g_ShotMoveHandlers[move](*this, hero);
   if (m_Act.cDistance != 0) {
     if (m_nLife <= 0) return 1;
     --m_nLife;
@@ -280,7 +280,9 @@ bool Shot::HitsBlock() const {
   return hits(m_nCellL, m_nCellT) || hits(m_nCellL, m_nCellB) || hits(m_nCellR, m_nCellT) || hits(m_nCellR, m_nCellB);
 }
 
-bool Shot::RunSubStep(GameObject& hero, bool heroList, const ShotViewEdges& view) {
+// Everything it calls is inlined into it, so that the work whose results it does not use (the
+// edge codes of the moves) is left out.
+[[gnu::flatten]] bool Shot::RunSubStep(GameObject& hero, bool heroList, const ShotViewEdges& view) {
   if (UpdateMotion(hero) != 0) return true;
   object_ops::ApplyGravity(*this);
   MoveY();
