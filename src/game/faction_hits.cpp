@@ -117,9 +117,9 @@ struct HitIndex {
         }
         if (!a.m_bActive || a.m_bDead) continue;
         const double* r = a.m_rcHurt;
-        shots.Visit(r, [&](const CellMark& m) {
+        shots.Visit(r, j, [&](const CellMark& m) {
           const Shot& s = *m.self;
-          if (m.list != j && s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
+          if (s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
             meetings[m.list * kFactions + j].push_back({m.rank, n, m.self});
         });
         if (IsSolidChara(a)) continue;
@@ -146,7 +146,7 @@ struct HitIndex {
     for (uint32_t m : heroes[j]) {
       const double* r = bodies[j][m]->m_rcHurt;
       heroRects.push_back({r[0], r[1], r[2], r[3]});
-      shots.Visit(r, [&](const CellMark& c) {
+      shots.Visit(r, kFactions, [&](const CellMark& c) {
         const Shot& s = *c.self;
         if (c.list == i && (all || c.rank > after) && s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
           heroShots.push_back({c.rank, c.self});
@@ -413,8 +413,8 @@ int GameScene::CheckFactionHits() {
     Shot& s = *c->self;
     const uint32_t k = c->list;
     const double box[4] = {s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom};
-    m_ShotGrid.Visit(box, [&](const CellMark& m) {
-      if (m.list == k || (m.clash && m.list < k) || !s.Overlaps(*m.self)) return;
+    m_ShotGrid.Visit(box, k, [&](const CellMark& m) {
+      if ((m.clash && m.list < k) || !s.Overlaps(*m.self)) return;
       if (k < m.list) x.clashes.push_back({k, m.list, c->rank, m.rank, &s, m.self});
       else x.clashes.push_back({m.list, k, m.rank, c->rank, m.self, &s});
     });

@@ -133,11 +133,9 @@ void ShotGrid::Shape(double width, double height) {
   width_ = width;
   height_ = height;
   std::vector<CellMark*> marks(wide_);
-  for (size_t c = 0; c < cells_.size(); ++c) {
-    const int32_t x = static_cast<int32_t>(c % cols_), y = static_cast<int32_t>(c / cols_);
-    for (CellMark* m : cells_[c])
-      if (m->x0 == x && m->y0 == y) marks.push_back(m);
-  }
+  for (const std::vector<Slot>& cell : cells_)
+    for (const Slot& m : cell)
+      if (&cell == &cells_[static_cast<size_t>(m.y0) * cols_ + m.x0]) marks.push_back(m.mark);
   wide_.clear();
   const double cw = std::ceil(std::max(width, 1.0) / 32), ch = std::ceil(std::max(height, 1.0) / 32);
   shift_ = 0;
@@ -145,6 +143,7 @@ void ShotGrid::Shape(double width, double height) {
   cols_ = static_cast<int32_t>(std::ceil(cw / (1 << shift_)));
   rows_ = static_cast<int32_t>(std::ceil(ch / (1 << shift_)));
   cells_.assign(static_cast<size_t>(cols_) * rows_, {});
+  used_.assign((cells_.size() + 63) / 64, 0);
   for (CellMark* m : marks) {
     int32_t cells[4];
     MapCellsOf(*m->self, cells);
@@ -192,16 +191,15 @@ void ShotGrid::Unfile(CellMark& m) {
 
 void ShotGrid::Clear() {
   std::vector<CellMark*> marks(wide_);
-  for (size_t c = 0; c < cells_.size(); ++c) {
-    const int32_t x = static_cast<int32_t>(c % cols_), y = static_cast<int32_t>(c / cols_);
-    for (CellMark* m : cells_[c])
-      if (m->x0 == x && m->y0 == y) marks.push_back(m);
-  }
+  for (const std::vector<Slot>& cell : cells_)
+    for (const Slot& m : cell)
+      if (&cell == &cells_[static_cast<size_t>(m.y0) * cols_ + m.x0]) marks.push_back(m.mark);
   for (CellMark* m : marks) {
     m->self->m_CellWatch.on = false;
     m->grid = nullptr;
   }
-  for (std::vector<CellMark*>& cell : cells_) cell.clear();
+  for (std::vector<Slot>& cell : cells_) cell.clear();
+  std::fill(used_.begin(), used_.end(), 0);
   wide_.clear();
   clash_.clear();
   filed_ = 0;
@@ -218,8 +216,13 @@ void ShotGrid::Place(CellMark& m, const int32_t cells[4]) {
     wide_.push_back(&m);
     return;
   }
-  for (int32_t y = m.y0; y <= m.y1; ++y)
-    for (int32_t x = m.x0; x <= m.x1; ++x) cells_[static_cast<size_t>(y) * cols_ + x].push_back(&m);
+  for (int32_t y = m.y0; y <= m.y1; ++y) {
+    for (int32_t x = m.x0; x <= m.x1; ++x) {
+      const size_t cell = static_cast<size_t>(y) * cols_ + x;
+      cells_[cell].push_back({&m, m.x0, m.y0, m.list});
+      used_[cell >> 6] |= uint64_t{1} << (cell & 63);
+    }
+  }
 }
 
 void ShotGrid::Take(CellMark& m) {
@@ -232,14 +235,16 @@ void ShotGrid::Take(CellMark& m) {
   }
   for (int32_t y = m.y0; y <= m.y1; ++y) {
     for (int32_t x = m.x0; x <= m.x1; ++x) {
-      std::vector<CellMark*>& cell = cells_[static_cast<size_t>(y) * cols_ + x];
+      const size_t at = static_cast<size_t>(y) * cols_ + x;
+      std::vector<Slot>& cell = cells_[at];
       for (size_t k = 0; k < cell.size(); ++k) {
-        if (cell[k] == &m) {
+        if (cell[k].mark == &m) {
           cell[k] = cell.back();
           cell.pop_back();
           break;
         }
       }
+      if (cell.empty()) used_[at >> 6] &= ~(uint64_t{1} << (at & 63));
     }
   }
 }

@@ -183,10 +183,10 @@ class ShotGrid {
   size_t size() const { return filed_; }
   const std::vector<CellMark*>& Clashing() const { return clash_; }
 
-  // f(mark) once for each shot filed in a cell the rectangle's map cells cover (a NaN edge gives
-  // some cell: nothing overlaps such a rectangle anyway).
+  // f(mark) once for each shot filed in a cell the rectangle's map cells cover other than those of
+  // attack list `skip` (a NaN edge gives some cell: nothing overlaps such a rectangle anyway).
   template <class F>
-  void Visit(const double q[4], F f) const;
+  void Visit(const double q[4], uint32_t skip, F f) const;
 
  private:
   void Place(CellMark& m, const int32_t cells[4]);
@@ -200,23 +200,33 @@ class ShotGrid {
   int32_t cols_ = 1, rows_ = 1;
   uint64_t nextRank_ = 0;
   size_t filed_ = 0;
-  std::vector<std::vector<CellMark*>> cells_;
+  // A cell's shots with what a query tests before it looks at the shot itself.
+  struct Slot {
+    CellMark* mark;
+    int32_t x0, y0;
+    uint32_t list;
+  };
+  std::vector<std::vector<Slot>> cells_;
+  std::vector<uint64_t> used_;  // a bit for each cell holding a shot: most hold none
   std::vector<CellMark*> wide_;
   std::vector<CellMark*> clash_;
 };
 
 template <class F>
-void ShotGrid::Visit(const double q[4], F f) const {
-  for (CellMark* m : wide_) f(*m);
+void ShotGrid::Visit(const double q[4], uint32_t skip, F f) const {
+  for (CellMark* m : wide_)
+    if (m->list != skip) f(*m);
   if (cells_.empty()) return;
   const int32_t x0 = Column(MapCell(std::min(q[0], q[2]))), x1 = Column(MapCell(std::max(q[0], q[2])));
   const int32_t y0 = Row(MapCell(std::min(q[1], q[3]))), y1 = Row(MapCell(std::max(q[1], q[3])));
   for (int32_t y = y0; y <= y1; ++y) {
-    const std::vector<CellMark*>* row = cells_.data() + static_cast<size_t>(y) * cols_;
+    const size_t row = static_cast<size_t>(y) * cols_;
     for (int32_t x = x0; x <= x1; ++x) {
-      for (CellMark* m : row[x]) {
+      const size_t cell = row + x;
+      if (!(used_[cell >> 6] >> (cell & 63) & 1)) continue;
+      for (const Slot& m : cells_[cell]) {
         // A shot filed in several of the query's cells is met in the first of them only.
-        if ((m->x0 == x || x == x0) && (m->y0 == y || y == y0)) f(*m);
+        if (m.list != skip && (m.x0 == x || x == x0) && (m.y0 == y || y == y0)) f(*m.mark);
       }
     }
   }

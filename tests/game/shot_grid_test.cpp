@@ -33,7 +33,7 @@ size_t ExpectSameShots(GameScene& scene, const double q[4]) {
     for (const Shot* s : list)
       if (s->OverlapsRect(q[0], q[1], q[2], q[3])) plain.insert(s);
   std::multiset<const Shot*> met;
-  scene.m_ShotGrid.Visit(q, [&](const CellMark& m) {
+  scene.m_ShotGrid.Visit(q, kFactions, [&](const CellMark& m) {
     if (m.self->OverlapsRect(q[0], q[1], q[2], q[3])) met.insert(m.self);
   });
   EXPECT_EQ(std::set<const Shot*>(met.begin(), met.end()), plain) << q[0] << " " << q[1] << " " << q[2] << " " << q[3];
