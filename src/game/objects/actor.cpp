@@ -214,23 +214,6 @@ void Actor::ApplyKnockY() {
   m_dLastKnockVY = m_dKnockVY;
 }
 
-namespace {
-
-void Decay(double& v) {
-  const double step = 1 / g_StageHeader.dSubSteps;
-  if (v > 0) {
-    v -= step;
-    if (v < 0) v = 0;
-  } else if (v < 0) {
-    v += step;
-    if (v > 0) v = 0;
-  }
-}
-
-}  // namespace
-
-void Actor::DecayKnockX() { Decay(m_dKnockVX); }
-void Actor::DecayKnockY() { Decay(m_dKnockVY); }
 
 void Actor::ApplyPush(const ActionState& st) {
   const double s = st.dValue;

@@ -84,8 +84,18 @@ class Actor : public GameObject {
   void KnockbackFromBody(const Actor& other);
   void KnockbackFromShot(const Shot& shot);
   void ApplyKnockY();
-  void DecayKnockX();
-  void DecayKnockY();
+  // Inline, and the step worked out only for a speed to decay: every actor runs both each sub-step.
+  void DecayKnockX() { DecayKnock(m_dKnockVX); }
+  void DecayKnockY() { DecayKnock(m_dKnockVY); }
+  static void DecayKnock(double& v) {
+    if (v > 0) {
+      v -= 1 / g_StageHeader.dSubSteps;
+      if (v < 0) v = 0;
+    } else if (v < 0) {
+      v += 1 / g_StageHeader.dSubSteps;
+      if (v > 0) v = 0;
+    }
+  }
   void ApplyPush(const ActionState& st);
   void ApplyAccel(const ActionState& st);
   int MoveWith(const ActionState& st, const GameObject& hero);

@@ -76,12 +76,13 @@ class Character : public Actor {
   void PlaySoundNear(const Player& h, int graphic, int mode) const;
 
   // Asks ahead of a visit for the cache lines that the sub-step's walks read: the fields up to the
-  // chara data's head, and from the actor's fields after the seldom read ones to the carried item.
+  // chara data's bytes that most charas read (the rest of its head serves a few patterns and the
+  // hits), and from the actor's fields after the seldom read ones to the carried item.
   // Inlined by force: GCC takes a function that only prefetches for one without effect and drops
   // the calls before it would inline it.
   [[gnu::always_inline]] void Prefetch() const {
     const char* const base = reinterpret_cast<const char*>(this);
-    const ptrdiff_t hotEnd = reinterpret_cast<const char*>(&m_Chara.action[0]) - base;
+    const ptrdiff_t hotEnd = reinterpret_cast<const char*>(&m_Chara.cMoveRange) - base;
     const ptrdiff_t ownBegin = reinterpret_cast<const char*>(&m_dKnockVX) - base;
     const ptrdiff_t ownEnd = reinterpret_cast<const char*>(&m_CarriedItem) - base;
     for (ptrdiff_t q = 0; q < hotEnd; q += 64) __builtin_prefetch(base + q);
