@@ -105,6 +105,7 @@ namespace {
 
 constexpr int64_t kMaxGridCells = 1 << 18;
 constexpr int64_t kMaxShotCells = 16;  // a shot covering more is met by every query
+static_assert(kMaxShotCells == sizeof(CellMark::pos) / sizeof(uint32_t));
 
 void MapCellsOf(const Shot& s, int32_t cells[4]) {
   cells[0] = s.m_nCellL;
@@ -216,10 +217,14 @@ void ShotGrid::Place(CellMark& m, const int32_t cells[4]) {
     wide_.push_back(&m);
     return;
   }
+  uint32_t k = 0;
   for (int32_t y = m.y0; y <= m.y1; ++y) {
     for (int32_t x = m.x0; x <= m.x1; ++x) {
       const size_t cell = static_cast<size_t>(y) * cols_ + x;
-      cells_[cell].push_back({&m, m.x0, m.y0, m.list});
+      std::vector<Slot>& slots = cells_[cell];
+      if (slots.capacity() == 0) slots.reserve(4);  // one allocation for a cell's first few shots
+      m.pos[k++] = static_cast<uint32_t>(slots.size());
+      slots.push_back({&m, m.x0, m.y0, m.list});
       used_[cell >> 6] |= uint64_t{1} << (cell & 63);
     }
   }
@@ -237,12 +242,14 @@ void ShotGrid::Take(CellMark& m) {
     for (int32_t x = m.x0; x <= m.x1; ++x) {
       const size_t at = static_cast<size_t>(y) * cols_ + x;
       std::vector<Slot>& cell = cells_[at];
-      for (size_t k = 0; k < cell.size(); ++k) {
-        if (cell[k].mark == &m) {
-          cell[k] = cell.back();
-          cell.pop_back();
-          break;
-        }
+      // The last slot of the cell takes the place given up, and its shot learns where it now is.
+      const uint32_t place = m.pos[(y - m.y0) * (m.x1 - m.x0 + 1) + (x - m.x0)];
+      const Slot last = cell.back();
+      cell.pop_back();
+      if (last.mark != &m) {
+        cell[place] = last;
+        CellMark& moved = *last.mark;
+        moved.pos[(y - moved.y0) * (moved.x1 - moved.x0 + 1) + (x - moved.x0)] = place;
       }
       if (cell.empty()) used_[at >> 6] &= ~(uint64_t{1} << (at & 63));
     }

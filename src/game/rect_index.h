@@ -157,6 +157,7 @@ struct CellMark {
   uint32_t at = 0;        // its place in the wide list
   uint32_t clashAt = 0;   // its place in the clash list
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the cells it is filed in
+  uint32_t pos[16] = {};  // its place in each of them, row by row
 };
 
 // The shots of the attack lists, kept across sub-steps in a grid of cells of the play map: a shot is
