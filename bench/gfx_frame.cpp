@@ -102,17 +102,18 @@ struct Blit {
 // The frame as the game draws it; `stretched` false leaves out the 20 stretched sprites.
 std::vector<Blit> FrameBlits(int frame, bool stretched) {
   std::vector<Blit> b;
+  // The game tiles its background inside one batch, as it does each map layer and the sprites.
   for (int y = 0; y < kH; y += 48)
-    for (int x = 0; x < kW; x += 64) b.push_back({kBack, 0, 0, 64, 48, x, y, 64, 48, 0, 0});
+    for (int x = 0; x < kW; x += 64) b.push_back({kBack, 0, 0, 64, 48, x, y, 64, 48, 0, 1});
   for (int layer = 0; layer < 2; ++layer)
     for (int ty = 0; ty < 16; ++ty)
       for (int tx = 0; tx < 21; ++tx)
         b.push_back({kTiles, ((tx + ty) % 4) * 32, layer * 32, 32, 32, tx * 32 - (frame + layer * 7) % 32, ty * 32,
-                     32, 32, 1, 1 + layer});
+                     32, 32, 1, 2 + layer});
   for (int i = 0; i < 100; ++i) {
     const int x = (i * 37 + frame) % 600, y = (i * 53) % 440, sx = (i % 4) * 32;
-    if (i >= 20) b.push_back({kSprites, sx, 32, 32, 32, x, y, 32, 32, 1, 3});
-    else if (stretched) b.push_back({kSprites, sx, 0, 32, 32, x, y, 64, 64, 1, 3});
+    if (i >= 20) b.push_back({kSprites, sx, 32, 32, 32, x, y, 32, 32, 1, 4});
+    else if (stretched) b.push_back({kSprites, sx, 0, 32, 32, x, y, 64, 64, 1, 4});
   }
   b.push_back({kOverlay, 0, 0, kW, kH, 0, 0, kW, kH, 1, 0});
   return b;
