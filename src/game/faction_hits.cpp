@@ -54,6 +54,7 @@ constexpr size_t kAhead = 8;
 
 void Prefetch(const Actor& a) {
   __builtin_prefetch(&a.m_dX);
+  __builtin_prefetch(&a.m_nKind);
   __builtin_prefetch(&a.m_bDead);
   __builtin_prefetch(&a.m_Chara.cSolid);
   __builtin_prefetch(&a.m_rcBody[0]);
