@@ -54,6 +54,26 @@ GameObject MovedTo(const Actor& a, double top) {
   return probe;
 }
 
+// Pushed into a wall: back out a little, at most 1.5 px in 0.1-px steps on each side.
+void BackOutOfWalls(Actor& a) {
+  for (int i = 0; i < 15 && a.m_bTouchL && a.IsInBlock(); ++i) {
+    a.m_dX -= 0.1;
+    a.SettleX();
+  }
+  for (int i = 0; i < 15 && a.m_bTouchR && a.IsInBlock(); ++i) {
+    a.m_dX += 0.1;
+    a.SettleX();
+  }
+  for (int i = 0; i < 15 && a.m_bTouchT && a.IsInBlock(); ++i) {
+    a.m_dY -= 0.1;
+    a.SettleY();
+  }
+  for (int i = 0; i < 15 && a.m_bTouchB && a.IsInBlock(); ++i) {
+    a.m_dY += 0.1;
+    a.SettleY();
+  }
+}
+
 }  // namespace
 
 bool GameScene::IsSolidFor(const GameObject& a, const Character& c) const {
@@ -206,6 +226,15 @@ int GameScene::CollideSolids(Actor& a) { return CollideSolids(a, g_CharaList); }
 
 int GameScene::CollideSolids(Actor& a, CharaList& list) {
   if (PassesThrough(a)) return 0;
+  if (SolidsIndexed() && !m_bPlainLoops && &list == &g_CharaList && m_Solids.empty()) {
+    // No solid chara to meet: what is left of the tests below is what the touch flags and a ride
+    // already decide (nothing sets a limit, a carrier cannot be found).
+    if (a.m_bFlying) return 0;
+    if ((a.m_bTouchL && a.m_bTouchR) || (a.m_bTouchT && a.m_bTouchB)) return 2;
+    BackOutOfWalls(a);
+    if (a.m_bRiding) a.AfterLanding(1);
+    return 0;
+  }
   Limit L, R, T, B;
 
   const double box[4] = {a.m_dX, a.m_dY, a.m_dRight, a.m_dBottom};
@@ -416,23 +445,7 @@ int GameScene::CollideSolids(Actor& a, CharaList& list) {
 
   if ((a.m_bTouchL && a.m_bTouchR) || (a.m_bTouchT && a.m_bTouchB) || (near && CornersInSolids(a, E))) return 2;
 
-  // Pushed into a wall: back out a little, at most 1.5 px in 0.1-px steps on each side.
-  for (int i = 0; i < 15 && a.m_bTouchL && a.IsInBlock(); ++i) {
-    a.m_dX -= 0.1;
-    a.SettleX();
-  }
-  for (int i = 0; i < 15 && a.m_bTouchR && a.IsInBlock(); ++i) {
-    a.m_dX += 0.1;
-    a.SettleX();
-  }
-  for (int i = 0; i < 15 && a.m_bTouchT && a.IsInBlock(); ++i) {
-    a.m_dY -= 0.1;
-    a.SettleY();
-  }
-  for (int i = 0; i < 15 && a.m_bTouchB && a.IsInBlock(); ++i) {
-    a.m_dY += 0.1;
-    a.SettleY();
-  }
+  BackOutOfWalls(a);
 
   if (a.m_bRiding && !landed) {
     if (a.m_dKnockVY < 0) {

@@ -399,6 +399,76 @@ TEST_P(SolidTest, AnErasedIndexedCharaTakesTheIndexWithIt) {
   play.scene.DropSolidIndex();
 }
 
+// With no solid chara in the index the scene takes a short way; it must end as the plain walk does
+// over the same list (one chara in it, not solid), whatever the touch flags, ride and wall say.
+TEST_P(SolidTest, AnEmptyIndexEndsAsThePlainWalk) {
+  std::vector<std::string> rows(14, std::string(40, '.'));
+  rows[6][12] = '#';
+  const struct {
+    const char* name;
+    int8_t flight;
+    int touch;  // bits: left, right, top, bottom
+    bool riding;
+    double knockVY, intoWall;
+    uint8_t wallMode;
+  } cases[] = {
+      {"free walker", 0, 0, false, 0, 0, 0},
+      {"walker touching both sides", 0, 3, false, 0, 0, 0},
+      {"walker touching top and bottom", 0, 12, false, 0, 0, 0},
+      {"walker touching its right side inside a wall", 0, 2, false, 0, 1.0, 0},
+      {"walker touching its left side away from a wall", 0, 1, false, 0, 0, 0},
+      {"rider of a gone carrier", 0, 0, true, 0, 0, 0},
+      {"knocked-up rider", 0, 8, true, -1.5, 0, 0},
+      {"flyer touching both sides", 1, 3, false, 0, 0, 0},
+      {"flyer by wall mode 2", 1, 15, false, 0, 0, 2},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    struct Outcome {
+      int r;
+      double x, y, vy, forceX, forceY;
+      int touch, riding, pushed;
+    };
+    auto run = [&](bool indexed) {
+      Open(1, rows);
+      play.AddCharaAt(TestChara(1, 3, 1), MapX(30), MapY(2));
+      const double x = MapX(12) + k.intoWall - 16;
+      TestActor& a = Walker(x, Y0 + 4, x - 1, Y0 + 4, k.flight);
+      a.m_Chara.cMoveType = MOVE_GROUND_TURN;
+      a.m_bTouchL = k.touch & 1;
+      a.m_bTouchR = (k.touch >> 1) & 1;
+      a.m_bTouchT = (k.touch >> 2) & 1;
+      a.m_bTouchB = (k.touch >> 3) & 1;
+      a.m_bRiding = k.riding;
+      a.m_nCarrierId = 77;
+      a.m_dKnockVY = k.knockVY;
+      a.m_byWallMode = k.wallMode;
+      if (indexed) play.scene.IndexSolids(GetParam());
+      const int r = play.scene.CollideSolids(a, g_CharaList);
+      play.scene.DropSolidIndex();
+      return Outcome{r,
+                     a.m_dX,
+                     a.m_dY,
+                     a.m_dVY,
+                     a.m_dForceX,
+                     a.m_dForceY,
+                     a.m_bTouchL | a.m_bTouchR << 1 | a.m_bTouchT << 2 | a.m_bTouchB << 3,
+                     a.m_bRiding,
+                     a.m_bPushed};
+    };
+    const Outcome plain = run(false), fast = run(true);
+    EXPECT_EQ(fast.r, plain.r);
+    EXPECT_EQ(fast.x, plain.x);
+    EXPECT_EQ(fast.y, plain.y);
+    EXPECT_EQ(fast.vy, plain.vy);
+    EXPECT_EQ(fast.forceX, plain.forceX);
+    EXPECT_EQ(fast.forceY, plain.forceY);
+    EXPECT_EQ(fast.touch, plain.touch);
+    EXPECT_EQ(fast.riding, plain.riding);
+    EXPECT_EQ(fast.pushed, plain.pushed);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndIndexed, SolidTest, testing::Bool());
 
 }  // namespace
