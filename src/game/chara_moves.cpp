@@ -6,6 +6,7 @@
 #include "game/formations.h"
 #include "game/objects/aim.h"
 #include "game/objects/character.h"
+#include "game/objects/game_object_inline.h"
 #include "game/objects/player.h"
 #include "game/play_map.h"
 #include "game/trunc_to_int.h"
@@ -14,7 +15,7 @@ namespace {
 
 void Flip(Character& c) { c.m_nFacing = c.m_nFacing ? 0 : 1; }
 
-bool Acts(ptrdiff_t cell, int faction) { return GetBlockHit(PlayMapAt(cell), faction) != 0; }
+bool Acts(ptrdiff_t cell, int faction) { return object_ops::BlockHit(PlayMapAt(cell), faction) != 0; }
 
 // A box's x after ClampX in mode 2 (the whole map).
 double ClampMapX(double x, int w) {

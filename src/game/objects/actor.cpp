@@ -5,6 +5,7 @@
 
 #include "audio_input/sound.h"
 #include "game/game_scene.h"
+#include "game/objects/game_object_inline.h"
 #include "game/objects/shot.h"
 #include "game/trunc_to_int.h"
 #include "gfx/dd_blit.h"
@@ -112,7 +113,7 @@ void Actor::ApplyGravityInAir() {
 }
 
 bool Actor::IsOnGround() const {
-  return (m_pGround && GetBlockHit(*m_pGround, m_nFaction) != 0) || m_bRiding;
+  return (m_pGround && object_ops::BlockHit(*m_pGround, m_nFaction) != 0) || m_bRiding;
 }
 
 void Actor::LandOnBlock() {
