@@ -1,6 +1,7 @@
 #include "game/rect_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "game/objects/shot.h"
@@ -133,10 +134,7 @@ void ShotGrid::Shape(double width, double height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
-  std::vector<CellMark*> marks(wide_);
-  for (const std::vector<Slot>& cell : cells_)
-    for (const Slot& m : cell)
-      if (&cell == &cells_[static_cast<size_t>(m.y0) * cols_ + m.x0]) marks.push_back(m.mark);
+  std::vector<CellMark*> marks = FiledMarks();
   wide_.clear();
   const double cw = std::ceil(std::max(width, 1.0) / 32), ch = std::ceil(std::max(height, 1.0) / 32);
   shift_ = 0;
@@ -144,6 +142,7 @@ void ShotGrid::Shape(double width, double height) {
   cols_ = static_cast<int32_t>(std::ceil(cw / (1 << shift_)));
   rows_ = static_cast<int32_t>(std::ceil(ch / (1 << shift_)));
   cells_.assign(static_cast<size_t>(cols_) * rows_, {});
+  ClearSlots();
   used_.assign((cells_.size() + 63) / 64, 0);
   for (CellMark* m : marks) {
     int32_t cells[4];
@@ -191,15 +190,12 @@ void ShotGrid::Unfile(CellMark& m) {
 }
 
 void ShotGrid::Clear() {
-  std::vector<CellMark*> marks(wide_);
-  for (const std::vector<Slot>& cell : cells_)
-    for (const Slot& m : cell)
-      if (&cell == &cells_[static_cast<size_t>(m.y0) * cols_ + m.x0]) marks.push_back(m.mark);
-  for (CellMark* m : marks) {
+  for (CellMark* m : FiledMarks()) {
     m->self->m_CellWatch.on = false;
     m->grid = nullptr;
   }
-  for (std::vector<Slot>& cell : cells_) cell.clear();
+  std::fill(cells_.begin(), cells_.end(), Cell{});
+  ClearSlots();
   std::fill(used_.begin(), used_.end(), 0);
   wide_.clear();
   clash_.clear();
@@ -221,10 +217,10 @@ void ShotGrid::Place(CellMark& m, const int32_t cells[4]) {
   for (int32_t y = m.y0; y <= m.y1; ++y) {
     for (int32_t x = m.x0; x <= m.x1; ++x) {
       const size_t cell = static_cast<size_t>(y) * cols_ + x;
-      std::vector<Slot>& slots = cells_[cell];
-      if (slots.capacity() == 0) slots.reserve(4);  // one allocation for a cell's first few shots
-      m.pos[k++] = static_cast<uint32_t>(slots.size());
-      slots.push_back({&m, m.x0, m.y0, m.list});
+      Cell& c = cells_[cell];
+      if (c.size == c.cap) Grow(c);
+      m.pos[k++] = c.size;
+      SlotsOf(c)[c.size++] = {&m, m.x0, m.y0, m.list};
       used_[cell >> 6] |= uint64_t{1} << (cell & 63);
     }
   }
@@ -241,17 +237,58 @@ void ShotGrid::Take(CellMark& m) {
   for (int32_t y = m.y0; y <= m.y1; ++y) {
     for (int32_t x = m.x0; x <= m.x1; ++x) {
       const size_t at = static_cast<size_t>(y) * cols_ + x;
-      std::vector<Slot>& cell = cells_[at];
+      Cell& cell = cells_[at];
       // The last slot of the cell takes the place given up, and its shot learns where it now is.
       const uint32_t place = m.pos[(y - m.y0) * (m.x1 - m.x0 + 1) + (x - m.x0)];
-      const Slot last = cell.back();
-      cell.pop_back();
+      Slot* slots = SlotsOf(cell);
+      const Slot last = slots[--cell.size];
       if (last.mark != &m) {
-        cell[place] = last;
+        slots[place] = last;
         CellMark& moved = *last.mark;
         moved.pos[(y - moved.y0) * (moved.x1 - moved.x0 + 1) + (x - moved.x0)] = place;
       }
-      if (cell.empty()) used_[at >> 6] &= ~(uint64_t{1} << (at & 63));
+      if (cell.size == 0) {
+        Release(cell);
+        used_[at >> 6] &= ~(uint64_t{1} << (at & 63));
+      }
     }
   }
+}
+
+std::vector<CellMark*> ShotGrid::FiledMarks() const {
+  std::vector<CellMark*> marks(wide_);
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    const Slot* slot = SlotsOf(cells_[i]);
+    for (const Slot* end = slot + cells_[i].size; slot != end; ++slot)
+      if (i == static_cast<size_t>(slot->y0) * cols_ + slot->x0) marks.push_back(slot->mark);
+  }
+  return marks;
+}
+
+void ShotGrid::Grow(Cell& c) {
+  const uint32_t cap = c.cap ? c.cap * 2 : 4;
+  const int kind = std::countr_zero(cap >> 2);
+  std::vector<uint32_t>& spare = freeBlocks_[kind];
+  uint32_t at;
+  if (!spare.empty()) {
+    at = spare.back();
+    spare.pop_back();
+  } else {
+    at = static_cast<uint32_t>(slots_.size());
+    slots_.resize(slots_.size() + cap);
+  }
+  std::copy_n(SlotsOf(c), c.size, slots_.data() + at);
+  Release(c);
+  c.at = at;
+  c.cap = cap;
+}
+
+void ShotGrid::Release(Cell& c) {
+  if (c.cap) freeBlocks_[std::countr_zero(c.cap >> 2)].push_back(c.at);
+  c.at = c.cap = 0;
+}
+
+void ShotGrid::ClearSlots() {
+  slots_.clear();
+  for (std::vector<uint32_t>& spare : freeBlocks_) spare.clear();
 }

@@ -207,7 +207,21 @@ class ShotGrid {
     int32_t x0, y0;
     uint32_t list;
   };
-  std::vector<std::vector<Slot>> cells_;
+  // A cell's slots are a block of slots_: blocks hold 4 << k slots and are used again once their cell
+  // empties or outgrows them, so moving shots about takes no allocation once the grid has warmed up.
+  struct Cell {
+    uint32_t at = 0, size = 0, cap = 0;
+  };
+  static constexpr int kBlockKinds = 32;
+  const Slot* SlotsOf(const Cell& c) const { return slots_.data() + c.at; }
+  Slot* SlotsOf(const Cell& c) { return slots_.data() + c.at; }
+  void Grow(Cell& c);
+  void Release(Cell& c);
+  void ClearSlots();
+  std::vector<CellMark*> FiledMarks() const;  // every filed shot once
+  std::vector<Cell> cells_;
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeBlocks_[kBlockKinds];  // by kind, where unused blocks begin
   std::vector<uint64_t> used_;  // a bit for each cell holding a shot: most hold none
   std::vector<CellMark*> wide_;
   std::vector<CellMark*> clash_;
@@ -225,7 +239,9 @@ void ShotGrid::Visit(const double q[4], uint32_t skip, F f) const {
     for (int32_t x = x0; x <= x1; ++x) {
       const size_t cell = row + x;
       if (!(used_[cell >> 6] >> (cell & 63) & 1)) continue;
-      for (const Slot& m : cells_[cell]) {
+      const Slot* slot = SlotsOf(cells_[cell]);
+      for (const Slot* end = slot + cells_[cell].size; slot != end; ++slot) {
+        const Slot& m = *slot;
         // A shot filed in several of the query's cells is met in the first of them only.
         if (m.list != skip && (m.x0 == x || x == x0) && (m.y0 == y || y == y0)) f(*m.mark);
       }
