@@ -219,8 +219,9 @@ void ShotGrid::Place(CellMark& m, const int32_t cells[4]) {
       const size_t cell = static_cast<size_t>(y) * cols_ + x;
       Cell& c = cells_[cell];
       if (c.size == c.cap) Grow(c);
-      m.pos[k++] = c.size;
-      SlotsOf(c)[c.size++] = {&m, m.x0, m.y0, m.list};
+      m.pos[k] = c.size;
+      SlotsOf(c)[c.size++] = {&m, m.x0, m.y0, m.list, k};
+      ++k;
       used_[cell >> 6] |= uint64_t{1} << (cell & 63);
     }
   }
@@ -234,18 +235,19 @@ void ShotGrid::Take(CellMark& m) {
     wide_.pop_back();
     return;
   }
+  uint32_t k = 0;
   for (int32_t y = m.y0; y <= m.y1; ++y) {
     for (int32_t x = m.x0; x <= m.x1; ++x) {
       const size_t at = static_cast<size_t>(y) * cols_ + x;
       Cell& cell = cells_[at];
-      // The last slot of the cell takes the place given up, and its shot learns where it now is.
-      const uint32_t place = m.pos[(y - m.y0) * (m.x1 - m.x0 + 1) + (x - m.x0)];
+      // The last slot of the cell takes the place given up, and its shot learns where it now is
+      // (the slot knows which of the shot's places it is: the shot itself is only written).
+      const uint32_t place = m.pos[k++];
       Slot* slots = SlotsOf(cell);
       const Slot last = slots[--cell.size];
       if (last.mark != &m) {
         slots[place] = last;
-        CellMark& moved = *last.mark;
-        moved.pos[(y - moved.y0) * (moved.x1 - moved.x0 + 1) + (x - moved.x0)] = place;
+        last.mark->pos[last.k] = place;
       }
       if (cell.size == 0) {
         Release(cell);

@@ -206,6 +206,7 @@ class ShotGrid {
     CellMark* mark;
     int32_t x0, y0;
     uint32_t list;
+    uint32_t k;  // which of its shot's places (pos) is this slot's
   };
   // A cell's slots are a block of slots_: blocks hold 4 << k slots and are used again once their cell
   // empties or outgrows them, so moving shots about takes no allocation once the grid has warmed up.
