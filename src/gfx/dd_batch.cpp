@@ -57,6 +57,10 @@ struct RunBuffers {
   }
 };
 RunBuffers s_runBuffers;
+// The texel rectangles of a run's unscaled quads, kept between runs.
+std::vector<plat::d3d::TexelRect> s_texelRects;
+
+bool Unscaled(const SpriteRecord& r) { return r.dw == r.sw && r.dh == r.sh; }
 
 void SetStage(uint32_t colorOp, uint32_t alphaOp) {
   using namespace plat::d3d;
@@ -69,10 +73,10 @@ void SetStage(uint32_t colorOp, uint32_t alphaOp) {
 }
 
 // Draws records as runs that `same` joins (at most kMaxRunQuads each): `write` fills a record's
-// quad, `setUp` sets the states of a run on its target just before it is drawn.
+// quad, `setUp` sets the states of a run on its target just before `draw` draws it.
 // Returns 1 when every run was drawn.
-template <class Record, class Same, class Write, class SetUp>
-int DrawRuns(const std::vector<Record>& recs, Same same, Write write, SetUp setUp) {
+template <class Record, class Same, class Write, class SetUp, class Draw>
+int DrawRuns(const std::vector<Record>& recs, Same same, Write write, SetUp setUp, Draw draw) {
   int result = 1;
   size_t i = 0;
   while (i < recs.size()) {
@@ -101,7 +105,7 @@ int DrawRuns(const std::vector<Record>& recs, Same same, Write write, SetUp setU
       continue;
     }
     setUp(&first, n);
-    buf.Draw(n);
+    draw(&first, n);
     if (DDSetRenderTarget(lpDTCon->lpDefaultTarget)) {
       i = end;
     } else {
@@ -114,8 +118,9 @@ int DrawRuns(const std::vector<Record>& recs, Same same, Write write, SetUp setU
 
 // The sort flag needs no sort: keys are submission numbers, so the records are in key order already.
 int FlushSprites() {
+  // Unscaled quads go to the device as texel rectangles, without vertices.
   auto write = [](Vertex* v, const SpriteRecord& r) {
-    DDWriteSpriteQuad(v, r.source, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, r.diffuse);
+    if (!Unscaled(r)) DDWriteSpriteQuad(v, r.source, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, r.diffuse);
   };
   auto setUp = [](const SpriteRecord* run, int n) {
     const SpriteRecord& first = run[0];
@@ -132,7 +137,32 @@ int FlushSprites() {
     ++g_BatchStats.spriteRuns;
     g_BatchStats.spriteQuads += n;
   };
-  return DrawRuns(g_SpriteBatch.records, SameRun, write, setUp);
+  // In submission order: each stretch of unscaled quads as texel rectangles, each of others from
+  // the vertices.
+  auto draw = [](const SpriteRecord* run, int n) {
+    const SurfaceDesc* src = run[0].source;
+    lpDevice->SetStreamSource(0, s_runBuffers.vb, 0, sizeof(Vertex));
+    lpDevice->SetFVF(plat::d3d::kFvfQuad);
+    for (int k = 0; k < n;) {
+      const bool rects = Unscaled(run[k]);
+      int end = k + 1;
+      while (end < n && Unscaled(run[end]) == rects) ++end;
+      if (rects) {
+        s_texelRects.clear();
+        for (int i = k; i < end; ++i) {
+          const SpriteRecord& r = run[i];
+          s_texelRects.push_back({plat::Rect{r.dx, r.dy, r.dx + r.dw, r.dy + r.dh}, r.sx, r.sy});
+        }
+        lpDevice->DrawTexelRects(s_texelRects.data(), uint32_t(end - k), run[0].diffuse, src->nTexWidth,
+                                 src->nTexHeight);
+      } else {
+        lpDevice->DrawQuadList(uint32_t(4 * k), uint32_t(end - k));
+      }
+      k = end;
+    }
+    lpDevice->SetStreamSource(0, nullptr, 0, 0);
+  };
+  return DrawRuns(g_SpriteBatch.records, SameRun, write, setUp, draw);
 }
 
 void FlushFills() {
@@ -149,7 +179,7 @@ void FlushFills() {
     lpDevice->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
     ++g_BatchStats.fillRuns;
   };
-  DrawRuns(g_FillBatch.records, same, write, setUp);
+  DrawRuns(g_FillBatch.records, same, write, setUp, [](const FillRecord*, int n) { s_runBuffers.Draw(n); });
 }
 
 }  // namespace

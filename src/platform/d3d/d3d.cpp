@@ -510,6 +510,12 @@ int32_t Device::DrawQuadList(uint32_t startVertex, uint32_t quadCount) {
   return raster::DrawQuads(Job(), v, int(quadCount)) == int(quadCount) ? kOk : kErrInvalidCall;
 }
 
+int32_t Device::DrawTexelRects(const TexelRect* rects, uint32_t count, uint32_t diffuse, int texW, int texH) {
+  if (!target_ || (count > 0 && !rects) || count > uint32_t(INT32_MAX)) return kErrInvalidCall;
+  if (count == 0 || state_ != DeviceState::Working) return kOk;
+  return raster::DrawTexelRects(Job(), rects, int(count), diffuse, texW, texH) == int(count) ? kOk : kErrInvalidCall;
+}
+
 uint64_t Device::GetAvailableTextureMem() const { return videoTotal_ - videoUsed_; }
 
 // ---- Direct3D ----

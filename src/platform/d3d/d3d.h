@@ -69,6 +69,12 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 28);
 
+// An unscaled copy of texels: the target pixels of `dst` from texel (sx, sy) of the stage-0 texture on.
+struct TexelRect {
+  Rect dst;
+  int sx, sy;
+};
+
 struct Caps {
   bool pow2 = false;        // textures must have power-of-two sides
   bool squareOnly = false;  // textures must be square
@@ -264,6 +270,13 @@ class Device : public RefCounted {
   // its first vertex would draw it. kErrInvalidCall when the stream does not hold them all (nothing
   // drawn) or when a quad is not axis-aligned (the others are drawn).
   int32_t DrawQuadList(uint32_t startVertex, uint32_t quadCount);
+  // count texel rectangles, all of vertex colour `diffuse`, each drawn as DrawQuadList draws the quad
+  // of corners left - 0.5 .. left + width - 0.5 (and so on down) and texture coordinates
+  // sx / texW .. (sx + width) / texW (and so on for v), all in single precision. Texels of the
+  // stage-0 texture (of texW x texH) copied unscaled onto whole pixels take no floating-point work.
+  // kErrInvalidCall without a render target or with rects null (nothing drawn), or when a quad is
+  // not drawn (the others are).
+  int32_t DrawTexelRects(const TexelRect* rects, uint32_t count, uint32_t diffuse, int texW, int texH);
 
   uint64_t GetAvailableTextureMem() const;
   const PresentParams& Params() const { return params_; }

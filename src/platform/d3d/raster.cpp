@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -478,6 +479,31 @@ class Rasteriser {
     return true;
   }
 
+  // An unscaled texel rectangle inside the texture, onto whole pixels with texels as they are, is
+  // the rectangle copy Quad comes to for its quad, found here with integers; others take the quad.
+  bool Copy(const TexelRect& r, uint32_t diffuse, int texW, int texH) {
+    const int w = r.dst.right - r.dst.left, h = r.dst.bottom - r.dst.top;
+    // In these bounds the quad's corners are exact in single precision and its texture
+    // coordinates snap back to the texels they were made from.
+    constexpr int kExact = 1 << 22, kSnapped = 1 << 14;
+    if (copyRect_ && texW == tw_ && texH == th_ && w > 0 && h > 0 && w < kExact && h < kExact && std::abs(r.dst.left) < kExact &&
+        std::abs(r.dst.top) < kExact && tw_ <= kSnapped && th_ <= kSnapped && r.sx >= 0 && r.sy >= 0 &&
+        r.sx <= tw_ - w && r.sy <= th_ - h) {
+      if (!stage_ || diffuse_ != diffuse) {
+        stage_.emplace(job_.ops, diffuse, job_.tfactor);
+        diffuse_ = diffuse;
+      }
+      if (stage_->plain) {
+        const Rect px = pix::Intersect(r.dst, clip_);
+        if (!pix::IsEmpty(px)) copyRect_(job_, px, r.sx + (px.left - r.dst.left), r.sy + (px.top - r.dst.top));
+        return true;
+      }
+    }
+    Vertex v[4];
+    TexelRectQuad(v, r, diffuse, texW, texH);
+    return Quad(v);
+  }
+
  private:
   static Tables& ThreadTables() {
     thread_local Tables t;
@@ -497,6 +523,27 @@ class Rasteriser {
 }  // namespace
 
 bool DrawQuad(const QuadJob& job, const Vertex v[4]) { return DrawQuads(job, v, 1) == 1; }
+
+void TexelRectQuad(Vertex v[4], const TexelRect& r, uint32_t diffuse, int texW, int texH) {
+  const float tw = float(texW), th = float(texH);
+  const float x = float(r.dst.left), y = float(r.dst.top), w = float(r.dst.right - r.dst.left),
+              h = float(r.dst.bottom - r.dst.top);
+  const float l = x - 0.5f, t = y - 0.5f, rt = x + w - 0.5f, b = y + h - 0.5f;
+  const float u0 = float(r.sx) / tw, v0 = float(r.sy) / th;
+  const float u1 = float(r.sx + (r.dst.right - r.dst.left)) / tw, v1 = float(r.sy + (r.dst.bottom - r.dst.top)) / th;
+  v[0] = {l, t, 0.0f, 1.0f, diffuse, u0, v0};
+  v[1] = {l, b, 0.0f, 1.0f, diffuse, u0, v1};
+  v[2] = {rt, t, 0.0f, 1.0f, diffuse, u1, v0};
+  v[3] = {rt, b, 0.0f, 1.0f, diffuse, u1, v1};
+}
+
+int DrawTexelRects(const QuadJob& job, const TexelRect* r, int count, uint32_t diffuse, int texW, int texH) {
+  if (!job.target || job.target->Empty() || count <= 0) return 0;
+  Rasteriser ras(job);
+  int drawn = 0;
+  for (int k = 0; k < count; ++k) drawn += ras.Copy(r[k], diffuse, texW, texH) ? 1 : 0;
+  return drawn;
+}
 
 int DrawQuads(const QuadJob& job, const Vertex* v, int count) {
   if (!job.target || job.target->Empty() || count <= 0) return 0;

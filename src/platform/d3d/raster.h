@@ -37,5 +37,11 @@ bool DrawQuad(const QuadJob& job, const Vertex v[4]);
 // Draws `count` quads of four vertices each (TL, BL, TR, BR) one after another, each as DrawQuad
 // would; the job's checks and choices are made once for all of them. Returns how many were drawn.
 int DrawQuads(const QuadJob& job, const Vertex* v, int count);
+// Draws `count` texel rectangles of vertex colour `diffuse` with texture coordinates over texW x
+// texH one after another, each as DrawQuad draws its quad (see Device::DrawTexelRects). Returns how
+// many were drawn.
+int DrawTexelRects(const QuadJob& job, const TexelRect* r, int count, uint32_t diffuse, int texW, int texH);
+// The quad of the texel rectangle r.
+void TexelRectQuad(Vertex v[4], const TexelRect& r, uint32_t diffuse, int texW, int texH);
 
 }  // namespace plat::d3d::raster

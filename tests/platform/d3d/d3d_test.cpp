@@ -292,6 +292,83 @@ TEST_F(DeviceTest, QuadListsDrawLikeSingleQuads) {
   list->Release();
 }
 
+// A texel rectangle draws exactly what the quad the graphics library writes for it draws: at the
+// target's edges and off them, odd sizes, keyed and partly transparent texels, tinted, outside the
+// texture (wrapped), over a size that is not the texture's, without blending, onto both 32-bit targets.
+TEST_F(DeviceTest, TexelRectsDrawLikeTheirQuads) {
+  constexpr int kTexW = 37, kTexH = 21, kW = 40, kH = 24;
+  pp.backBufferWidth = kW;
+  pp.backBufferHeight = kH;
+  Open();
+  Texture* src = Tex(kTexW, kTexH, pix::Format::A8R8G8B8, Pool::Managed);
+  for (int y = 0; y < kTexH; ++y)
+    for (int x = 0; x < kTexW; ++x) {
+      // Keyed texels in a scatter; a few partly transparent ones in the bottom right.
+      const uint32_t alpha = (x * 7 + y * 3) % 3 == 0 ? 0u : (x > 30 && y > 15 && (x + y) % 2) ? 0x60u : 0xFFu;
+      src->Level0()->Pixels().Set(x, y, alpha << 24 | uint32_t((x * 6) << 16 | (y * 11) << 8 | ((x ^ y) * 5 & 255)));
+    }
+  struct Case {
+    const char* what;
+    std::vector<TexelRect> rects;
+    uint32_t diffuse = 0xFFFFFFFFu;
+    int texW = kTexW, texH = kTexH;
+  } cases[] = {
+      {"inside", {{{3, 2, 35, 20}, 2, 1}}},
+      {"one pixel", {{{0, 0, 1, 1}, 36, 20}}},
+      {"odd sizes", {{{7, 5, 10, 12}, 33, 13}}},
+      {"the whole texture at the corner", {{{3, 3, 40, 24}, 0, 0}}},
+      {"off the left and top", {{{-5, -3, 12, 9}, 4, 6}}},
+      {"off the right and bottom", {{{30, 17, 46, 29}, 1, 2}}},
+      {"wholly off the target", {{{-20, 4, -2, 10}, 0, 0}}},
+      {"empty", {{{5, 5, 5, 9}, 0, 0}}},
+      {"partly transparent texels", {{{0, 4, 8, 10}, 29, 15}}},
+      {"tinted", {{{2, 2, 12, 12}, 0, 0}}, 0x80FF8040u},
+      {"past the texture's side: wrapped", {{{1, 1, 16, 8}, 30, 3}}},
+      {"past the texture's bottom: wrapped", {{{1, 1, 8, 16}, 3, 14}}},
+      {"a negative texel", {{{1, 1, 8, 8}, -2, 0}}},
+      {"coordinates over another size", {{{4, 4, 20, 12}, 3, 2}}, 0xFFFFFFFFu, 64, 32},
+      {"overlapping, in order", {{{0, 0, 9, 7}, 5, 5}, {{6, 3, 25, 14}, 12, 6}, {{20, 10, 40, 24}, 17, 7}}},
+  };
+  Ops(kTopModulate, kTaTexture, kTaDiffuse, kTopModulate, kTaTexture, kTaDiffuse);
+  Texture* rt = Tex(kW, kH, pix::Format::A8R8G8B8);
+  for (Surface* target : {rt->Level0(), Back()})
+    for (bool blend : {true, false}) {
+      dev->SetRenderState(kRsAlphaBlendEnable, blend ? 1 : 0);
+      pix::Buffer& px = target->Pixels();
+      ASSERT_EQ(px.Width(), kW);
+      ASSERT_EQ(px.Height(), kH);
+      auto fresh = [&] {
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x) px.Set(x, y, 0xFF000000u | uint32_t(x * 5 << 16 | y * 9 << 8 | 0x40));
+      };
+      for (const Case& c : cases) {
+        const std::string what = std::string(c.what) + (target == rt->Level0() ? ", texture" : ", back buffer") +
+                                 (blend ? ", blended" : ", written");
+        fresh();
+        dev->SetTexture(0, src);
+        dev->SetRenderTarget(0, target);
+        ASSERT_EQ(dev->DrawTexelRects(c.rects.data(), uint32_t(c.rects.size()), c.diffuse, c.texW, c.texH), kOk)
+            << what;
+        std::vector<uint32_t> byRects;
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x) byRects.push_back(px.Get(x, y));
+        fresh();
+        for (const TexelRect& r : c.rects) {
+          Vertex v[4];
+          const int w = r.dst.right - r.dst.left, h = r.dst.bottom - r.dst.top;
+          QuadFor(v, r.dst.left, r.dst.top, w, h, r.sx, r.sy, w, h, c.texW, c.texH, c.diffuse);
+          ASSERT_EQ(Draw(target, src, v), kOk) << what;
+        }
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(byRects[size_t(y * kW + x)], px.Get(x, y)) << what << " at " << x << "," << y;
+      }
+    }
+  dev->SetRenderState(kRsAlphaBlendEnable, 1);
+  EXPECT_EQ(dev->DrawTexelRects(nullptr, 1, 0xFFFFFFFFu, kTexW, kTexH), kErrInvalidCall);
+  EXPECT_EQ(dev->DrawTexelRects(nullptr, 0, 0xFFFFFFFFu, kTexW, kTexH), kOk);
+}
+
 TEST_F(DeviceTest, LossTestCooperativeLevelAndResetRefusal) {
   Open();
   Texture* rt = Tex(8, 8, pix::Format::A8R8G8B8);
