@@ -216,23 +216,22 @@ void Character::BuildActions() {
   }
 }
 
-// The moves run for every awake chara each sub-step: the object operations are inlined.
+// The moves run for every awake chara each sub-step: the object operations are inlined. The clamp
+// already works out the right (bottom) edge and the cells from the position it leaves.
 int Character::SettleX() {
   const int code = object_ops::ClampX(*this, 2);
-  m_dRight = m_dX + m_nHitW - 1;
   UpdateHitRectsX();
-  object_ops::UpdateCellsX(*this);
   return code;
 }
 
 int Character::SettleY() {
   const int code = object_ops::ClampY(*this, 2);
-  m_dBottom = m_dY + m_nHitH - 1;
   UpdateHitRectsY();
-  object_ops::UpdateCellsY(*this);
   return code;
 }
 
+// The step clamps to the map already; a second clamp changes nothing unless the box is wider (taller)
+// than the map, so only then is it run again.
 int Character::MoveX() {
   if (m_dKnockVX != 0) {
     m_dVX = m_dKnockVX;
@@ -241,7 +240,8 @@ int Character::MoveX() {
     m_dVX += m_dForceX;
   }
   const int r = object_ops::StepX(*this, 2);
-  Character::SettleX();
+  if (m_nHitW > g_GameScene->m_ScrollX.m_nWorldSize) object_ops::ClampX(*this, 2);
+  UpdateHitRectsX();
   return r == 3 ? 4 : r;
 }
 
@@ -252,7 +252,8 @@ int Character::MoveY() {
     m_dVY += m_dForceY;
   }
   const int r = object_ops::StepY(*this, 2);
-  Character::SettleY();
+  if (m_nHitH > g_GameScene->m_ScrollY.m_nWorldSize) object_ops::ClampY(*this, 2);
+  UpdateHitRectsY();
   if (m_bFlying) return r == 3 || r == 6 ? 8 : r;
   return r == 5 || r == 6 ? 7 : r;
 }
