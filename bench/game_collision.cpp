@@ -6,7 +6,9 @@
 // same run where they finish in reasonable time, and the ratio printed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -154,19 +156,27 @@ int main(int argc, char** argv) {
     int steps;
     bool plain;  // the all-pairs walks finish in reasonable time
   } levels[] = {{100, 500, 200, true}, {1000, 5000, 40, true}, {10000, 20000, 6, true}, {50000, 50000, 4, false}};
+  // COLLISION_LEVEL=n runs only the level of n charas; COLLISION_PLAIN=0 leaves out the plain walks
+  // and COLLISION_REPEAT=k times the sub-steps by k (for profiles of the indexed passes alone).
+  const char* only = std::getenv("COLLISION_LEVEL");
+  const char* repeatEnv = std::getenv("COLLISION_REPEAT");
+  const int repeat = repeatEnv ? std::max(1, std::atoi(repeatEnv)) : 1;
+  const char* plainEnv = std::getenv("COLLISION_PLAIN");
+  const bool withPlain = !(plainEnv && std::string(plainEnv) == "0");
   for (const auto& l : levels) {
+    if (only && std::to_string(l.charas) != only) continue;
     Field field(l.charas, l.shots);
     const std::string n = std::to_string(l.charas);
     field.play.scene.m_bPlainLoops = false;
     field.SolidPass();
-    const double solid = Average(l.steps, [&] { return field.SolidPass(); });
-    const double hits = Average(l.steps, [&] { return field.HitPass(); });
+    const double solid = Average(l.steps * repeat, [&] { return field.SolidPass(); });
+    const double hits = Average(l.steps * repeat, [&] { return field.HitPass(); });
     std::printf("solid_pass_%s: %.1f us\n", n.c_str(), solid);
     std::printf("hit_pass_%s: %.1f us\n", n.c_str(), hits);
     const int b = g_StageHeader.nSubSteps;
     std::printf("solid_pass_frame_%s: %.1f us\n", n.c_str(), solid * b);
     std::printf("hit_pass_frame_%s: %.1f us\n", n.c_str(), hits * b);
-    if (!l.plain) continue;
+    if (!l.plain || !withPlain) continue;
     field.play.scene.m_bPlainLoops = true;
     const int plainSteps = l.steps > 4 ? l.steps / 4 : 1;
     const double plainSolid = Average(plainSteps, [&] { return field.SolidPass(); });

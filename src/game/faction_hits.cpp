@@ -49,37 +49,31 @@ int GameScene::KillBody(Actor& body) {
 
 namespace {
 
-// How far ahead of its use an object is fetched while the lists are read.
-constexpr size_t kAhead = 8;
-
-void Prefetch(const Actor& a) {
-  __builtin_prefetch(&a.m_dX);
-  __builtin_prefetch(&a.m_nKind);
-  __builtin_prefetch(&a.m_bDead);
-  __builtin_prefetch(&a.m_Chara.cSolid);
-  __builtin_prefetch(&a.m_rcBody[0]);
-  __builtin_prefetch(&a.m_rcHurt[3]);
-}
-
-// The bodies of the check's lists by place, the grid of the charas' body rectangles (tagged by place
-// in list order over the lists in index order), and the (shot, chara) pairs the shot grid gives. The
-// hero's side is in neither: items on hit and carried items can move or resize it during the check,
-// so it is a candidate of every test of its list at its place in the list order and is tested where
-// it is then. Charas and shots do not move during the check, and an inactive or dead chara stays so.
+// The candidates of the check's passes, from the grids of the shots and of the bodies (charas by the
+// cells of their rectangles, the hero's side only ranked): (shot, chara) meetings, (chara, chara)
+// pairs, and the hero's side of each list by rank. The hero's side is in no cell: items on hit and
+// carried items can move or resize it during the check, so it is a candidate of every test of its
+// list at its place in the list order and is tested where it is then. Charas and shots do not move
+// during the check, and an inactive or dead chara stays so.
 struct HitIndex {
-  struct Tag {
-    uint32_t list, place;
+  struct Ranked {
+    uint64_t rank;
+    Actor* body;
   };
+  // A (chara, chara) pair of lists g < h whose body rectangles overlap, both taking part.
   struct Pair {
-    uint32_t first, second;  // places in the two lists, ascending by first then second
+    uint64_t first, second;  // ranks in lists g and h
+    Actor* t;
+    Actor* a;
   };
   // An active shot of an attack list overlapping the hurt rectangle of a chara of a body list.
   struct Meeting {
     uint64_t rank;  // the shot's, in its list's order
-    uint32_t place;  // the chara's in its list
+    uint64_t body;  // the chara's, in its list's order
+    Actor* chara;
     Shot* shot;
   };
-  struct Ranked {
+  struct RankedShot {
     uint64_t rank;
     Shot* shot;
   };
@@ -89,102 +83,156 @@ struct HitIndex {
     Shot* first;
     Shot* second;
   };
-  std::vector<Actor*> bodies[kFactions];
-  std::vector<uint32_t> heroes[kFactions];  // places of the hero's side
-  std::vector<Tag> tags;
-  BoxGrid body;
+  std::vector<Ranked> heroes[kFactions];  // the hero's side by rank
   std::vector<Meeting> meetings[kFactions * kFactions];  // by attack list * kFactions + body list
   std::vector<Pair> pairs[kFactions * kFactions];
-  std::vector<uint32_t> merged;
-  std::vector<Ranked> heroShots;
-  std::vector<std::array<double, 4>> heroRects;
+  std::vector<Ranked> merged;
+  std::vector<Ranked> nearT;  // charas of the outer list near the hero's side of the inner one
+  std::vector<Ranked> nearA;  // charas of the inner list near an outer one of the hero's side
+  std::vector<RankedShot> heroShots;
+  std::vector<std::array<double, 8>> heroRects;  // hurt and body rectangles of every hero's side
   std::unordered_set<const Shot*> gone;  // shots the check took out
   std::vector<Clash> clashes;
 
-  void Build(std::vector<BodyList>& lists, const ShotGrid& shots) {
-    body.Reset(g_StageHeader.nWidthPx, g_StageHeader.nHeightPx);
-    tags.clear();
+  static bool TakesPart(const Actor& a) { return a.m_bActive && !a.m_bDead; }
+
+  void Meet(const CellMark& b, const CellMark& m) {
+    Actor& a = static_cast<Actor&>(*b.self);
+    Shot& s = static_cast<Shot&>(*m.self);
+    const double* r = a.m_rcHurt;
+    if (TakesPart(a) && s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
+      meetings[m.list * kFactions + b.list].push_back({m.rank, b.rank, &a, &s});
+  }
+
+  void Build(const ObjectGrid& bodies, const ObjectGrid& shots) {
+    for (std::vector<Ranked>& h : heroes) h.clear();
+    for (const CellMark* m : bodies.Heroes()) heroes[m->list].push_back({m->rank, static_cast<Actor*>(m->self)});
+    for (std::vector<Ranked>& h : heroes)
+      std::sort(h.begin(), h.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+    SaveHeroes();
     for (std::vector<Meeting>& m : meetings) m.clear();
-    for (uint32_t j = 0; j < kFactions; ++j) {
-      bodies[j].assign(lists[j].begin(), lists[j].end());
-      heroes[j].clear();
-      const std::vector<Actor*>& list = bodies[j];
-      for (uint32_t n = 0; n < list.size(); ++n) {
-        if (n + kAhead < list.size()) Prefetch(*list[n + kAhead]);
-        const Actor& a = *list[n];
-        if (a.m_nKind == 1) {
-          heroes[j].push_back(n);
-          continue;
-        }
-        if (!a.m_bActive || a.m_bDead) continue;
-        const double* r = a.m_rcHurt;
-        shots.Visit(r, j, [&](const CellMark& m) {
-          const Shot& s = *m.self;
-          if (s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
-            meetings[m.list * kFactions + j].push_back({m.rank, n, m.self});
-        });
-        if (IsSolidChara(a)) continue;
-        const uint32_t tag = static_cast<uint32_t>(tags.size());
-        tags.push_back({j, n});
-        body.Add(a.m_rcBody, tag, j);
-      }
-    }
-    body.Finish(4);  // rebuilt every sub-step and met by one query a chara
+    // Each (shot, chara) candidate once: both in cells in their first common cell, a wide shot
+    // against the charas in cells, a wide chara against every shot.
+    bodies.VisitCommon(shots, [&](const CellMark& b, const CellMark& m) { Meet(b, m); });
+    for (const CellMark* w : shots.Wide())
+      bodies.VisitCells(w->cells, w->list, [&](const CellMark& b) {
+        if (!b.wide) Meet(b, *w);
+      });
+    for (const CellMark* b : bodies.Wide())
+      shots.VisitCells(b->cells, b->list, [&](const CellMark& m) { Meet(*b, m); });
     for (std::vector<Meeting>& m : meetings) {
       if (m.size() > 1)
         std::sort(m.begin(), m.end(), [](const Meeting& a, const Meeting& b) {
-          return a.rank != b.rank ? a.rank < b.rank : a.place < b.place;
+          return a.rank != b.rank ? a.rank < b.rank : a.body < b.body;
         });
     }
   }
 
-  // The active shots of list i after rank `after` that overlap the hurt rectangle of one of the
-  // hero's side in list j as it is now (without it meeting the body does nothing), by rank; the
-  // rectangles are kept to see whether they change.
-  void FindHeroShots(const ShotGrid& shots, uint32_t i, uint32_t j, uint64_t after, bool all) {
-    heroShots.clear();
-    heroRects.clear();
-    for (uint32_t m : heroes[j]) {
-      const double* r = bodies[j][m]->m_rcHurt;
-      heroRects.push_back({r[0], r[1], r[2], r[3]});
-      shots.Visit(r, kFactions, [&](const CellMark& c) {
-        const Shot& s = *c.self;
-        if (c.list == i && (all || c.rank > after) && s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
-          heroShots.push_back({c.rank, c.self});
-      });
+  // The (chara, chara) pairs of the body pass, from the grid after the shot pass.
+  void BuildPairs(const ObjectGrid& bodies) {
+    for (std::vector<Pair>& p : pairs) p.clear();
+    bodies.VisitPairs([&](const CellMark& p, const CellMark& q) {
+      const CellMark& first = p.list < q.list ? p : q;
+      const CellMark& second = p.list < q.list ? q : p;
+      Actor& t = static_cast<Actor&>(*first.self);
+      Actor& a = static_cast<Actor&>(*second.self);
+      if (!TakesPart(t) || !TakesPart(a) || IsSolidChara(t) || IsSolidChara(a)) return;
+      if (RectsOverlap(t.m_rcBody, a.m_rcBody))
+        pairs[first.list * kFactions + second.list].push_back({first.rank, second.rank, &t, &a});
+    });
+    for (std::vector<Pair>& p : pairs) {
+      if (p.size() > 1)
+        std::sort(p.begin(), p.end(), [](const Pair& a, const Pair& b) {
+          return a.first != b.first ? a.first < b.first : a.second < b.second;
+        });
     }
-    std::sort(heroShots.begin(), heroShots.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
-    heroShots.erase(std::unique(heroShots.begin(), heroShots.end(),
-                                [](const Ranked& a, const Ranked& b) { return a.rank == b.rank; }),
-                    heroShots.end());
   }
 
-  bool HeroMoved(uint32_t j) const {
-    for (size_t k = 0; k < heroes[j].size(); ++k) {
-      const double* r = bodies[j][heroes[j][k]]->m_rcHurt;
-      const std::array<double, 4>& was = heroRects[k];
-      if (!(r[0] == was[0] && r[1] == was[1] && r[2] == was[2] && r[3] == was[3])) return true;
+  void SaveHeroes() {
+    heroRects.clear();
+    for (const std::vector<Ranked>& list : heroes) {
+      for (const Ranked& h : list) {
+        const double* r = h.body->m_rcHurt;
+        const double* b = h.body->m_rcBody;
+        heroRects.push_back({r[0], r[1], r[2], r[3], b[0], b[1], b[2], b[3]});
+      }
+    }
+  }
+
+  // Whether one of the hero's side moved or changed size since SaveHeroes.
+  bool HeroesMoved() const {
+    size_t k = 0;
+    for (const std::vector<Ranked>& list : heroes) {
+      for (const Ranked& h : list) {
+        const double* r = h.body->m_rcHurt;
+        const double* b = h.body->m_rcBody;
+        const std::array<double, 8>& was = heroRects[k++];
+        if (!(r[0] == was[0] && r[1] == was[1] && r[2] == was[2] && r[3] == was[3] && b[0] == was[4] &&
+              b[1] == was[5] && b[2] == was[6] && b[3] == was[7]))
+          return true;
+      }
     }
     return false;
   }
 
-  // The candidates of place n of the outer list in list `to`: the grid's pairs from `at` on, merged
-  // in list order with the hero's places (every place of `to` for the hero itself when `all`).
-  const std::vector<uint32_t>& Merge(const std::vector<Pair>& p, size_t& at, uint32_t n, uint32_t to, bool all) {
+  // The active shots of list i after rank `after` that overlap the hurt rectangle of one of the
+  // hero's side in list j as it is now (without it meeting the body does nothing), by rank.
+  void FindHeroShots(const ObjectGrid& shots, uint32_t i, uint32_t j, uint64_t after, bool all) {
+    heroShots.clear();
+    SaveHeroes();
+    for (const Ranked& h : heroes[j]) {
+      const double* r = h.body->m_rcHurt;
+      shots.Visit(r, kFactions, [&](const CellMark& c) {
+        const Shot& s = static_cast<const Shot&>(*c.self);
+        if (c.list == i && (all || c.rank > after) && s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
+          heroShots.push_back({c.rank, static_cast<Shot*>(c.self)});
+      });
+    }
+    std::sort(heroShots.begin(), heroShots.end(), [](const RankedShot& a, const RankedShot& b) { return a.rank < b.rank; });
+    heroShots.erase(std::unique(heroShots.begin(), heroShots.end(),
+                                [](const RankedShot& a, const RankedShot& b) { return a.rank == b.rank; }),
+                    heroShots.end());
+  }
+
+  // The charas of list `list` from rank `from` on whose body rectangles overlap that of one of the
+  // hero's side of list `of` (or of the one given) as it is now, by rank.
+  void FindNear(std::vector<Ranked>& out, const ObjectGrid& bodies, uint32_t list, uint32_t of, const Actor* one,
+                uint64_t from) {
+    out.clear();
+    SaveHeroes();
+    auto find = [&](const Actor& h) {
+      const double* r = h.m_rcBody;
+      bodies.Visit(r, kFactions, [&](const CellMark& c) {
+        const Actor& a = static_cast<const Actor&>(*c.self);
+        if (c.list == list && c.rank >= from && RectsOverlap(r, a.m_rcBody))
+          out.push_back({c.rank, static_cast<Actor*>(c.self)});
+      });
+    };
+    if (one) find(*one);
+    else
+      for (const Ranked& h : heroes[of]) find(*h.body);
+    std::sort(out.begin(), out.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+    out.erase(std::unique(out.begin(), out.end(), [](const Ranked& a, const Ranked& b) { return a.rank == b.rank; }),
+              out.end());
+  }
+
+  // The candidates a of list h for t of the body pass: t's pairs (a chara) or the charas near it (the
+  // hero's side), merged in rank order with the hero's side of h from rank `from` on.
+  void MergeCandidates(const std::vector<Pair>& p, size_t at, size_t end, const std::vector<Ranked>& close,
+                       uint32_t h, uint64_t from) {
     merged.clear();
-    if (all) {
-      while (at < p.size() && p[at].first == n) ++at;
-      for (uint32_t m = 0; m < bodies[to].size(); ++m) merged.push_back(m);
-      return merged;
+    const std::vector<Ranked>& side = heroes[h];
+    size_t k = 0, n = 0;
+    while (k < side.size() && side[k].rank < from) ++k;
+    for (;;) {
+      const uint64_t pr = at < end ? p[at].second : UINT64_MAX;
+      const uint64_t cr = n < close.size() ? close[n].rank : UINT64_MAX;
+      const uint64_t hr = k < side.size() ? side[k].rank : UINT64_MAX;
+      if (pr == UINT64_MAX && cr == UINT64_MAX && hr == UINT64_MAX) break;
+      if (pr <= cr && pr <= hr) merged.push_back({pr, p[at++].a});
+      else if (cr <= hr) merged.push_back(close[n++]);
+      else merged.push_back(side[k++]);
     }
-    const std::vector<uint32_t>& h = heroes[to];
-    size_t k = 0;
-    for (; at < p.size() && p[at].first == n; ++at) {
-      for (; k < h.size() && h[k] < p[at].second; ++k) merged.push_back(h[k]);
-      merged.push_back(p[at].second);
-    }
-    for (; k < h.size(); ++k) merged.push_back(h[k]);
-    return merged;
   }
 };
 
@@ -321,18 +369,20 @@ int GameScene::CheckFactionHits() {
   if (m_bPlainLoops) return CheckFactionHitsPlain(*this, m_FactionBodies, m_FactionShots);
   HitIndex& x = s_index;
   m_ShotGrid.Shape(m_ScrollX.m_nWorldSize, m_ScrollY.m_nWorldSize);
-  x.Build(m_FactionBodies, m_ShotGrid);
+  m_BodyGrid.Shape(m_ScrollX.m_nWorldSize, m_ScrollY.m_nWorldSize);
+  x.Build(m_BodyGrid, m_ShotGrid);
   x.gone.clear();
   int message = 0;
 
   // Shots against the bodies of the other factions, in the order of the loops: list i's shots by
-  // rank, each shot's bodies of list j in list order. A shot meets list j when the grid paired it
+  // rank, each shot's bodies of list j in list order. A shot meets list j when the grids paired it
   // with a chara there or it reaches the hero's side where that is when the shot comes up.
   for (uint32_t i = 0; i < kFactions; ++i) {
     for (uint32_t j = 0; j < kFactions; ++j) {
-      if (j == i || x.bodies[j].empty()) continue;
+      if (j == i || m_FactionBodies[j].empty()) continue;
       const std::vector<HitIndex::Meeting>& meets = x.meetings[i * kFactions + j];
-      const bool hero = !x.heroes[j].empty();
+      const std::vector<HitIndex::Ranked>& heroes = x.heroes[j];
+      const bool hero = !heroes.empty();
       if (meets.empty() && !hero) continue;
       if (hero) x.FindHeroShots(m_ShotGrid, i, j, 0, true);
       size_t at = 0, h = 0;
@@ -342,18 +392,17 @@ int GameScene::CheckFactionHits() {
         Shot& s = fromMeets ? *meets[at].shot : *x.heroShots[h].shot;
         x.merged.clear();
         size_t k = 0;
-        const std::vector<uint32_t>& heroes = x.heroes[j];
         for (; at < meets.size() && meets[at].rank == rank; ++at) {
-          for (; k < heroes.size() && heroes[k] < meets[at].place; ++k) x.merged.push_back(heroes[k]);
-          x.merged.push_back(meets[at].place);
+          for (; k < heroes.size() && heroes[k].rank < meets[at].body; ++k) x.merged.push_back(heroes[k]);
+          x.merged.push_back({meets[at].body, meets[at].chara});
         }
         for (; k < heroes.size(); ++k) x.merged.push_back(heroes[k]);
         while (h < x.heroShots.size() && x.heroShots[h].rank <= rank) ++h;
         if (x.gone.count(&s)) continue;
         bool spent = false;
-        for (uint32_t m : x.merged) {
-          if (const int r = ShotMeetsBody(*this, s, *x.bodies[j][m], spent, message)) return r;
-          if (hero && x.HeroMoved(j)) {
+        for (const HitIndex::Ranked& m : x.merged) {
+          if (const int r = ShotMeetsBody(*this, s, *m.body, spent, message)) return r;
+          if (hero && x.HeroesMoved()) {
             x.FindHeroShots(m_ShotGrid, i, j, rank, false);
             h = 0;
           }
@@ -367,39 +416,62 @@ int GameScene::CheckFactionHits() {
   }
 
   // Bodies against the bodies of the later factions. A t that dies here still meets the remaining a's.
-  for (uint32_t g = 0; g < kFactions; ++g)
-    for (uint32_t h = g + 1; h < kFactions; ++h) x.pairs[g * kFactions + h].clear();
-  // Tags follow the list order over the lists in index order: the first of a pair is in the earlier list.
-  x.body.VisitPairs([&](uint32_t first, uint32_t second) {
-    const HitIndex::Tag t = x.tags[first], a = x.tags[second];
-    x.pairs[t.list * kFactions + a.list].push_back({t.place, a.place});
-  });
+  // The t's of list g in rank order: those paired with a chara of list h, the hero's side of g and
+  // the charas near the hero's side of h (found again whenever one of the hero's side moves).
+  x.BuildPairs(m_BodyGrid);
   for (uint32_t g = 0; g < kFactions; ++g) {
+    if (m_FactionBodies[g].empty()) continue;
     for (uint32_t h = g + 1; h < kFactions; ++h) {
-      std::vector<HitIndex::Pair>& p = x.pairs[g * kFactions + h];
-      std::sort(p.begin(), p.end(), [](const HitIndex::Pair& a, const HitIndex::Pair& b) {
-        return a.first != b.first ? a.first < b.first : a.second < b.second;
-      });
-    }
-  }
-  for (uint32_t g = 0; g < kFactions; ++g) {
-    if (x.bodies[g].empty()) continue;
-    for (uint32_t h = g + 1; h < kFactions; ++h) {
-      if (x.bodies[h].empty()) continue;
+      if (m_FactionBodies[h].empty()) continue;
       const std::vector<HitIndex::Pair>& pairs = x.pairs[g * kFactions + h];
-      // With a hero on either side every t is walked: the hero meets every a, and every t the hero.
-      const bool dense = !x.heroes[g].empty() || !x.heroes[h].empty();
-      size_t at = 0;
-      for (uint32_t n = dense ? 0 : (pairs.empty() ? 0 : pairs[0].first); n < x.bodies[g].size();) {
-        Actor& t = *x.bodies[g][n];
-        if (t.m_bActive && !IsSolidChara(t) && !t.m_bDead) {
-          for (uint32_t m : x.Merge(pairs, at, n, h, IsHero(t)))
-            if (const int r = BodyMeetsBody(*this, t, *x.bodies[h][m], message)) return r;
+      const std::vector<HitIndex::Ranked>& sideG = x.heroes[g];
+      const bool sideH = !x.heroes[h].empty();
+      if (pairs.empty() && sideG.empty() && !sideH) continue;
+      x.nearT.clear();
+      if (sideH) x.FindNear(x.nearT, m_BodyGrid, g, h, nullptr, 0);
+      size_t at = 0, kg = 0, kn = 0;
+      for (;;) {
+        uint64_t r = UINT64_MAX;
+        Actor* t = nullptr;
+        if (at < pairs.size()) {
+          r = pairs[at].first;
+          t = pairs[at].t;
         }
-        while (at < pairs.size() && pairs[at].first == n) ++at;
-        if (dense) ++n;
-        else if (at < pairs.size()) n = pairs[at].first;
-        else break;
+        if (kg < sideG.size() && sideG[kg].rank < r) {
+          r = sideG[kg].rank;
+          t = sideG[kg].body;
+        }
+        if (kn < x.nearT.size() && x.nearT[kn].rank < r) {
+          r = x.nearT[kn].rank;
+          t = x.nearT[kn].body;
+        }
+        if (!t) break;
+        size_t end = at;
+        while (end < pairs.size() && pairs[end].first == r) ++end;
+        if (t->m_bActive && !IsSolidChara(*t) && !t->m_bDead) {
+          const bool heroT = IsHero(*t);
+          x.nearA.clear();
+          if (heroT) x.FindNear(x.nearA, m_BodyGrid, h, h, t, 0);
+          x.MergeCandidates(pairs, at, heroT ? at : end, x.nearA, h, 0);
+          for (size_t m = 0; m < x.merged.size(); ++m) {
+            const uint64_t done = x.merged[m].rank;
+            if (const int res = BodyMeetsBody(*this, *t, *x.merged[m].body, message)) return res;
+            if (x.HeroesMoved()) {
+              // What is near the hero's side changed: the later t's and (for one of the hero's side)
+              // this t's later a's are found again where they are now.
+              if (sideH) x.FindNear(x.nearT, m_BodyGrid, g, h, nullptr, r + 1);
+              kn = 0;
+              if (heroT) {
+                x.FindNear(x.nearA, m_BodyGrid, h, h, t, done + 1);
+                x.MergeCandidates(pairs, at, at, x.nearA, h, done + 1);
+                m = static_cast<size_t>(-1);
+              }
+            }
+          }
+        }
+        at = end;
+        while (kg < sideG.size() && sideG[kg].rank <= r) ++kg;
+        while (kn < x.nearT.size() && x.nearT[kn].rank <= r) ++kn;
       }
     }
   }
@@ -411,13 +483,14 @@ int GameScene::CheckFactionHits() {
   if (clashing.empty()) return message;
   x.clashes.clear();
   for (const CellMark* c : clashing) {
-    Shot& s = *c->self;
+    Shot& s = static_cast<Shot&>(*c->self);
     const uint32_t k = c->list;
     const double box[4] = {s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom};
     m_ShotGrid.Visit(box, k, [&](const CellMark& m) {
-      if ((m.clash && m.list < k) || !s.Overlaps(*m.self)) return;
-      if (k < m.list) x.clashes.push_back({k, m.list, c->rank, m.rank, &s, m.self});
-      else x.clashes.push_back({m.list, k, m.rank, c->rank, m.self, &s});
+      Shot& u = static_cast<Shot&>(*m.self);
+      if ((m.clash && m.list < k) || !s.Overlaps(u)) return;
+      if (k < m.list) x.clashes.push_back({k, m.list, c->rank, m.rank, &s, &u});
+      else x.clashes.push_back({m.list, k, m.rank, c->rank, &u, &s});
     });
   }
   std::sort(x.clashes.begin(), x.clashes.end(), [](const HitIndex::Clash& a, const HitIndex::Clash& b) {

@@ -93,6 +93,7 @@ void GameScene::Start() {
 
 void GameScene::ResetFactionLists() {
   m_ShotGrid.Clear();
+  m_BodyGrid.Clear();
   m_FactionBodies.assign(kFactions, BodyList());
   m_FactionShots.assign(kFactions, AttackList());
 }
@@ -107,10 +108,15 @@ void GameScene::RegisterBody(Actor& a) {
   if (!m_FactionBodies.empty()) {
     a.m_Body.list = &list;
     a.m_Body.it = std::prev(list.end());
+    const uint32_t at = static_cast<uint32_t>(&list - m_FactionBodies.data());
+    m_BodyGrid.Shape(m_ScrollX.m_nWorldSize, m_ScrollY.m_nWorldSize);
+    if (a.m_nKind == 1) m_BodyGrid.FileHero(a.m_Cells, a, at);
+    else m_BodyGrid.FileBody(a.m_Cells, a, at);
   }
 }
 
 void GameScene::UnregisterBody(Actor& a) {
+  m_BodyGrid.Unfile(a.m_Cells);
   if (a.m_Body.list) {
     a.m_Body.list->erase(a.m_Body.it);
     a.m_Body.list = nullptr;

@@ -223,6 +223,7 @@ class GameScene {
       &GameScene::StateClear,      &GameScene::StateGameOver,   &GameScene::StateFadeOut};
   int32_t m_nTime = 0;  // seconds left; kUntimed never counts
   ShotGrid m_ShotGrid;  // the shots of the attack lists by cell (outlives the shots it files)
+  ObjectGrid m_BodyGrid;  // the charas of the body lists by cell, the hero's side ranked (outlives them)
   ShotList m_ShotList;  // the charas' shots
   int32_t m_nCount = 0;  // frames of the stage card, the start caption and the clear screen
   int32_t m_bInputLatch = 0;  // buttons cleared until all are released

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "game/objects/actor.h"
 #include "game/objects/shot.h"
 
 namespace {
@@ -105,7 +106,7 @@ void BoxGrid::Finish(int cellsPerEntry) {
 namespace {
 
 constexpr int64_t kMaxGridCells = 1 << 18;
-constexpr int64_t kMaxShotCells = 16;  // a shot covering more is met by every query
+constexpr int64_t kMaxShotCells = 16;  // an object covering more is met by every query
 static_assert(kMaxShotCells == sizeof(CellMark::pos) / sizeof(uint32_t));
 
 void MapCellsOf(const Shot& s, int32_t cells[4]) {
@@ -115,10 +116,22 @@ void MapCellsOf(const Shot& s, int32_t cells[4]) {
   cells[3] = s.m_nCellB;
 }
 
+// The cells the object covers now.
+void CellsNow(const CellMark& m, int32_t cells[4]) {
+  if (m.body) BodyCellsOf(static_cast<const Actor&>(*m.self), cells);
+  else MapCellsOf(static_cast<const Shot&>(*m.self), cells);
+}
+
 }  // namespace
 
 CellMark::~CellMark() {
   if (grid) grid->Unfile(*this);
+}
+
+CellMark& CellMark::operator=(const CellMark&) {
+  // The object took another's position: its cells follow.
+  if (grid) grid->Refresh(*this);
+  return *this;
 }
 
 void CellsChanged(GameObject& o) {
@@ -130,7 +143,23 @@ void CellsChanged(GameObject& o) {
   s.m_Cells.grid->Refile(s.m_Cells, cells);
 }
 
-void ShotGrid::Shape(double width, double height) {
+void BodyCellsOf(const Actor& a, int32_t cells[4]) {
+  const double* b = a.m_rcBody;
+  const double* h = a.m_rcHurt;
+  cells[0] = TruncToInt(std::min({b[0], b[2], h[0], h[2]})) >> 5;
+  cells[1] = TruncToInt(std::min({b[1], b[3], h[1], h[3]})) >> 5;
+  cells[2] = TruncToInt(std::max({b[0], b[2], h[0], h[2]})) >> 5;
+  cells[3] = TruncToInt(std::max({b[1], b[3], h[1], h[3]})) >> 5;
+}
+
+void BodyCellsChanged(Actor& a) {
+  if (!a.m_Cells.grid || a.m_Cells.hero) return;
+  int32_t cells[4];
+  BodyCellsOf(a, cells);
+  a.m_Cells.grid->Refile(a.m_Cells, cells);
+}
+
+void ObjectGrid::Shape(double width, double height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
@@ -145,39 +174,77 @@ void ShotGrid::Shape(double width, double height) {
   ClearSlots();
   used_.assign((cells_.size() + 63) / 64, 0);
   for (CellMark* m : marks) {
+    if (m->hero) continue;
     int32_t cells[4];
-    MapCellsOf(*m->self, cells);
+    CellsNow(*m, cells);
     Place(*m, cells);
   }
 }
 
-void ShotGrid::File(CellMark& m, Shot& s, uint32_t list, bool clash, const int32_t cells[4]) {
+void ObjectGrid::Enter(CellMark& m, GameObject& o, uint32_t list) {
   if (m.grid) m.grid->Unfile(m);
   m.grid = this;
-  m.self = &s;
+  m.self = &o;
   m.rank = nextRank_++;
   m.list = list;
+  m.clash = m.body = m.hero = false;
+  ++filed_;
+}
+
+void ObjectGrid::File(CellMark& m, Shot& s, uint32_t list, bool clash, const int32_t cells[4]) {
+  Enter(m, s, list);
   m.clash = clash;
   if (clash) {
     m.clashAt = static_cast<uint32_t>(clash_.size());
     clash_.push_back(&m);
   }
   s.m_CellWatch.on = true;
-  ++filed_;
   Place(m, cells);
 }
 
-void ShotGrid::Refile(CellMark& m, const int32_t cells[4]) {
+void ObjectGrid::FileBody(CellMark& m, Actor& a, uint32_t list) {
+  Enter(m, a, list);
+  m.body = true;
+  int32_t cells[4];
+  BodyCellsOf(a, cells);
+  Place(m, cells);
+}
+
+void ObjectGrid::FileHero(CellMark& m, Actor& a, uint32_t list) {
+  Enter(m, a, list);
+  m.body = m.hero = true;
+  m.at = static_cast<uint32_t>(heroes_.size());
+  heroes_.push_back(&m);
+}
+
+void ObjectGrid::Refile(CellMark& m, const int32_t cells[4]) {
+  if (m.hero) return;
   const int32_t x0 = Column(std::min(cells[0], cells[2])), x1 = Column(std::max(cells[0], cells[2]));
   const int32_t y0 = Row(std::min(cells[1], cells[3])), y1 = Row(std::max(cells[1], cells[3]));
-  if (x0 == m.x0 && x1 == m.x1 && y0 == m.y0 && y1 == m.y1) return;
+  if (x0 == m.x0 && x1 == m.x1 && y0 == m.y0 && y1 == m.y1) {
+    std::copy_n(cells, 4, m.cells);
+    return;
+  }
   Take(m);
   Place(m, cells);
 }
 
-void ShotGrid::Unfile(CellMark& m) {
+void ObjectGrid::Refresh(CellMark& m) {
+  int32_t cells[4];
+  CellsNow(m, cells);
+  Refile(m, cells);
+}
+
+void ObjectGrid::Unfile(CellMark& m) {
   if (m.grid != this) return;
-  Take(m);
+  if (m.hero) {
+    CellMark* last = heroes_.back();
+    heroes_[m.at] = last;
+    last->at = m.at;
+    heroes_.pop_back();
+  } else {
+    Take(m);
+  }
   if (m.clash) {
     CellMark* last = clash_.back();
     clash_[m.clashAt] = last;
@@ -189,7 +256,7 @@ void ShotGrid::Unfile(CellMark& m) {
   --filed_;
 }
 
-void ShotGrid::Clear() {
+void ObjectGrid::Clear() {
   for (CellMark* m : FiledMarks()) {
     m->self->m_CellWatch.on = false;
     m->grid = nullptr;
@@ -199,10 +266,12 @@ void ShotGrid::Clear() {
   std::fill(used_.begin(), used_.end(), 0);
   wide_.clear();
   clash_.clear();
+  heroes_.clear();
   filed_ = 0;
 }
 
-void ShotGrid::Place(CellMark& m, const int32_t cells[4]) {
+void ObjectGrid::Place(CellMark& m, const int32_t cells[4]) {
+  std::copy_n(cells, 4, m.cells);
   m.x0 = Column(std::min(cells[0], cells[2]));
   m.x1 = Column(std::max(cells[0], cells[2]));
   m.y0 = Row(std::min(cells[1], cells[3]));
@@ -227,7 +296,7 @@ void ShotGrid::Place(CellMark& m, const int32_t cells[4]) {
   }
 }
 
-void ShotGrid::Take(CellMark& m) {
+void ObjectGrid::Take(CellMark& m) {
   if (m.wide) {
     CellMark* last = wide_.back();
     wide_[m.at] = last;
@@ -257,8 +326,9 @@ void ShotGrid::Take(CellMark& m) {
   }
 }
 
-std::vector<CellMark*> ShotGrid::FiledMarks() const {
+std::vector<CellMark*> ObjectGrid::FiledMarks() const {
   std::vector<CellMark*> marks(wide_);
+  marks.insert(marks.end(), heroes_.begin(), heroes_.end());
   for (size_t i = 0; i < cells_.size(); ++i) {
     const Slot* slot = SlotsOf(cells_[i]);
     for (const Slot* end = slot + cells_[i].size; slot != end; ++slot)
@@ -267,7 +337,7 @@ std::vector<CellMark*> ShotGrid::FiledMarks() const {
   return marks;
 }
 
-void ShotGrid::Grow(Cell& c) {
+void ObjectGrid::Grow(Cell& c) {
   const uint32_t cap = c.cap ? c.cap * 2 : 4;
   const int kind = std::countr_zero(cap >> 2);
   std::vector<uint32_t>& spare = freeBlocks_[kind];
@@ -285,12 +355,12 @@ void ShotGrid::Grow(Cell& c) {
   c.cap = cap;
 }
 
-void ShotGrid::Release(Cell& c) {
+void ObjectGrid::Release(Cell& c) {
   if (c.cap) freeBlocks_[std::countr_zero(c.cap >> 2)].push_back(c.at);
   c.at = c.cap = 0;
 }
 
-void ShotGrid::ClearSlots() {
+void ObjectGrid::ClearSlots() {
   slots_.clear();
   for (std::vector<uint32_t>& spare : freeBlocks_) spare.clear();
 }

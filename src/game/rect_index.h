@@ -138,78 +138,110 @@ void BoxGrid::Visit(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, 
   }
 }
 
+class Actor;
+class GameObject;
 class Shot;
-class ShotGrid;
+class ObjectGrid;
 
-// Where a shot is filed in a ShotGrid. A copy of the shot is filed nowhere; a shot that goes leaves
-// its grid.
+// Where an object is filed in an ObjectGrid: a shot under its map cells, a body under the cells of
+// its body and hurt rectangles. A copy of the object is filed nowhere; an object assigned to stays
+// filed, under its new cells; an object that goes leaves its grid.
 struct CellMark {
   CellMark() = default;
   CellMark(const CellMark&) {}
-  CellMark& operator=(const CellMark&) { return *this; }
+  CellMark& operator=(const CellMark&);
   ~CellMark();
-  ShotGrid* grid = nullptr;
-  Shot* self = nullptr;
-  uint64_t rank = 0;  // ascending in the order of the shot's attack list
-  uint32_t list = 0;  // the attack list
+  ObjectGrid* grid = nullptr;
+  GameObject* self = nullptr;
+  uint64_t rank = 0;  // ascending in the order of the object's list
+  uint32_t list = 0;  // the attack or body list
   bool clash = false;
+  bool body = false;      // a body: filed under its rectangles' cells
+  bool hero = false;      // the hero's side: in no cell (it moves during the check), only ranked
   bool wide = false;      // covers too many cells: met by every query
-  uint32_t at = 0;        // its place in the wide list
+  uint32_t at = 0;        // its place in the wide (or heroes') list
   uint32_t clashAt = 0;   // its place in the clash list
-  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the cells it is filed in
+  int32_t cells[4] = {};  // the map cells (left, top, right, bottom) it is filed under
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the grid cells it is filed in
   uint32_t pos[16] = {};  // its place in each of them, row by row
 };
 
-// The shots of the attack lists, kept across sub-steps in a grid of cells of the play map: a shot is
-// filed when it joins its list, moved when its map cells change and dropped when it goes, so a query
-// costs the cells it covers and nothing is rebuilt. A query meets the shots whose map cells share a
-// cell with its rectangle's (a superset of those overlapping it), in no particular order: the rank
-// gives the list order.
-class ShotGrid {
+// The map cells a body's rectangles cover (the span of both, edges in either order).
+void BodyCellsOf(const Actor& a, int32_t cells[4]);
+// Called when a filed body's rectangles may have left the cells it is filed under.
+void BodyCellsChanged(Actor& a);
+
+// Objects of the faction lists (the attack lists' shots, the body lists' charas), kept across
+// sub-steps in a grid of cells of the play map: an object is filed when it joins its list, moved when
+// its cells change and dropped when it goes, so a query costs the cells it covers and nothing is
+// rebuilt. A query meets the objects whose cells share a cell with its rectangle's (a superset of
+// those overlapping it), in no particular order: the rank gives the list order.
+class ObjectGrid {
  public:
-  ShotGrid() = default;
-  ShotGrid(const ShotGrid&) = delete;
-  ShotGrid& operator=(const ShotGrid&) = delete;
-  ~ShotGrid() { Clear(); }
+  ObjectGrid() = default;
+  ObjectGrid(const ObjectGrid&) = delete;
+  ObjectGrid& operator=(const ObjectGrid&) = delete;
+  ~ObjectGrid() { Clear(); }
 
   // Files a shot under its map cells (left, top, right, bottom) as the last of its list (after Shape).
   void File(CellMark& m, Shot& s, uint32_t list, bool clash, const int32_t cells[4]);
+  // Files a body under its rectangles' cells as the last of its list (after Shape).
+  void FileBody(CellMark& m, Actor& a, uint32_t list);
+  // Ranks one of the hero's side as the last of its list, in no cell.
+  void FileHero(CellMark& m, Actor& a, uint32_t list);
   void Refile(CellMark& m, const int32_t cells[4]);
+  // Files the object again under the cells it covers now.
+  void Refresh(CellMark& m);
   void Unfile(CellMark& m);
-  // Drops every shot (the attack lists were made anew).
+  // Drops every object (the lists were made anew).
   void Clear();
-  // The grid covers the play map [0, width) x [0, height), where the shots are kept (beyond it the
-  // border cells take them); a new size files every shot again.
+  // The grid covers the play map [0, width) x [0, height), where the objects are kept (beyond it the
+  // border cells take them); a new size files every object again.
   void Shape(double width, double height);
   size_t size() const { return filed_; }
   const std::vector<CellMark*>& Clashing() const { return clash_; }
+  const std::vector<CellMark*>& Wide() const { return wide_; }
+  const std::vector<CellMark*>& Heroes() const { return heroes_; }
 
-  // f(mark) once for each shot filed in a cell the rectangle's map cells cover other than those of
-  // attack list `skip` (a NaN edge gives some cell: nothing overlaps such a rectangle anyway).
+  // f(mark) once for each object filed in a cell the rectangle's map cells cover other than those of
+  // list `skip` (a NaN edge gives some cell: nothing overlaps such a rectangle anyway).
   template <class F>
   void Visit(const double q[4], uint32_t skip, F f) const;
+  // The same for map cells (left, top, right, bottom).
+  template <class F>
+  void VisitCells(const int32_t cells[4], uint32_t skip, F f) const;
+  // f(mine, theirs) once for each object of this grid and one of `other` (shaped alike) of another
+  // list that share a cell, neither wide, in the first cell they share.
+  template <class F>
+  void VisitCommon(const ObjectGrid& other, F f) const;
+  // f(a, b) once for each two objects of different lists that share a cell (wide ones included).
+  template <class F>
+  void VisitPairs(F f) const;
 
  private:
   void Place(CellMark& m, const int32_t cells[4]);
   void Take(CellMark& m);
+  void Enter(CellMark& m, GameObject& o, uint32_t list);
   int32_t Column(int32_t mapCell) const { return std::clamp(mapCell >> shift_, 0, cols_ - 1); }
   int32_t Row(int32_t mapCell) const { return std::clamp(mapCell >> shift_, 0, rows_ - 1); }
   static int32_t MapCell(double v) { return TruncToInt(v) >> 5; }
+  template <class F>
+  void VisitGridCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t skip, F f) const;
 
   double width_ = -1, height_ = -1;
   int32_t shift_ = 0;  // a grid cell is 32 << shift_ pixels square
   int32_t cols_ = 1, rows_ = 1;
   uint64_t nextRank_ = 0;
   size_t filed_ = 0;
-  // A cell's shots with what a query tests before it looks at the shot itself.
+  // A cell's objects with what a query tests before it looks at the object itself.
   struct Slot {
     CellMark* mark;
     int32_t x0, y0;
     uint32_t list;
-    uint32_t k;  // which of its shot's places (pos) is this slot's
+    uint32_t k;  // which of its object's places (pos) is this slot's
   };
   // A cell's slots are a block of slots_: blocks hold 4 << k slots and are used again once their cell
-  // empties or outgrows them, so moving shots about takes no allocation once the grid has warmed up.
+  // empties or outgrows them, so moving objects about takes no allocation once the grid has warmed up.
   struct Cell {
     uint32_t at = 0, size = 0, cap = 0;
   };
@@ -219,22 +251,24 @@ class ShotGrid {
   void Grow(Cell& c);
   void Release(Cell& c);
   void ClearSlots();
-  std::vector<CellMark*> FiledMarks() const;  // every filed shot once
+  std::vector<CellMark*> FiledMarks() const;  // every filed object once
   std::vector<Cell> cells_;
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeBlocks_[kBlockKinds];  // by kind, where unused blocks begin
-  std::vector<uint64_t> used_;  // a bit for each cell holding a shot: most hold none
+  std::vector<uint64_t> used_;  // a bit for each cell holding an object: most hold none
   std::vector<CellMark*> wide_;
   std::vector<CellMark*> clash_;
+  std::vector<CellMark*> heroes_;
 };
 
+// The hit check's grid of the attack lists' shots.
+using ShotGrid = ObjectGrid;
+
 template <class F>
-void ShotGrid::Visit(const double q[4], uint32_t skip, F f) const {
+void ObjectGrid::VisitGridCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t skip, F f) const {
   for (CellMark* m : wide_)
     if (m->list != skip) f(*m);
   if (cells_.empty()) return;
-  const int32_t x0 = Column(MapCell(std::min(q[0], q[2]))), x1 = Column(MapCell(std::max(q[0], q[2])));
-  const int32_t y0 = Row(MapCell(std::min(q[1], q[3]))), y1 = Row(MapCell(std::max(q[1], q[3])));
   for (int32_t y = y0; y <= y1; ++y) {
     const size_t row = static_cast<size_t>(y) * cols_;
     for (int32_t x = x0; x <= x1; ++x) {
@@ -243,9 +277,67 @@ void ShotGrid::Visit(const double q[4], uint32_t skip, F f) const {
       const Slot* slot = SlotsOf(cells_[cell]);
       for (const Slot* end = slot + cells_[cell].size; slot != end; ++slot) {
         const Slot& m = *slot;
-        // A shot filed in several of the query's cells is met in the first of them only.
+        // An object filed in several of the query's cells is met in the first of them only.
         if (m.list != skip && (m.x0 == x || x == x0) && (m.y0 == y || y == y0)) f(*m.mark);
       }
+    }
+  }
+}
+
+template <class F>
+void ObjectGrid::Visit(const double q[4], uint32_t skip, F f) const {
+  const int32_t x0 = Column(MapCell(std::min(q[0], q[2]))), x1 = Column(MapCell(std::max(q[0], q[2])));
+  const int32_t y0 = Row(MapCell(std::min(q[1], q[3]))), y1 = Row(MapCell(std::max(q[1], q[3])));
+  VisitGridCells(x0, y0, x1, y1, skip, f);
+}
+
+template <class F>
+void ObjectGrid::VisitCells(const int32_t c[4], uint32_t skip, F f) const {
+  const int32_t x0 = Column(std::min(c[0], c[2])), x1 = Column(std::max(c[0], c[2]));
+  const int32_t y0 = Row(std::min(c[1], c[3])), y1 = Row(std::max(c[1], c[3]));
+  VisitGridCells(x0, y0, x1, y1, skip, f);
+}
+
+template <class F>
+void ObjectGrid::VisitCommon(const ObjectGrid& other, F f) const {
+  if (cells_.empty() || other.cells_.size() != cells_.size()) return;
+  for (size_t w = 0; w < used_.size(); ++w) {
+    for (uint64_t bits = used_[w] & other.used_[w]; bits != 0; bits &= bits - 1) {
+      const size_t cell = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      const int32_t x = static_cast<int32_t>(cell % cols_), y = static_cast<int32_t>(cell / cols_);
+      const Slot* mine = SlotsOf(cells_[cell]);
+      const Slot* mineEnd = mine + cells_[cell].size;
+      const Slot* theirs = other.SlotsOf(other.cells_[cell]);
+      const Slot* theirsEnd = theirs + other.cells_[cell].size;
+      for (const Slot* a = mine; a != mineEnd; ++a) {
+        for (const Slot* b = theirs; b != theirsEnd; ++b) {
+          // Two objects sharing several cells meet in the first of them only.
+          if (a->list != b->list && std::max(a->x0, b->x0) == x && std::max(a->y0, b->y0) == y) f(*a->mark, *b->mark);
+        }
+      }
+    }
+  }
+}
+
+template <class F>
+void ObjectGrid::VisitPairs(F f) const {
+  // A wide object meets the others through a query of its cells; two wide ones once, from the
+  // earlier ranked.
+  for (CellMark* w : wide_) {
+    VisitCells(w->cells, w->list, [&](CellMark& m) {
+      if (!m.wide || m.rank > w->rank) f(*w, m);
+    });
+  }
+  for (size_t w = 0; w < used_.size(); ++w) {
+    for (uint64_t bits = used_[w]; bits != 0; bits &= bits - 1) {
+      const size_t cell = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      if (cells_[cell].size < 2) continue;
+      const int32_t x = static_cast<int32_t>(cell % cols_), y = static_cast<int32_t>(cell / cols_);
+      const Slot* begin = SlotsOf(cells_[cell]);
+      const Slot* end = begin + cells_[cell].size;
+      for (const Slot* a = begin; a != end; ++a)
+        for (const Slot* b = a + 1; b != end; ++b)
+          if (a->list != b->list && std::max(a->x0, b->x0) == x && std::max(a->y0, b->y0) == y) f(*a->mark, *b->mark);
     }
   }
 }

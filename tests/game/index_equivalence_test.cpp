@@ -21,7 +21,7 @@ struct StressResult {
 // A stage of walkers and flyers of four factions, solid platforms (some switched) with riders, shots
 // of every kind fired on a schedule (some carrying an item on hit that warps and resizes the hero),
 // summons and items that flip a switch.
-StressResult RunStress(bool plain, int frames) {
+StressResult RunStress(bool plain, int frames, int8_t heroFaction) {
   PlayHarness play;
   play.drawing = false;
   play.hits = true;
@@ -45,7 +45,7 @@ StressResult RunStress(bool plain, int frames) {
 
   CharaData heroData = HeroChara();
   heroData.byHP = 255;
-  heroData.cFaction = 0;
+  heroData.cFaction = heroFaction;
   PadState pad{};
   Player& hero = play.AddHero(heroData, 4, 12, pad);
 
@@ -115,12 +115,14 @@ StressResult RunStress(bool plain, int frames) {
   return out;
 }
 
-using IndexEquivalenceTest = GameTest;
+// The hero's side first of the body pass's lists, or between them (the charas of earlier lists then
+// meet it as it moves and resizes during the check).
+class IndexEquivalenceTest : public GameTest, public ::testing::WithParamInterface<int> {};
 
-TEST_F(IndexEquivalenceTest, ABusyStageGivesTheSameStatesWithAndWithoutTheIndexes) {
+TEST_P(IndexEquivalenceTest, ABusyStageGivesTheSameStatesWithAndWithoutTheIndexes) {
   const Cell saved[3] = {CellAt(g_Palette, kEntry), CellAt(g_Palette, kWarpEntry), CellAt(g_Palette, kWarpEntry + 1)};
-  const StressResult plain = RunStress(true, 600);
-  const StressResult fast = RunStress(false, 600);
+  const StressResult plain = RunStress(true, 600, int8_t(GetParam()));
+  const StressResult fast = RunStress(false, 600, int8_t(GetParam()));
   for (int e = 0; e < 3; ++e) CellAt(g_Palette, e == 0 ? kEntry : kWarpEntry + e - 1) = saved[e];
   // The stage really is busy: bodies die, shots fly, items are taken, summons stay.
   EXPECT_GT(plain.dead, 10);
@@ -130,5 +132,7 @@ TEST_F(IndexEquivalenceTest, ABusyStageGivesTheSameStatesWithAndWithoutTheIndexe
   for (size_t i = 0; i < plain.hashes.size(); ++i) ASSERT_EQ(plain.hashes[i], fast.hashes[i]) << "sub-step " << i;
   EXPECT_EQ(plain.hitResults, fast.hitResults);
 }
+
+INSTANTIATE_TEST_SUITE_P(HeroFaction, IndexEquivalenceTest, ::testing::Values(0, 2));
 
 }  // namespace

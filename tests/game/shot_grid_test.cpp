@@ -1,9 +1,11 @@
-// The grid of the attack lists' shots kept across sub-steps: whatever moves, resizes, copies or takes
-// out shots, a query meets every shot of the lists that overlaps it, each once, with ranks in list order.
+// The grids of the faction lists kept across sub-steps: whatever moves, resizes, copies or takes out
+// shots (or bodies), a query meets every shot (chara) of the lists that overlaps it, each once, with
+// ranks in list order; the hero's side is ranked among its list but in no cell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -34,7 +36,7 @@ size_t ExpectSameShots(GameScene& scene, const double q[4]) {
       if (s->OverlapsRect(q[0], q[1], q[2], q[3])) plain.insert(s);
   std::multiset<const Shot*> met;
   scene.m_ShotGrid.Visit(q, kFactions, [&](const CellMark& m) {
-    if (m.self->OverlapsRect(q[0], q[1], q[2], q[3])) met.insert(m.self);
+    if (m.self->OverlapsRect(q[0], q[1], q[2], q[3])) met.insert(static_cast<const Shot*>(m.self));
   });
   EXPECT_EQ(std::set<const Shot*>(met.begin(), met.end()), plain) << q[0] << " " << q[1] << " " << q[2] << " " << q[3];
   EXPECT_EQ(met.size(), plain.size()) << "each shot met once";
@@ -152,6 +154,135 @@ TEST_F(ShotGridTest, ANewMapSizeFilesTheShotsAgain) {
       ExpectSameShots(play.scene, r);
     }
   }
+}
+
+// Every chara of the body lists whose body or hurt rectangle overlaps the rectangle, against what the
+// body grid meets.
+size_t ExpectSameBodies(GameScene& scene, const double q[4]) {
+  std::set<const Actor*> plain;
+  for (const BodyList& list : scene.m_FactionBodies)
+    for (const Actor* a : list)
+      if (a->m_nKind != 1 && (RectsOverlap(a->m_rcBody, q) || RectsOverlap(a->m_rcHurt, q))) plain.insert(a);
+  std::multiset<const Actor*> met;
+  scene.m_BodyGrid.Visit(q, kFactions, [&](const CellMark& m) {
+    EXPECT_FALSE(m.hero);
+    const Actor* a = static_cast<const Actor*>(m.self);
+    if (RectsOverlap(a->m_rcBody, q) || RectsOverlap(a->m_rcHurt, q)) met.insert(a);
+  });
+  EXPECT_EQ(std::set<const Actor*>(met.begin(), met.end()), plain) << q[0] << " " << q[1] << " " << q[2] << " " << q[3];
+  EXPECT_EQ(met.size(), plain.size()) << "each chara met once";
+  return plain.size();
+}
+
+void ExpectBodiesFiledInOrder(GameScene& scene) {
+  size_t listed = 0, heroes = 0;
+  for (size_t i = 0; i < scene.m_FactionBodies.size(); ++i) {
+    uint64_t last = 0;
+    bool first = true;
+    for (const Actor* a : scene.m_FactionBodies[i]) {
+      ++listed;
+      ASSERT_EQ(a->m_Cells.grid, &scene.m_BodyGrid);
+      EXPECT_EQ(a->m_Cells.list, i);
+      EXPECT_EQ(a->m_Cells.hero, a->m_nKind == 1);
+      heroes += a->m_nKind == 1;
+      EXPECT_TRUE(first || a->m_Cells.rank > last) << "ranks follow the list order";
+      last = a->m_Cells.rank;
+      first = false;
+    }
+  }
+  EXPECT_EQ(scene.m_BodyGrid.size(), listed);
+  EXPECT_EQ(scene.m_BodyGrid.Heroes().size(), heroes);
+}
+
+using BodyGridTest = GameTest;
+
+TEST_F(BodyGridTest, MetCharasAreTheOverlappingOnesWhateverMovesResizesCopiesOrMovesThemBetweenLists) {
+  std::vector<std::string> rows(14, std::string(64, '.'));
+  rows.push_back(std::string(64, '#'));
+  play.Build(rows, {.hitLevel = 3});
+  const double x0 = MapX(0) - 200, x1 = MapX(64) + 200, y0 = MapY(0) - 200, y1 = MapY(15) + 200;
+  Lcg g{11};
+  std::vector<TestActor*> bodies;
+  for (int k = 0; k < 90; ++k) {
+    // Sizes up to 10 (filed as wide when they cover many cells), every faction, one of the hero's side.
+    CharaData cd = TestChara(int8_t(k % 7 == 0 ? 1 + g.Next() % 10 : 1), int8_t(k % 8), 1);
+    TestActor& a = play.AddActor(cd, g.Real(x0, x1), g.Real(y0, y1), k == 5 ? 1 : 2);
+    a.clampInSettle = k % 3 != 0;
+    bodies.push_back(&a);
+  }
+  std::vector<TestActor> copies;
+  size_t met = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    for (TestActor* a : bodies) {
+      switch (g.Next() % 7) {
+        case 0:  // its own moves
+          a->m_dVX = g.Real(-40, 40);
+          a->m_dVY = g.Real(-40, 40);
+          a->MoveX();
+          a->MoveY();
+          break;
+        case 1:  // placed anywhere, its rectangles refreshed
+          a->m_dX = g.Real(x0 - 2000, x1 + 2000);
+          a->SettleX();
+          a->m_dY = g.Real(y0 - 2000, y1 + 2000);
+          a->SettleY();
+          break;
+        case 2: {  // another size: the rectangles grow or shrink about the same corner
+          const int n = 1 + static_cast<int>(g.Next() % 10);
+          for (int i = 0; i < 4; ++i) {
+            a->m_BodyBox[i] = a->m_BodyBoxBase[i] * (i == 0 ? 1 : n);
+            a->m_HurtBox[i] = a->m_HurtBoxBase[i] * n;
+          }
+          a->UpdateHitRectsX();
+          a->UpdateHitRectsY();
+          break;
+        }
+        case 3:  // into another faction's list, last in it
+          play.scene.UnregisterBody(*a);
+          a->m_nFaction = static_cast<int32_t>(g.Next() % kFactions);
+          play.scene.RegisterBody(*a);
+          break;
+        case 4: {  // takes the state of a moved copy (its rectangles without their own update)
+          TestActor c = *a;
+          c.m_dX += g.Real(-300, 300);
+          c.SettleX();
+          const BodyHandle kept = a->m_Body;
+          *a = c;  // (the copy drops the list place: given back)
+          a->m_Body.list = kept.list;
+          a->m_Body.it = kept.it;
+          break;
+        }
+        case 5:  // a copy moved is filed nowhere, and its original stays where it was
+          if (copies.size() < 20) {
+            copies.push_back(*a);
+            copies.back().m_dY += 500;
+            copies.back().SettleY();
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    if (round % 10 == 9) copies.clear();
+    ExpectBodiesFiledInOrder(play.scene);
+    for (int q = 0; q < 12; ++q) {
+      const double x = g.Real(x0 - 500, x1 + 500), y = g.Real(y0 - 500, y1 + 500);
+      const double r[4] = {x, y, x + g.Real(0, q % 4 == 0 ? 1500 : 60), y + g.Real(0, 60)};
+      met += ExpectSameBodies(play.scene, r);
+    }
+  }
+  EXPECT_GT(met, 100u) << "the queries meet charas";
+  for (const TestActor& c : copies) EXPECT_EQ(c.m_Cells.grid, nullptr);
+
+  // A chara that leaves its list leaves the grid; new faction lists leave every body unfiled.
+  play.scene.UnregisterBody(*bodies[0]);
+  EXPECT_EQ(bodies[0]->m_Cells.grid, nullptr);
+  ExpectBodiesFiledInOrder(play.scene);
+  play.scene.ResetFactionLists();
+  EXPECT_EQ(play.scene.m_BodyGrid.size(), 0u);
+  EXPECT_TRUE(play.scene.m_BodyGrid.Heroes().empty());
+  for (const TestActor* a : bodies) EXPECT_EQ(a->m_Cells.grid, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The GameObject with a chara cell's parameters: hit points, knock-back, landing, contacts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 
@@ -8,6 +9,7 @@
 #include "game/objects/action_state.h"
 #include "game/objects/game_object.h"
 #include "game/objects/own_list.h"
+#include "game/rect_index.h"
 #include "game/trunc_to_int.h"
 #include "stage/stage_model.h"
 
@@ -107,13 +109,19 @@ class Actor : public GameObject {
   // The dying picture split in four quarters that gap pixels push apart.
   void DrawSplit(SurfaceDesc* target, int gap);
   // The body and hurt rectangles in map pixels from the position and the boxes (inline: every move
-  // of every actor ends with them).
+  // of every actor ends with them); a body filed in the hit check's grid follows when their cells
+  // change.
   void UpdateHitRectsX() {
     const int left = TruncToInt(m_dX);
     m_rcBody[0] = static_cast<double>(left) + m_BodyBox[0];
     m_rcBody[2] = m_rcBody[0] + m_BodyBox[2] - 1;
     m_rcHurt[0] = static_cast<double>(left) + m_HurtBox[0];
     m_rcHurt[2] = m_rcHurt[0] + m_HurtBox[2] - 1;
+    if (m_Cells.grid) {
+      const int32_t l = TruncToInt(std::min({m_rcBody[0], m_rcBody[2], m_rcHurt[0], m_rcHurt[2]})) >> 5;
+      const int32_t r = TruncToInt(std::max({m_rcBody[0], m_rcBody[2], m_rcHurt[0], m_rcHurt[2]})) >> 5;
+      if (l != m_Cells.cells[0] || r != m_Cells.cells[2]) BodyCellsChanged(*this);
+    }
   }
   void UpdateHitRectsY() {
     const int top = TruncToInt(m_dY);
@@ -121,6 +129,11 @@ class Actor : public GameObject {
     m_rcBody[3] = m_rcBody[1] + m_BodyBox[3] - 1;
     m_rcHurt[1] = static_cast<double>(top) + m_HurtBox[1];
     m_rcHurt[3] = m_rcHurt[1] + m_HurtBox[3] - 1;
+    if (m_Cells.grid) {
+      const int32_t t = TruncToInt(std::min({m_rcBody[1], m_rcBody[3], m_rcHurt[1], m_rcHurt[3]})) >> 5;
+      const int32_t b = TruncToInt(std::max({m_rcBody[1], m_rcBody[3], m_rcHurt[1], m_rcHurt[3]})) >> 5;
+      if (t != m_Cells.cells[1] || b != m_Cells.cells[3]) BodyCellsChanged(*this);
+    }
   }
 
   // The opening walk of every sub-step reads the fields from here to the chara data's head (the
@@ -161,6 +174,7 @@ class Actor : public GameObject {
   int32_t m_BodyBox[4] = {};  // x, y, w, h from the hit box's top-left
   double m_rcHurt[4] = {};
   int32_t m_HurtBox[4] = {};
+  CellMark m_Cells;  // where the hit check's grid of bodies files it (after the rectangles it follows)
 };
 
 // Sub-steps until a jump of initial speed v reaches its apex, plus one frame.
