@@ -95,7 +95,7 @@ void RunShotPass(ShotList& list, GameObject& hero, bool heroList) {
   for (auto it = list.begin(); it != list.end();) {
     Shot& s = *it;
     if (const Shot* ahead = list.Ahead(it, kShotsAhead)) ahead->Prefetch();
-    if (s.m_Attack.place < activate) s.m_bActive = object_ops::IsOnScreenAt(s, a.cx, a.cy);
+    if (ShotList::PlaceOf(it) < activate) s.m_bActive = object_ops::IsOnScreenAt(s, a.cx, a.cy);
     it = s.RunSubStep(hero, heroList, view) ? RemoveShot(list, it) : std::next(it);
   }
 }

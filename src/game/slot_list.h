@@ -157,6 +157,10 @@ class SlotList {
     m_order.resize(to);
   }
 
+  // An element's place in the array (what the Slot accessor keeps for it), from its iterator
+  // without reading the element.
+  static uint32_t PlaceOf(const_iterator it) { return it.m_at; }
+
   // The element `ahead` places after it in the array (a hole or the end give null): a walk asks for
   // it early.
   T* Ahead(const_iterator it, uint32_t ahead) const {

@@ -15,20 +15,30 @@ inline int8_t BlockHit(const BlockData& cell, int faction) {
   return cell.cHitType;
 }
 
-inline void UpdateCellsX(GameObject& o) {
+// The cells of the edges after an axis changed; true when they changed. The Update forms also tell
+// a watcher; a caller of the Set forms tells it itself.
+inline bool SetCellsX(GameObject& o) {
   const int32_t l = TruncToInt(o.m_dX) >> 5, r = TruncToInt(o.m_dRight) >> 5;
   const bool moved = l != o.m_nCellL || r != o.m_nCellR;
   o.m_nCellL = l;
   o.m_nCellR = r;
-  if (moved && o.m_CellWatch.on) CellsChanged(o);
+  return moved;
 }
 
-inline void UpdateCellsY(GameObject& o) {
+inline bool SetCellsY(GameObject& o) {
   const int32_t t = TruncToInt(o.m_dY) >> 5, b = TruncToInt(o.m_dBottom) >> 5;
   const bool moved = t != o.m_nCellT || b != o.m_nCellB;
   o.m_nCellT = t;
   o.m_nCellB = b;
-  if (moved && o.m_CellWatch.on) CellsChanged(o);
+  return moved;
+}
+
+inline void UpdateCellsX(GameObject& o) {
+  if (SetCellsX(o) && o.m_CellWatch.on) CellsChanged(o);
+}
+
+inline void UpdateCellsY(GameObject& o) {
+  if (SetCellsY(o) && o.m_CellWatch.on) CellsChanged(o);
 }
 
 inline int ClampX(GameObject& o, int mode) {
@@ -76,6 +86,8 @@ inline int StepX(GameObject& o, int mode) {
   return ClampX(o, mode);
 }
 
+// kWatch false: the cells are set without telling a watcher (the caller does).
+template <bool kWatch = true>
 inline int ClampY(GameObject& o, int mode) {
   const ScrollAxis& a = g_GameScene->m_ScrollY;
   const int h = o.m_nHitH;
@@ -113,16 +125,18 @@ inline int ClampY(GameObject& o, int mode) {
       break;
   }
   o.m_dBottom = o.m_dY + h - 1;
-  UpdateCellsY(o);
+  if constexpr (kWatch) UpdateCellsY(o);
+  else SetCellsY(o);
   return code;
 }
 
+template <bool kWatch = true>
 inline int StepY(GameObject& o, int mode) {
   const double limit = g_StageHeader.dSpeedLimitStep;
   if (o.m_dVY > limit) o.m_dVY = limit;
   else if (o.m_dVY < -limit) o.m_dVY = -limit;
   o.m_dY += o.m_dVY;
-  return ClampY(o, mode);
+  return ClampY<kWatch>(o, mode);
 }
 
 inline void ApplyGravity(GameObject& o) {

@@ -146,7 +146,10 @@ void Shot::Setup(int id, const Actor& owner, int kind, ActionData& ad, double x,
   m_pHitList.Clear();
 }
 
-int Shot::ClampToMapX() {
+int Shot::ClampToMapX() { return ClampToMapXAs<true>(); }
+
+template <bool kWatch>
+int Shot::ClampToMapXAs() {
   const int world = g_GameScene->m_ScrollX.m_nWorldSize;
   int code = 0;
   if (m_dX < 0) {
@@ -157,7 +160,8 @@ int Shot::ClampToMapX() {
     code = 1;
   }
   m_dRight = m_dX + m_nHitW - 1;
-  object_ops::UpdateCellsX(*this);
+  if constexpr (kWatch) object_ops::UpdateCellsX(*this);
+  else object_ops::SetCellsX(*this);
   return code;
 }
 
@@ -176,7 +180,11 @@ int Shot::UpdateMotion(GameObject& hero) {
   return 0;
 }
 
-int Shot::MoveX() {
+int Shot::MoveX() { return MoveXAs<true>(); }
+int Shot::MoveY() { return MoveYAs<true>(); }
+
+template <bool kWatch>
+int Shot::MoveXAs() {
   if (m_dForceX != 0) {
     object_ops::ApplyFriction(*this, m_dForceX);
     m_dVX += m_dForceX;
@@ -185,18 +193,19 @@ int Shot::MoveX() {
   if (m_dVX > limit) m_dVX = limit;
   else if (m_dVX < -limit) m_dVX = -limit;
   m_dX += m_dVX;
-  return ClampToMapX();
+  return ClampToMapXAs<kWatch>();
 }
 
-int Shot::MoveY() {
+template <bool kWatch>
+int Shot::MoveYAs() {
   if (m_bFlying && m_dForceY != 0) {
     object_ops::ApplyFriction(*this, m_dForceY);
     m_dVY += m_dForceY;
   }
-  const int code = object_ops::StepY(*this, 2);
+  const int code = object_ops::StepY<kWatch>(*this, 2);
   // The second clamp settles only a box that StepY's clamp left outside the map (one taller than
   // the map); for any other it would work out the same edge and cells again.
-  if (m_dY < 0 || m_dBottom >= g_GameScene->m_ScrollY.m_nWorldSize) object_ops::ClampY(*this, 2);
+  if (m_dY < 0 || m_dBottom >= g_GameScene->m_ScrollY.m_nWorldSize) object_ops::ClampY<kWatch>(*this, 2);
   return code;
 }
 
@@ -277,19 +286,34 @@ bool Shot::HitsBlock() const {
     }
     return false;
   }
-  return hits(m_nCellL, m_nCellT) || hits(m_nCellL, m_nCellB) || hits(m_nCellR, m_nCellT) || hits(m_nCellR, m_nCellB);
+  // Inside the map, four empty corner cells are looked at without the guarded access.
+  const ptrdiff_t l = m_nCellL, t = m_nCellT, r = m_nCellR, b = m_nCellB;
+  if (l <= r && t <= b && g.MapIndex(l, t) >= 0 && g.MapIndex(r, b) < static_cast<ptrdiff_t>(g_PlayMap.size())) {
+    const BlockData* map = g_PlayMap.data();
+    const int any = map[g.MapIndex(l, t)].cHitType | map[g.MapIndex(l, b)].cHitType |
+                    map[g.MapIndex(r, t)].cHitType | map[g.MapIndex(r, b)].cHitType;
+    if (any == 0) return false;
+  }
+  return hits(l, t) || hits(l, b) || hits(r, t) || hits(r, b);
 }
 
 // Everything it calls is inlined into it, so that the work whose results it does not use (the
-// edge codes of the moves) is left out.
+// edge codes of the moves) is left out. The grid that watches the shot's cells learns of new ones
+// once, after both moves, and only when the shot stays (a shot that goes leaves the grid from where
+// it was filed; nothing in between asks the grid).
 [[gnu::flatten]] bool Shot::RunSubStep(GameObject& hero, bool heroList, const ShotViewEdges& view) {
   if (UpdateMotion(hero) != 0) return true;
   object_ops::ApplyGravity(*this);
-  MoveY();
-  MoveX();
+  const int32_t l = m_nCellL, t = m_nCellT, r = m_nCellR, b = m_nCellB;
+  MoveYAs<false>();
+  MoveXAs<false>();
   if (IsOffScreen(view)) return true;
   if (heroList && !m_bBullet && m_Anim.GetValue() == -4) return true;
-  return HitsBlock();
+  if (HitsBlock()) return true;
+  // CellsChanged passes over a shot that no grid holds, so the watch flag (a line the pass reads
+  // nowhere else) is not read.
+  if (l != m_nCellL || t != m_nCellT || r != m_nCellR || b != m_nCellB) CellsChanged(*this);
+  return false;
 }
 
 void Shot::Draw(SurfaceDesc* target, bool frozen) {

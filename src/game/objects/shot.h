@@ -117,6 +117,16 @@ class Shot : public GameObject {
 
   // Into the map on x (1 when it had to), right edge and cells.
   int ClampToMapX();
+
+ private:
+  // The clamp and the moves; kWatch false sets the cells without telling the grid, which the shot
+  // pass then does once after both moves.
+  template <bool kWatch>
+  int ClampToMapXAs();
+  template <bool kWatch>
+  int MoveXAs();
+  template <bool kWatch>
+  int MoveYAs();
 };
 
 inline uint32_t& ShotSlot::operator()(Shot& s) const { return s.m_Attack.place; }
