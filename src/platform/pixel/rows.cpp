@@ -352,30 +352,20 @@ OSTRELLE_AVX2 void Fill32(uint32_t* dst, int n, uint32_t v) {
 
 OSTRELLE_AVX2 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows,
                                 ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
-  const __m256i k = _mm256_set1_epi32(int(keep)), full = _mm256_set1_epi32(255), one = _mm256_set1_epi32(0x01000000),
-                alpha = _mm256_set1_epi32(int(0xFF000000u)), notWhole = _mm256_set1_epi32(int(0xFE000000u));
+  const __m256i k = _mm256_set1_epi32(int(keep)), full = _mm256_set1_epi32(255), one = _mm256_set1_epi32(0x01000000);
+  // Alpha + 1 has a top byte of 0 (opaque) or 1 (clear) unless the texel is partly transparent.
+  __m256i marks = _mm256_setzero_si256();
   bool partial = false;
   const int whole = n > 0 ? n & ~7 : 0;
   for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
     if (r + kAhead < rows) PrefetchRow(NextRow(dst, kAhead * dstPitch), ptrdiff_t(n) * 4);
+    // Every group the same way: branches on the group's texels (all opaque, all clear) were
+    // mispredicted wherever keyed and opaque texels mix.
     for (int i = 0; i < whole; i += 8) {
       const __m256i v = Load(src + i);
-      // Eight opaque texels are written without reading the target; eight clear ones leave it.
-      if (_mm256_testc_si256(v, alpha)) {
-        Store(dst + i, _mm256_and_si256(v, k));
-      } else if (!_mm256_testz_si256(v, alpha)) {
-        // Alpha + 1 has a top byte of 0 (opaque) or 1 (clear) unless the texel is partly transparent;
-        // without those the top bit tells opaque and clear texels apart.
-        if (_mm256_testz_si256(_mm256_add_epi32(v, one), notWhole)) {
-          const __m256 kept = _mm256_castsi256_ps(_mm256_and_si256(v, k));
-          Store(dst + i, _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(Load(dst + i)), kept,
-                                                               _mm256_castsi256_ps(v))));
-        } else {
-          partial = true;
-          Store(dst + i,
-                Select(Load(dst + i), _mm256_and_si256(v, k), _mm256_cmpeq_epi32(_mm256_srli_epi32(v, 24), full)));
-        }
-      }
+      marks = _mm256_or_si256(marks, _mm256_add_epi32(v, one));
+      const __m256i opaque = _mm256_cmpeq_epi32(_mm256_srli_epi32(v, 24), full);
+      Store(dst + i, Select(Load(dst + i), _mm256_and_si256(v, k), opaque));
     }
     // The tail in place: a call here cost the loop its constants on every row.
     for (int i = whole; i < n; ++i) {
@@ -384,7 +374,7 @@ OSTRELLE_AVX2 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint3
       partial |= a - 1u < 254u;
     }
   }
-  return partial;
+  return partial || !_mm256_testz_si256(marks, _mm256_set1_epi32(int(0xFE000000u)));
 }
 
 OSTRELLE_AVX2 void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n) {
