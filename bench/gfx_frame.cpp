@@ -14,9 +14,15 @@
 //   differ.
 // - Limit: memcpy of as many bytes as the game frame writes at 32 bits (every destination pixel of
 //   every blit, clipped to the screen), in screen-size copies: the frame at memory speed.
-// Ratios against SDL and the limit are printed for the 32-bit modes only, where the work is alike.
+// - Rounds_*: the compared frames of both SDL surfaces and both 32-bit modes, the game frames of
+//   both 32-bit modes and the limit, timed in turn (32 frames each) round after round, so that the
+//   swings of a shared machine hit every side alike; each figure is the median over the rounds.
+// Ratios against SDL and the limit are printed for the 32-bit modes only, where the work is alike;
+// with the rounds run they are the medians of the rounds' own ratios, else the separate figures'.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -320,6 +326,76 @@ void BM_Limit(benchmark::State& state) {
   SetFps(state);
 }
 
+// Frames per second of this thread's processor time over `frames` calls of draw(frame).
+template <class Draw>
+double TimedFps(int frames, Draw draw) {
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  };
+  const double t0 = now();
+  for (int f = 0; f < frames; ++f) draw(f);
+  const double t = now() - t0;
+  return t > 0 ? frames / t : 0;
+}
+
+// The interleaved rounds: each figure's fps in each round, by name.
+constexpr int kRounds = 15, kRoundFrames = 32;
+std::map<std::string, std::vector<double>> g_rounds;
+
+void BM_Rounds(benchmark::State& state) {
+  std::vector<std::vector<Blit>> compared, game;
+  for (int f = 0; f < kRoundFrames; ++f) {
+    compared.push_back(FrameBlits(f, false));
+    game.push_back(FrameBlits(f, true));
+  }
+  SdlFrame keyed(false), rle(true);
+  const size_t screen = size_t(kW) * kH * 4, total = size_t(FramePixels(FrameBlits(0, true))) * 4;
+  std::vector<uint8_t> a(screen, 1), b(screen);
+  g_rounds.clear();
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      for (SdlFrame* sdl : {&keyed, &rle}) {
+        sdl->Draw(compared[0]);  // warm
+        g_rounds[sdl == &keyed ? "SdlFrame_keyed" : "SdlFrame_rle"].push_back(TimedFps(kRoundFrames, [&](int f) {
+          sdl->Draw(compared[size_t(f)]);
+          benchmark::DoNotOptimize(sdl->Screen()->pixels);
+        }));
+      }
+      for (const Mode& m : {kDD32, kD3D32}) {
+        Library lib(m);
+        if (!lib.Ok()) {
+          state.SkipWithError("start-up failed");
+          return;
+        }
+        for (auto* frames : {&compared, &game}) {
+          lib.Draw((*frames)[0]);  // warm
+          DDEndScene();
+          const double fps = TimedFps(kRoundFrames, [&](int f) {
+            lib.Draw((*frames)[size_t(f)]);
+            DDEndScene();
+          });
+          g_rounds[std::string(frames == &compared ? "ComparedFrame_" : "GameFrame_") + m.name].push_back(fps);
+        }
+      }
+      std::memcpy(b.data(), a.data(), screen);  // warm
+      g_rounds["Limit"].push_back(TimedFps(kRoundFrames, [&](int) {
+        for (size_t done = 0; done < total; done += screen)
+          std::memcpy(b.data(), a.data(), std::min(screen, total - done));
+        benchmark::DoNotOptimize(b.data());
+      }));
+    }
+  }
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 class FpsReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -330,6 +406,7 @@ class FpsReporter : public benchmark::ConsoleReporter {
       std::string name = r.benchmark_name().substr(3);
       for (char& c : name)
         if (c == '/') c = '_';
+      if (name == "Rounds") continue;
       fps_[name] = it->second.value;
       std::printf("gfx_frame_%s: %.0f fps\n", name.c_str(), it->second.value);
     }
@@ -337,21 +414,37 @@ class FpsReporter : public benchmark::ConsoleReporter {
   bool ReportContext(const Context&) override { return true; }
   void Finalize() override {
     std::printf("gfx_frame_written: %.2f MB/frame\n", double(FramePixels(FrameBlits(0, true))) * 4 / 1e6);
-    const double keyed = fps_["SdlFrame_keyed"], rle = fps_["SdlFrame_rle"], limit = fps_["Limit"];
+    const bool rounds = !g_rounds.empty();
+    if (rounds) {
+      std::printf("gfx_frame_rounds: %d rounds of %d frames per figure, interleaved\n", kRounds, kRoundFrames);
+      for (const auto& [name, fps] : g_rounds) std::printf("gfx_frame_Rounds_%s: %.0f fps\n", name.c_str(), Median(fps));
+    }
+    const char* how = rounds ? "median of the rounds; " : "";
     for (const Mode& m : {kDD32, kD3D32}) {
-      const double compared = fps_[std::string("ComparedFrame_") + m.name];
-      const double game = fps_[std::string("GameFrame_") + m.name];
-      if (compared > 0 && keyed > 0)
-        std::printf("gfx_frame_%s_vs_sdl_keyed: %.2f x (higher is faster)\n", m.name, compared / keyed);
-      if (compared > 0 && rle > 0)
-        std::printf("gfx_frame_%s_vs_sdl_rle: %.2f x (higher is faster)\n", m.name, compared / rle);
-      if (game > 0 && limit > 0)
-        std::printf("gfx_frame_%s_limit_ratio: %.2f x (limit fps / game frame fps; lower is better)\n", m.name,
-                    limit / game);
+      const std::string compared = std::string("ComparedFrame_") + m.name, game = std::string("GameFrame_") + m.name;
+      const double vsKeyed = Ratio(compared, "SdlFrame_keyed"), vsRle = Ratio(compared, "SdlFrame_rle");
+      const double limit = Ratio("Limit", game);
+      if (vsKeyed > 0) std::printf("gfx_frame_%s_vs_sdl_keyed: %.2f x (%shigher is faster)\n", m.name, vsKeyed, how);
+      if (vsRle > 0) std::printf("gfx_frame_%s_vs_sdl_rle: %.2f x (%shigher is faster)\n", m.name, vsRle, how);
+      if (limit > 0)
+        std::printf("gfx_frame_%s_limit_ratio: %.2f x (limit fps / game frame fps; %slower is better)\n", m.name,
+                    limit, how);
     }
   }
 
  private:
+  // a / b: from the rounds (the median of each round's ratio) when they ran, else from the figures.
+  double Ratio(const std::string& a, const std::string& b) {
+    if (!g_rounds.empty()) {
+      const std::vector<double>&x = g_rounds[a], &y = g_rounds[b];
+      std::vector<double> r;
+      for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+        if (x[i] > 0 && y[i] > 0) r.push_back(x[i] / y[i]);
+      return Median(r);
+    }
+    const double x = fps_[a], y = fps_[b];
+    return x > 0 && y > 0 ? x / y : 0;
+  }
   std::map<std::string, double> fps_;
 };
 
@@ -378,6 +471,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_SdlFrame/keyed", BM_SdlFrame, false)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SdlFrame/rle", BM_SdlFrame, true)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Limit", BM_Limit)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Rounds", BM_Rounds)->Iterations(1)->Unit(benchmark::kMillisecond);
     FpsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     rc = 0;
