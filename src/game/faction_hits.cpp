@@ -96,13 +96,14 @@ struct HitIndex {
 
   static bool TakesPart(const Actor& a) { return a.m_bActive && !a.m_bDead; }
 
-  void Meet(const CellMark& b, const CellMark& m) {
+  void Meet(const ObjectGrid::Slot& b, const ObjectGrid::Slot& m) {
     Actor& a = static_cast<Actor&>(*b.self);
     Shot& s = static_cast<Shot&>(*m.self);
     const double* r = a.m_rcHurt;
     if (TakesPart(a) && s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
       meetings[m.list * kFactions + b.list].push_back({m.rank, b.rank, &a, &s});
   }
+  static ObjectGrid::Slot SlotOf(const CellMark& m) { return {nullptr, m.self, m.rank, m.x0, m.y0, m.list, 0}; }
 
   void Build(const ObjectGrid& bodies, const ObjectGrid& shots) {
     for (std::vector<Ranked>& h : heroes) h.clear();
@@ -113,13 +114,13 @@ struct HitIndex {
     for (std::vector<Meeting>& m : meetings) m.clear();
     // Each (shot, chara) candidate once: both in cells in their first common cell, a wide shot
     // against the charas in cells, a wide chara against every shot.
-    bodies.VisitCommon(shots, [&](const CellMark& b, const CellMark& m) { Meet(b, m); });
+    bodies.VisitCommon(shots, [&](const ObjectGrid::Slot& b, const ObjectGrid::Slot& m) { Meet(b, m); });
     for (const CellMark* w : shots.Wide())
       bodies.VisitCells(w->cells, w->list, [&](const CellMark& b) {
-        if (!b.wide) Meet(b, *w);
+        if (!b.wide) Meet(SlotOf(b), SlotOf(*w));
       });
     for (const CellMark* b : bodies.Wide())
-      shots.VisitCells(b->cells, b->list, [&](const CellMark& m) { Meet(*b, m); });
+      shots.VisitCells(b->cells, b->list, [&](const CellMark& m) { Meet(SlotOf(*b), SlotOf(m)); });
     for (std::vector<Meeting>& m : meetings) {
       if (m.size() > 1)
         std::sort(m.begin(), m.end(), [](const Meeting& a, const Meeting& b) {
@@ -131,9 +132,9 @@ struct HitIndex {
   // The (chara, chara) pairs of the body pass, from the grid after the shot pass.
   void BuildPairs(const ObjectGrid& bodies) {
     for (std::vector<Pair>& p : pairs) p.clear();
-    bodies.VisitPairs([&](const CellMark& p, const CellMark& q) {
-      const CellMark& first = p.list < q.list ? p : q;
-      const CellMark& second = p.list < q.list ? q : p;
+    bodies.VisitPairs([&](const ObjectGrid::Slot& p, const ObjectGrid::Slot& q) {
+      const ObjectGrid::Slot& first = p.list < q.list ? p : q;
+      const ObjectGrid::Slot& second = p.list < q.list ? q : p;
       Actor& t = static_cast<Actor&>(*first.self);
       Actor& a = static_cast<Actor&>(*second.self);
       if (!TakesPart(t) || !TakesPart(a) || IsSolidChara(t) || IsSolidChara(a)) return;

@@ -289,7 +289,7 @@ void ObjectGrid::Place(CellMark& m, const int32_t cells[4]) {
       Cell& c = cells_[cell];
       if (c.size == c.cap) Grow(c);
       m.pos[k] = c.size;
-      SlotsOf(c)[c.size++] = {&m, m.x0, m.y0, m.list, k};
+      SlotsOf(c)[c.size++] = {&m, m.self, m.rank, m.x0, m.y0, m.list, k};
       ++k;
       used_[cell >> 6] |= uint64_t{1} << (cell & 63);
     }

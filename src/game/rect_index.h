@@ -178,6 +178,17 @@ void BodyCellsChanged(Actor& a);
 // those overlapping it), in no particular order: the rank gives the list order.
 class ObjectGrid {
  public:
+  // A cell's objects with what a query tests, and what the pair walks hand on, before anything looks
+  // at the object itself.
+  struct Slot {
+    CellMark* mark;
+    GameObject* self;
+    uint64_t rank;
+    int32_t x0, y0;
+    uint32_t list;
+    uint32_t k;  // which of its object's places (pos) is this slot's
+  };
+
   ObjectGrid() = default;
   ObjectGrid(const ObjectGrid&) = delete;
   ObjectGrid& operator=(const ObjectGrid&) = delete;
@@ -210,11 +221,11 @@ class ObjectGrid {
   // The same for map cells (left, top, right, bottom).
   template <class F>
   void VisitCells(const int32_t cells[4], uint32_t skip, F f) const;
-  // f(mine, theirs) once for each object of this grid and one of `other` (shaped alike) of another
-  // list that share a cell, neither wide, in the first cell they share.
+  // f(mine, theirs) (slots) once for each object of this grid and one of `other` (shaped alike) of
+  // another list that share a cell, neither wide, in the first cell they share.
   template <class F>
   void VisitCommon(const ObjectGrid& other, F f) const;
-  // f(a, b) once for each two objects of different lists that share a cell (wide ones included).
+  // f(a, b) (slots) once for each two objects of different lists that share a cell (wide ones included).
   template <class F>
   void VisitPairs(F f) const;
 
@@ -233,13 +244,6 @@ class ObjectGrid {
   int32_t cols_ = 1, rows_ = 1;
   uint64_t nextRank_ = 0;
   size_t filed_ = 0;
-  // A cell's objects with what a query tests before it looks at the object itself.
-  struct Slot {
-    CellMark* mark;
-    int32_t x0, y0;
-    uint32_t list;
-    uint32_t k;  // which of its object's places (pos) is this slot's
-  };
   // A cell's slots are a block of slots_: blocks hold 4 << k slots and are used again once their cell
   // empties or outgrows them, so moving objects about takes no allocation once the grid has warmed up.
   struct Cell {
@@ -312,7 +316,7 @@ void ObjectGrid::VisitCommon(const ObjectGrid& other, F f) const {
       for (const Slot* a = mine; a != mineEnd; ++a) {
         for (const Slot* b = theirs; b != theirsEnd; ++b) {
           // Two objects sharing several cells meet in the first of them only.
-          if (a->list != b->list && std::max(a->x0, b->x0) == x && std::max(a->y0, b->y0) == y) f(*a->mark, *b->mark);
+          if (a->list != b->list && std::max(a->x0, b->x0) == x && std::max(a->y0, b->y0) == y) f(*a, *b);
         }
       }
     }
@@ -323,9 +327,10 @@ template <class F>
 void ObjectGrid::VisitPairs(F f) const {
   // A wide object meets the others through a query of its cells; two wide ones once, from the
   // earlier ranked.
+  auto slot = [](CellMark& m) { return Slot{&m, m.self, m.rank, m.x0, m.y0, m.list, 0}; };
   for (CellMark* w : wide_) {
     VisitCells(w->cells, w->list, [&](CellMark& m) {
-      if (!m.wide || m.rank > w->rank) f(*w, m);
+      if (!m.wide || m.rank > w->rank) f(slot(*w), slot(m));
     });
   }
   for (size_t w = 0; w < used_.size(); ++w) {
@@ -337,7 +342,7 @@ void ObjectGrid::VisitPairs(F f) const {
       const Slot* end = begin + cells_[cell].size;
       for (const Slot* a = begin; a != end; ++a)
         for (const Slot* b = a + 1; b != end; ++b)
-          if (a->list != b->list && std::max(a->x0, b->x0) == x && std::max(a->y0, b->y0) == y) f(*a->mark, *b->mark);
+          if (a->list != b->list && std::max(a->x0, b->x0) == x && std::max(a->y0, b->y0) == y) f(*a, *b);
     }
   }
 }
