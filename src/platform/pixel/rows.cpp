@@ -321,16 +321,15 @@ OSTRELLE_AVX2 void CopyKeyed16(uint16_t* dst, const uint16_t* src, int n, uint32
 
 OSTRELLE_AVX2 void CopyKeyed32(uint32_t* dst, const uint32_t* src, int n, uint32_t key, int rows,
                                ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
-  const __m256i k = _mm256_set1_epi32(int(key & 0xFFFFFFu)), rgb = _mm256_set1_epi32(0xFFFFFF),
-                all = _mm256_set1_epi32(-1);
+  const __m256i k = _mm256_set1_epi32(int(key & 0xFFFFFFu)), rgb = _mm256_set1_epi32(0xFFFFFF);
   for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
     if (r + kAhead < rows) PrefetchRow(NextRow(dst, kAhead * dstPitch), ptrdiff_t(n) * 4);
     int i = 0;
+    // Every group the same way: branches on all-keyed / key-free groups were mispredicted wherever
+    // keyed and other pixels mix.
     for (; i + 8 <= n; i += 8) {
       const __m256i v = Load(src + i), keyed = _mm256_cmpeq_epi32(_mm256_and_si256(v, rgb), k);
-      // Eight pixels without the key are written without reading the target; eight keyed ones leave it.
-      if (_mm256_testz_si256(keyed, keyed)) Store(dst + i, v);
-      else if (!_mm256_testc_si256(keyed, all)) Store(dst + i, Select(v, Load(dst + i), keyed));
+      Store(dst + i, Select(v, Load(dst + i), keyed));
     }
     if (i < n) sse2::CopyKeyed32(dst + i, src + i, n - i, key);
   }
