@@ -161,8 +161,9 @@ class GameScene {
   // IndexSolids after they moved (the solid pass), DropSolidIndex once the other charas have moved,
   // before the solid charas move again, whichever way the sub-step ends. Meanwhile the tests visit
   // only the charas near an actor, in list order, with the plain walk's results. An indexed chara
-  // that is destroyed drops the index. With anySolid false (no chara of the list is solid) the list
-  // is not walked: the index is made empty.
+  // that is destroyed drops the index. The solid charas are kept from one index to the next: only
+  // the charas added since are looked at (all again once one of them is destroyed or the list
+  // closed its holes). With anySolid false (no chara of the list is solid) the index is made empty.
   void IndexSolids(bool anySolid = true);
   void DropSolidIndex();
   // A solid chara a spawner kept while the index is in use joins it.
@@ -258,6 +259,11 @@ class GameScene {
   uint32_t m_nIndexStamp = 0;  // indexed charas gone when the index was made
   BoxGrid m_SolidIndex;
   std::vector<const Character*> m_Solids;  // indexed solid charas in list order
+  // What m_Solids was taken from: the list, its epoch, the places looked at, the charas gone.
+  const CharaList* m_pSolidsOf = nullptr;
+  uint64_t m_nSolidsEpoch = 0;
+  size_t m_nSolidsPlaces = 0;
+  uint32_t m_nSolidsStamp = 0;
   std::vector<std::pair<int32_t, uint32_t>> m_SolidIds;  // (id, place in m_Solids), ascending
   mutable std::vector<uint32_t> m_Candidates;
 };

@@ -139,6 +139,7 @@ class SlotList {
     }
     m_order.clear();
     m_size = 0;
+    ++m_epoch;
   }
 
   // The iterator of an element of this list.
@@ -155,7 +156,14 @@ class SlotList {
       m_order[to++] = p;
     }
     m_order.resize(to);
+    ++m_epoch;
   }
+
+  // Counts the times the elements changed places or the list was emptied (Compact, clear): while it
+  // stays, an element keeps its place and new ones come after every place there was.
+  uint64_t Epoch() const { return m_epoch; }
+  // The element at a place of the array (null for a hole).
+  T* AtPlace(size_t place) const { return m_order[place]; }
 
   // An element's place in the array (what the Slot accessor keeps for it), from its iterator
   // without reading the element.
@@ -182,4 +190,5 @@ class SlotList {
 
   std::vector<T*> m_order;  // list order; null where an element was removed
   size_t m_size = 0;
+  uint64_t m_epoch = 0;
 };

@@ -91,22 +91,47 @@ void NoteIndexedCharaGone() { ++s_indexedGone; }
 bool GameScene::SolidsIndexed() const { return m_bSolidsIndexed && m_nIndexStamp == s_indexedGone; }
 
 void GameScene::IndexSolids(bool anySolid) {
+  const CharaList& list = g_CharaList;
   m_SolidIndex.Reset(g_StageHeader.nWidthPx, g_StageHeader.nHeightPx);
-  m_Solids.clear();
-  m_SolidIds.clear();
-  if (anySolid) {
-    for (Character& c : g_CharaList) {
-      if (c.m_Chara.cSolid != 1) continue;
-      const double box[4] = {c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
-      m_SolidIndex.Add(box, static_cast<uint32_t>(m_Solids.size()), 0);
-      m_Solids.push_back(&c);
-      m_SolidIds.push_back({c.m_nId, static_cast<uint32_t>(m_Solids.size() - 1)});
-      c.m_SolidMark.indexed = true;
+  // The solid charas found before stand where they were in the list as long as none of them went
+  // and the list kept its places: only the places added since are looked at.
+  const bool known = anySolid && m_pSolidsOf == &list && m_nSolidsEpoch == list.Epoch() &&
+                     m_nSolidsStamp == s_indexedGone && m_nSolidsPlaces <= list.Places();
+  if (!known) {
+    m_Solids.clear();
+    m_SolidIds.clear();
+  }
+  bool added = false;
+  for (size_t p = known ? m_nSolidsPlaces : 0, n = anySolid ? list.Places() : 0; p < n; ++p) {
+    Character* c = list.AtPlace(p);
+    // Skipped: holes, charas that are not solid, solid ones a spawner already added.
+    if (!c || c->m_Chara.cSolid != 1 || (known && c->m_SolidMark.indexed)) continue;
+    m_SolidIds.push_back({c->m_nId, static_cast<uint32_t>(m_Solids.size())});
+    m_Solids.push_back(c);
+    c->m_SolidMark.indexed = true;
+    added = true;
+  }
+  if (added && known) {
+    // A solid chara added by a spawner may come before one found now in the list.
+    auto byPlace = [](const Character* a, const Character* b) { return a->m_nListPlace < b->m_nListPlace; };
+    if (!std::is_sorted(m_Solids.begin(), m_Solids.end(), byPlace)) {
+      std::sort(m_Solids.begin(), m_Solids.end(), byPlace);
+      m_SolidIds.clear();
+      for (uint32_t k = 0; k < m_Solids.size(); ++k) m_SolidIds.push_back({m_Solids[k]->m_nId, k});
     }
+  }
+  for (uint32_t k = 0; k < m_Solids.size(); ++k) {
+    const Character& c = *m_Solids[k];
+    const double box[4] = {c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
+    m_SolidIndex.Add(box, k, 0);
   }
   // By id, ties in list order: the first solid chara of an id comes first.
   if (!std::is_sorted(m_SolidIds.begin(), m_SolidIds.end())) std::sort(m_SolidIds.begin(), m_SolidIds.end());
   m_SolidIndex.Finish();
+  m_pSolidsOf = anySolid ? &list : nullptr;  // told there is none: looked at again in full
+  m_nSolidsEpoch = list.Epoch();
+  m_nSolidsPlaces = anySolid ? list.Places() : 0;
+  m_nSolidsStamp = s_indexedGone;
   m_bSolidsIndexed = true;
   m_nIndexStamp = s_indexedGone;
 }

@@ -1,6 +1,7 @@
 // Solid charas as moving blocks: landing and riding, side pushes, head bumps and crushing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/chara_moves.h"
@@ -397,6 +398,49 @@ TEST_P(SolidTest, AnErasedIndexedCharaTakesTheIndexWithIt) {
   EXPECT_EQ(a.m_bTouchR, 0);
   EXPECT_EQ(play.scene.OverlapsSolid(other), 0);
   play.scene.DropSolidIndex();
+}
+
+// The solid charas are kept from one index to the next: a walker falling onto a stack of them at one
+// place lands on the first in list order, whatever joined the list, left it (holes, closed holes) or
+// emptied it in between.
+TEST_P(SolidTest, TheSolidCharasKeptFromOneIndexToTheNextFollowTheList) {
+  Open();
+  auto carrierAt = [&](double x) {
+    TestActor& a = Walker(x + 8, Y0 - 10, x + 8, Y0 - 24);
+    a.m_bFalling = a.m_bJumping = 1;
+    EXPECT_EQ(Collide(a), 0);
+    return a.m_bRiding ? a.m_nCarrierId : -1;
+  };
+  auto erase = [&](Character& c) { play.RemoveChara(g_CharaList.IteratorTo(c)); };
+  std::vector<Character*> fillers;
+  for (int k = 0; k < 12; ++k) fillers.push_back(&play.AddCharaAt(TestChara(1, 3, 1), MapX(30), MapY(2)));
+  const int32_t first = Solid(X0, Y0).m_nId;
+  EXPECT_EQ(carrierAt(X0), first);
+  Character& second = Solid(X0, Y0);  // joins after it
+  EXPECT_EQ(carrierAt(X0), first);
+  erase(*std::find_if(g_CharaList.begin(), g_CharaList.end(), [&](const Character& c) { return c.m_nId == first; }));
+  EXPECT_EQ(carrierAt(X0), second.m_nId) << "a solid chara gone";
+  Character& third = Solid(X0, Y0);
+  for (int k = 0; k < 10; ++k) erase(*fillers[k]);  // holes, then closed
+  EXPECT_EQ(carrierAt(X0), second.m_nId);
+  g_CharaList.Compact();
+  EXPECT_EQ(carrierAt(X0), second.m_nId) << "the holes closed";
+  erase(second);
+  EXPECT_EQ(carrierAt(X0), third.m_nId);
+  // While the index is in use, a solid chara joins unannounced, then one a spawner announces: the
+  // next index keeps them in list order.
+  const double x1 = X0 + 100;
+  play.scene.IndexSolids();
+  const int32_t quiet = Solid(x1, Y0).m_nId;
+  Character& told = Solid(x1, Y0);
+  play.scene.IndexSpawnedSolid(g_CharaList, told);
+  play.scene.DropSolidIndex();
+  EXPECT_EQ(carrierAt(x1), quiet);
+  EXPECT_EQ(carrierAt(X0), third.m_nId);
+  g_CharaList.clear();
+  const int32_t last = Solid(x1, Y0).m_nId;
+  EXPECT_EQ(carrierAt(x1), last) << "the list emptied and filled again";
+  EXPECT_EQ(carrierAt(X0), -1);
 }
 
 // With no solid chara in the index the scene takes a short way; it must end as the plain walk does
