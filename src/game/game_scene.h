@@ -58,6 +58,20 @@ enum : int32_t {
 // Time limit that never counts down.
 constexpr int32_t kUntimed = 601;
 
+// While one lives, the play-map collisions of its actor take an edge's cell found from the same
+// samples from their last search of that edge instead of searching again. For the span of one
+// actor's moves, in which nothing changes the map, the switches or the actor's size and faction.
+class EdgeMemoScope {
+ public:
+  explicit EdgeMemoScope(const Actor& a);
+  ~EdgeMemoScope();
+  EdgeMemoScope(const EdgeMemoScope&) = delete;
+  EdgeMemoScope& operator=(const EdgeMemoScope&) = delete;
+
+ private:
+  const Actor* m_pOuter;
+};
+
 class GameScene {
  public:
   // Allocates nothing: the containers start empty and the stage set-up fills them.

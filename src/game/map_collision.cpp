@@ -78,6 +78,78 @@ constexpr int kClassUnknown = INT_MIN;
   return c != kClassUnknown ? c : ClassAt(cell, a.m_nFaction);
 }
 
+// The last search of each edge of the actor whose moves are running (EdgeMemoScope): within them
+// nothing changes the map, the switches or the actor's size and faction, so a search from the same
+// samples finds the same cell. Only searches whose samples all lay inside the map are kept (one
+// outside notes its access again each time).
+enum EdgeSlot { kEdgeLeft, kEdgeRight, kEdgeTop, kEdgeBottom };
+
+struct EdgeMemo {
+  struct Entry {
+    bool set = false;
+    ptrdiff_t key[3] = {};
+    ptrdiff_t cell = 0;
+    int cls = 0;
+  };
+  const Actor* actor = nullptr;
+  Entry entries[4];
+  void Clear() {
+    for (Entry& e : entries) e.set = false;
+  }
+};
+
+EdgeMemo edgeMemo;
+
+// EdgeCell through the memo. A side's search reads one column: from the rows of its two samples
+// when it has two or fewer (size 1), else from y1 down. A top's or bottom's search reads one row,
+// with the distances from x1 and x2 (a box one pixel wide searches a column: not kept). The samples
+// go down or along the edge, so all lie inside the map when the first and the last do.
+[[gnu::always_inline]] inline ptrdiff_t MemoEdgeCell(const GameScene& g, const Actor& a, EdgeSlot slot, int x1,
+                                                     int y1, int x2, int* bestClass) {
+  const bool column = x1 == x2;
+  if (edgeMemo.actor != &a || ((slot == kEdgeTop || slot == kEdgeBottom) && column))
+    return EdgeCell(g, a, x1, y1, x2, bestClass);
+  const ptrdiff_t s = a.m_Chara.cSize;
+  const ptrdiff_t step = (column ? a.m_nBaseHitH : a.m_nBaseHitW) - 1;
+  ptrdiff_t key[3], first, last;
+  if (column) {
+    const ptrdiff_t c = static_cast<ptrdiff_t>(x1) >> 5;
+    const ptrdiff_t r0 = static_cast<ptrdiff_t>(y1) >> 5, r1 = (static_cast<ptrdiff_t>(y1) + s * step) >> 5;
+    key[0] = c;
+    key[1] = s <= 1 ? r0 : y1;
+    key[2] = s <= 1 ? r1 : 0;
+    first = g.MapIndex(c, r0);
+    last = g.MapIndex(c, r1);
+  } else {
+    const ptrdiff_t r = static_cast<ptrdiff_t>(y1) >> 5;
+    key[0] = x1;
+    key[1] = x2;
+    key[2] = r;
+    first = g.MapIndex(static_cast<ptrdiff_t>(x1) >> 5, r);
+    last = g.MapIndex((static_cast<ptrdiff_t>(x1) + s * step) >> 5, r);
+  }
+  EdgeMemo::Entry& e = edgeMemo.entries[slot];
+  if (e.set && e.key[0] == key[0] && e.key[1] == key[1] && e.key[2] == key[2]) {
+    *bestClass = e.cls;
+    return e.cell;
+  }
+  const ptrdiff_t cell = EdgeCell(g, a, x1, y1, x2, bestClass);
+  e.set = s >= 0 && step >= 0 && first >= 0 && last < static_cast<ptrdiff_t>(g_PlayMap.size());
+  if (e.set) {
+    for (int k = 0; k < 3; ++k) e.key[k] = key[k];
+    e.cell = cell;
+    e.cls = *bestClass;
+  }
+  return cell;
+}
+
+[[gnu::always_inline]] inline int MemoEdgeClass(const GameScene& g, const Actor& a, EdgeSlot slot, int x1, int y1,
+                                                int x2) {
+  int c;
+  const ptrdiff_t cell = MemoEdgeCell(g, a, slot, x1, y1, x2, &c);
+  return c != kClassUnknown ? c : ClassAt(cell, a.m_nFaction);
+}
+
 }  // namespace
 
 ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*y2*/) const {
@@ -124,7 +196,7 @@ ptrdiff_t GameScene::FindCornerCell(int c1, int r1, int c2, int r2, int faction)
 int GameScene::CollideMapLeft(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
-  const int c = EdgeClass(*this, a, e.xL, e.yT, e.xL);
+  const int c = MemoEdgeClass(*this, a, kEdgeLeft, e.xL, e.yT, e.xL);
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;  // a chara's side takes a deadly wall as solid
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
@@ -138,7 +210,7 @@ int GameScene::CollideMapLeft(Actor& a) {
 int GameScene::CollideMapRight(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
-  const int c = EdgeClass(*this, a, e.xR, e.yT, e.xR);
+  const int c = MemoEdgeClass(*this, a, kEdgeRight, e.xR, e.yT, e.xR);
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
@@ -152,7 +224,7 @@ int GameScene::CollideMapRight(Actor& a) {
 int GameScene::CollideMapTop(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
-  const int c = EdgeClass(*this, a, e.xL, e.yT, e.xR);
+  const int c = MemoEdgeClass(*this, a, kEdgeTop, e.xL, e.yT, e.xR);
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
@@ -164,7 +236,7 @@ int GameScene::CollideMapBottom(Actor& a) {
   if (PassesThrough(a)) return 0;
   const Edges e = EdgesOf(a);
   int known;
-  const ptrdiff_t cell = EdgeCell(*this, a, e.xL, e.yB, e.xR, &known);
+  const ptrdiff_t cell = MemoEdgeCell(*this, a, kEdgeBottom, e.xL, e.yB, e.xR, &known);
   a.m_pGround = &PlayMapAt(cell);
   const int c = known != kClassUnknown ? known : object_ops::BlockHit(*a.m_pGround, a.m_nFaction);
   if (c == BLOCKHIT_NONE) {
@@ -226,7 +298,7 @@ int GameScene::RecheckMapY(Actor& a) {
   int result = 0;
   const Edges e = EdgesOf(a);
   int known;
-  const ptrdiff_t cell = EdgeCell(*this, a, e.xL, e.yB, e.xR, &known);
+  const ptrdiff_t cell = MemoEdgeCell(*this, a, kEdgeBottom, e.xL, e.yB, e.xR, &known);
   const int c = known != kClassUnknown ? known : ClassAt(cell, a.m_nFaction);
   if (c == BLOCKHIT_DEATH || c == BLOCKHIT_SOLID) {
     a.m_pGround = &PlayMapAt(a.m_nKind == 1 ? FindGroundCell(a) : cell);
@@ -242,4 +314,14 @@ int GameScene::IsPlaceBlocked(const GameObject& o) {
   const ptrdiff_t cell = FindCornerCell(o.m_nCellL, o.m_nCellT, o.m_nCellR, o.m_nCellB, o.m_nFaction);
   if (ClassAt(cell, o.m_nFaction) != 0) return 1;
   return OverlapsSolid(o) ? 1 : 0;
+}
+
+EdgeMemoScope::EdgeMemoScope(const Actor& a) : m_pOuter(edgeMemo.actor) {
+  edgeMemo.actor = &a;
+  edgeMemo.Clear();
+}
+
+EdgeMemoScope::~EdgeMemoScope() {
+  edgeMemo.actor = m_pOuter;
+  edgeMemo.Clear();
 }

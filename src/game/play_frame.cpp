@@ -138,7 +138,8 @@ bool GameScene::RunCharas(bool solid) {
     Character& c = *it;
     PrefetchAhead(list, it);
     if (auto next = std::next(it); next != list.end()) {
-      PrefetchCellsAround(*this, *next);
+      // A chara that passes through the map reads none of its cells.
+      if (!PassesThrough(*next)) PrefetchCellsAround(*this, *next);
       next->PrefetchActions();
     }
     if (!TakesPart(c, solid)) {
@@ -154,18 +155,22 @@ bool GameScene::RunCharas(bool solid) {
     }
     if (!solid && c.m_bRiding) FollowCarrier(c);
     bool killed = false, silent = false;
-    if (c.MoveX() == 4) silent = true;
-    if (CollideMapX(c) == 2) killed = true;
-    c.ApplyGravityInAir();
-    const int y = c.MoveY();
-    if (y == 7) killed = true;
-    else if (y == 8) silent = true;
-    if (CollideMapY(c) == 2) killed = true;
-    if (!solid) {
-      if (CollideSolids(c) == 2) killed = true;
-      RecheckMapX(c);
-      RecheckMapY(c);
-      if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
+    {
+      // The map collisions and rechecks of its moves often search the same edge cells again.
+      const EdgeMemoScope edges(c);
+      if (c.MoveX() == 4) silent = true;
+      if (CollideMapX(c) == 2) killed = true;
+      c.ApplyGravityInAir();
+      const int y = c.MoveY();
+      if (y == 7) killed = true;
+      else if (y == 8) silent = true;
+      if (CollideMapY(c) == 2) killed = true;
+      if (!solid) {
+        if (CollideSolids(c) == 2) killed = true;
+        RecheckMapX(c);
+        RecheckMapY(c);
+        if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
+      }
     }
     if (killed) {
       DSPlay(&g_SoundGroups[SOUND_DEATH], 0);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "game/play_map.h"
 #include "game/trunc_to_int.h"
@@ -260,3 +262,73 @@ TEST_F(CollisionTest, PlaceBlockedAndWarpsUndoneBitExactly) {
 }
 
 }  // namespace
+
+// One actor's moves with the edge searches kept (EdgeMemoScope) against the same moves searching
+// every time, from positions all over a small stage of walls, floors, a switched block and a block
+// its faction passes, for both sizes of sample count, falling, rising and standing.
+TEST_F(CollisionTest, KeptEdgeSearchesGiveWhatSearchingAgainGives) {
+  play.Build({"..#..3.", ".....#.", "..1....", "...##..", "#######"}, {.switches = 1}, CollisionTemplates());
+  auto run = [&](TestActor& t, bool keep, double vx, double vy) {
+    std::optional<EdgeMemoScope> scope;
+    if (keep) scope.emplace(t);
+    std::vector<double> out;
+    t.ClearContactFlags();
+    t.m_dVX = vx;
+    t.m_dX += vx;
+    t.SettleX();
+    out.push_back(play.scene.CollideMapX(t));
+    t.m_dVY = vy;
+    t.m_dY += vy;
+    t.SettleY();
+    out.push_back(play.scene.CollideMapY(t));
+    out.push_back(play.scene.RecheckMapX(t));
+    out.push_back(play.scene.RecheckMapY(t));
+    out.push_back(play.scene.CollideMapTop(t));
+    out.push_back(play.scene.CollideMapBottom(t));
+    for (double v : {t.m_dX, t.m_dY, t.m_dRight, t.m_dBottom, t.m_dVY}) out.push_back(v);
+    for (int f : {t.m_bTouchL, t.m_bTouchR, t.m_bTouchT, t.m_bTouchB, t.m_nAirTime, t.m_bFalling}) out.push_back(f);
+    out.push_back(t.m_pGround ? static_cast<double>(t.m_pGround - g_PlayMap.data()) : -1);
+    return out;
+  };
+  int compared = 0;
+  for (int size : {1, 2})
+    for (int faction : {2, 3})
+      for (double x = MapX(0) - 20.5; x < MapX(7); x += 5)
+        for (double y = MapY(0) - 12.25; y < MapY(4); y += 7)
+          for (double vy : {-3.0, 0.0, 2.5}) {
+            play.actors.clear();
+            TestActor& kept = play.AddActor(TestChara(int8_t(size), int8_t(faction)), x, y, 2);
+            TestActor& searched = play.AddActor(TestChara(int8_t(size), int8_t(faction)), x, y, 2);
+            for (double vx : {1.5, -1.5, 0.0}) {
+              ASSERT_EQ(run(kept, true, vx, vy), run(searched, false, vx, vy))
+                  << "size " << size << " faction " << faction << " x " << x << " y " << y << " vx " << vx
+                  << " vy " << vy;
+              ++compared;
+            }
+          }
+  EXPECT_GT(compared, 1000);
+}
+
+// What one actor's searches found serves neither another actor nor the same one after its scope.
+TEST_F(CollisionTest, KeptEdgeSearchesServeOnlyTheirActorWithinTheScope) {
+  play.Build({"..3..", ".....", "#####"}, {}, CollisionTemplates());
+  TestActor& passes = play.AddActor(TestChara(1, 3), MapX(2) - 12, MapY(0) + 4, 2);
+  TestActor& meets = play.AddActor(TestChara(1, 2), MapX(2) - 12, MapY(0) + 4, 2);
+  {
+    const EdgeMemoScope scope(passes);
+    EXPECT_EQ(play.scene.CollideMapRight(passes), 0);
+    EXPECT_EQ(passes.m_bTouchR, 0);
+    EXPECT_EQ(play.scene.CollideMapRight(meets), 0);
+    EXPECT_EQ(meets.m_bTouchR, 1) << "the same pixels, another faction";
+  }
+  {
+    const EdgeMemoScope scope(passes);
+    EXPECT_EQ(play.scene.CollideMapRight(passes), 0);
+  }
+  PlayMapAt(play.scene.MapIndex(18, 10)) = TemplateBlock(BLOCKHIT_SOLID);
+  {
+    const EdgeMemoScope scope(passes);
+    EXPECT_EQ(play.scene.CollideMapRight(passes), 0);
+    EXPECT_EQ(passes.m_bTouchR, 1) << "a new scope searches again";
+  }
+}
