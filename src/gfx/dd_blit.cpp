@@ -93,10 +93,11 @@ void SetTextureStage(uint32_t colorOp, uint32_t alphaOp, uint32_t arg2) {
 
 int BltD3D(SurfaceDesc* dst, int dx, int dy, int dw, int dh, SurfaceDesc* src, int sx, int sy, int sw,
            int sh, int flags) {
-  DDMirrorSource(src, &sx, &sy, &sw, &sh);
+  // Surfaces without an alias (most) take neither the mirror cells nor the alias.
+  if (src && src->lpAlias) DDMirrorSource(src, &sx, &sy, &sw, &sh);
   if (!dst || !src || !dst->lpDT || !src->lpDT) return 0;
-  DDResolveAlias(&dst);
-  DDResolveAlias(&src);
+  if (dst->lpAlias) DDResolveAlias(&dst);
+  if (src->lpAlias) DDResolveAlias(&src);
   if (!dst->lpDT || !src->lpDT || DDDeviceLost()) return 0;
   if (!dst->lpDT->bRenderTarget || src->lpDT->memType == DTMEMORYTYPE_SYSTEM)
     return BltProcessor(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, flags);

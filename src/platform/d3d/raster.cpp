@@ -481,27 +481,34 @@ class Rasteriser {
 
   // An unscaled texel rectangle inside the texture, onto whole pixels with texels as they are, is
   // the rectangle copy Quad comes to for its quad, found here with integers; others take the quad.
-  bool Copy(const TexelRect& r, uint32_t diffuse, int texW, int texH) {
-    const int w = r.dst.right - r.dst.left, h = r.dst.bottom - r.dst.top;
-    // In these bounds the quad's corners are exact in single precision and its texture
+  int Copies(const TexelRect* rects, int count, uint32_t diffuse, int texW, int texH) {
+    // In these bounds the quads' corners are exact in single precision and their texture
     // coordinates snap back to the texels they were made from.
     constexpr int kExact = 1 << 22, kSnapped = 1 << 14;
-    if (copyRect_ && texW == tw_ && texH == th_ && w > 0 && h > 0 && w < kExact && h < kExact && std::abs(r.dst.left) < kExact &&
-        std::abs(r.dst.top) < kExact && tw_ <= kSnapped && th_ <= kSnapped && r.sx >= 0 && r.sy >= 0 &&
-        r.sx <= tw_ - w && r.sy <= th_ - h) {
+    bool copies = copyRect_ && texW == tw_ && texH == th_ && tw_ <= kSnapped && th_ <= kSnapped;
+    if (copies) {
       if (!stage_ || diffuse_ != diffuse) {
         stage_.emplace(job_.ops, diffuse, job_.tfactor);
         diffuse_ = diffuse;
       }
-      if (stage_->plain) {
+      copies = stage_->plain;
+    }
+    int drawn = 0;
+    for (int k = 0; k < count; ++k) {
+      const TexelRect& r = rects[k];
+      const int w = r.dst.right - r.dst.left, h = r.dst.bottom - r.dst.top;
+      if (copies && w > 0 && h > 0 && w < kExact && h < kExact && std::abs(r.dst.left) < kExact &&
+          std::abs(r.dst.top) < kExact && r.sx >= 0 && r.sy >= 0 && r.sx <= tw_ - w && r.sy <= th_ - h) {
         const Rect px = pix::Intersect(r.dst, clip_);
         if (!pix::IsEmpty(px)) copyRect_(job_, px, r.sx + (px.left - r.dst.left), r.sy + (px.top - r.dst.top));
-        return true;
+        ++drawn;
+        continue;
       }
+      Vertex v[4];
+      TexelRectQuad(v, r, diffuse, texW, texH);
+      drawn += Quad(v) ? 1 : 0;
     }
-    Vertex v[4];
-    TexelRectQuad(v, r, diffuse, texW, texH);
-    return Quad(v);
+    return drawn;
   }
 
  private:
@@ -540,9 +547,7 @@ void TexelRectQuad(Vertex v[4], const TexelRect& r, uint32_t diffuse, int texW, 
 int DrawTexelRects(const QuadJob& job, const TexelRect* r, int count, uint32_t diffuse, int texW, int texH) {
   if (!job.target || job.target->Empty() || count <= 0) return 0;
   Rasteriser ras(job);
-  int drawn = 0;
-  for (int k = 0; k < count; ++k) drawn += ras.Copy(r[k], diffuse, texW, texH) ? 1 : 0;
-  return drawn;
+  return ras.Copies(r, count, diffuse, texW, texH);
 }
 
 int DrawQuads(const QuadJob& job, const Vertex* v, int count) {

@@ -70,9 +70,4 @@ void Buffer::Set(int x, int y, uint32_t v) {
   }
 }
 
-Rect Intersect(const Rect& a, const Rect& b) {
-  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-}
-
 }  // namespace plat::pix

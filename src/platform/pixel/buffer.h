@@ -51,7 +51,11 @@ class Buffer {
 };
 
 // Intersection of two rectangles (empty results have right <= left or bottom <= top).
-Rect Intersect(const Rect& a, const Rect& b);
+// Inline: it is asked once for every quad and blit.
+inline Rect Intersect(const Rect& a, const Rect& b) {
+  return Rect{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+              a.bottom < b.bottom ? a.bottom : b.bottom};
+}
 inline bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 }  // namespace plat::pix
