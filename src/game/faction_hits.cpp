@@ -103,7 +103,7 @@ struct HitIndex {
     if (TakesPart(a) && s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
       meetings[m.list * kFactions + b.list].push_back({m.rank, b.rank, &a, &s});
   }
-  static ObjectGrid::Slot SlotOf(const CellMark& m) { return {nullptr, m.self, m.rank, m.x0, m.y0, m.list, 0}; }
+  static ObjectGrid::Slot SlotOf(const CellMark& m) { return {nullptr, m.self, m.rank, m.list, 0, true, true}; }
 
   void Build(const ObjectGrid& bodies, const ObjectGrid& shots) {
     for (std::vector<Ranked>& h : heroes) h.clear();

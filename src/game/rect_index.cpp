@@ -225,8 +225,53 @@ void ObjectGrid::Refile(CellMark& m, const int32_t cells[4]) {
     std::copy_n(cells, 4, m.cells);
     return;
   }
-  Take(m);
-  Place(m, cells);
+  if (m.wide || !Small(m) || x1 - x0 >= 4 || y1 - y0 >= 4) {
+    Take(m);
+    Place(m, cells);
+    return;
+  }
+  // Both at most 4 x 4: the object leaves the cells it no longer covers and joins the new ones; of
+  // the cells it stays in, only the first column's and the first row's edge flags may change.
+  std::copy_n(cells, 4, m.cells);
+  const int32_t ox0 = m.x0, ox1 = m.x1, oy0 = m.y0, oy1 = m.y1;
+  auto take = [&](int32_t y, int32_t from, int32_t to) {
+    for (int32_t x = from; x <= to; ++x) TakeCell(m, x, y);
+  };
+  for (int32_t y = oy0; y <= oy1; ++y) {
+    if (y < y0 || y > y1) {
+      take(y, ox0, ox1);
+    } else {
+      take(y, ox0, std::min(ox1, x0 - 1));
+      take(y, std::max(ox0, x1 + 1), ox1);
+    }
+  }
+  m.x0 = x0;
+  m.x1 = x1;
+  m.y0 = y0;
+  m.y1 = y1;
+  const int32_t ix0 = std::max(x0, ox0), ix1 = std::min(x1, ox1), iy0 = std::max(y0, oy0), iy1 = std::min(y1, oy1);
+  auto flag = [&](int32_t x, int32_t y) {
+    Slot& slot = SlotsOf(cells_[static_cast<size_t>(y) * cols_ + x])[m.pos[Key(m, x, y)]];
+    slot.left = x == x0;
+    slot.top = y == y0;
+  };
+  if (ix0 <= ix1 && iy0 <= iy1) {
+    if (x0 != ox0)
+      for (int32_t y = iy0; y <= iy1; ++y) flag(ix0, y);
+    if (y0 != oy0)
+      for (int32_t x = ix0; x <= ix1; ++x) flag(x, iy0);
+  }
+  auto place = [&](int32_t y, int32_t from, int32_t to) {
+    for (int32_t x = from; x <= to; ++x) PlaceCell(m, x, y);
+  };
+  for (int32_t y = y0; y <= y1; ++y) {
+    if (y < oy0 || y > oy1) {
+      place(y, x0, x1);
+    } else {
+      place(y, x0, std::min(x1, ox0 - 1));
+      place(y, std::max(x0, ox1 + 1), x1);
+    }
+  }
 }
 
 void ObjectGrid::Refresh(CellMark& m) {
@@ -282,18 +327,18 @@ void ObjectGrid::Place(CellMark& m, const int32_t cells[4]) {
     wide_.push_back(&m);
     return;
   }
-  uint32_t k = 0;
-  for (int32_t y = m.y0; y <= m.y1; ++y) {
-    for (int32_t x = m.x0; x <= m.x1; ++x) {
-      const size_t cell = static_cast<size_t>(y) * cols_ + x;
-      Cell& c = cells_[cell];
-      if (c.size == c.cap) Grow(c);
-      m.pos[k] = c.size;
-      SlotsOf(c)[c.size++] = {&m, m.self, m.rank, m.x0, m.y0, m.list, k};
-      ++k;
-      used_[cell >> 6] |= uint64_t{1} << (cell & 63);
-    }
-  }
+  for (int32_t y = m.y0; y <= m.y1; ++y)
+    for (int32_t x = m.x0; x <= m.x1; ++x) PlaceCell(m, x, y);
+}
+
+void ObjectGrid::PlaceCell(CellMark& m, int32_t x, int32_t y) {
+  const size_t cell = static_cast<size_t>(y) * cols_ + x;
+  Cell& c = cells_[cell];
+  if (c.size == c.cap) Grow(c);
+  const uint32_t k = Key(m, x, y);
+  m.pos[k] = c.size;
+  SlotsOf(c)[c.size++] = {&m, m.self, m.rank, m.list, static_cast<uint8_t>(k), x == m.x0, y == m.y0};
+  used_[cell >> 6] |= uint64_t{1} << (cell & 63);
 }
 
 void ObjectGrid::Take(CellMark& m) {
@@ -304,25 +349,25 @@ void ObjectGrid::Take(CellMark& m) {
     wide_.pop_back();
     return;
   }
-  uint32_t k = 0;
-  for (int32_t y = m.y0; y <= m.y1; ++y) {
-    for (int32_t x = m.x0; x <= m.x1; ++x) {
-      const size_t at = static_cast<size_t>(y) * cols_ + x;
-      Cell& cell = cells_[at];
-      // The last slot of the cell takes the place given up, and its shot learns where it now is
-      // (the slot knows which of the shot's places it is: the shot itself is only written).
-      const uint32_t place = m.pos[k++];
-      Slot* slots = SlotsOf(cell);
-      const Slot last = slots[--cell.size];
-      if (last.mark != &m) {
-        slots[place] = last;
-        last.mark->pos[last.k] = place;
-      }
-      if (cell.size == 0) {
-        Release(cell);
-        used_[at >> 6] &= ~(uint64_t{1} << (at & 63));
-      }
-    }
+  for (int32_t y = m.y0; y <= m.y1; ++y)
+    for (int32_t x = m.x0; x <= m.x1; ++x) TakeCell(m, x, y);
+}
+
+void ObjectGrid::TakeCell(CellMark& m, int32_t x, int32_t y) {
+  const size_t at = static_cast<size_t>(y) * cols_ + x;
+  Cell& cell = cells_[at];
+  // The last slot of the cell takes the place given up, and its object learns where it now is (the
+  // slot knows which of the object's places it is: the object itself is only written).
+  const uint32_t place = m.pos[Key(m, x, y)];
+  Slot* slots = SlotsOf(cell);
+  const Slot last = slots[--cell.size];
+  if (last.mark != &m) {
+    slots[place] = last;
+    last.mark->pos[last.k] = place;
+  }
+  if (cell.size == 0) {
+    Release(cell);
+    used_[at >> 6] &= ~(uint64_t{1} << (at & 63));
   }
 }
 
@@ -332,7 +377,7 @@ std::vector<CellMark*> ObjectGrid::FiledMarks() const {
   for (size_t i = 0; i < cells_.size(); ++i) {
     const Slot* slot = SlotsOf(cells_[i]);
     for (const Slot* end = slot + cells_[i].size; slot != end; ++slot)
-      if (i == static_cast<size_t>(slot->y0) * cols_ + slot->x0) marks.push_back(slot->mark);
+      if (slot->left && slot->top) marks.push_back(slot->mark);
   }
   return marks;
 }

@@ -163,7 +163,9 @@ struct CellMark {
   uint32_t clashAt = 0;   // its place in the clash list
   int32_t cells[4] = {};  // the map cells (left, top, right, bottom) it is filed under
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the grid cells it is filed in
-  uint32_t pos[16] = {};  // its place in each of them, row by row
+  // Its place in each of them: by the cell's row and column mod 4 while it covers at most 4 x 4
+  // cells (so a cell it stays in keeps its entry as it moves), else row by row.
+  uint32_t pos[16] = {};
 };
 
 // The map cells a body's rectangles cover (the span of both, edges in either order).
@@ -184,9 +186,9 @@ class ObjectGrid {
     CellMark* mark;
     GameObject* self;
     uint64_t rank;
-    int32_t x0, y0;
     uint32_t list;
-    uint32_t k;  // which of its object's places (pos) is this slot's
+    uint8_t k;       // which of its object's places (pos) is this slot's
+    bool left, top;  // the cell is in the first column, the first row of the object's cells
   };
 
   ObjectGrid() = default;
@@ -232,6 +234,14 @@ class ObjectGrid {
  private:
   void Place(CellMark& m, const int32_t cells[4]);
   void Take(CellMark& m);
+  // One cell of the object's, whose grid cells are already set (Place) or not yet changed (Take).
+  void PlaceCell(CellMark& m, int32_t x, int32_t y);
+  void TakeCell(CellMark& m, int32_t x, int32_t y);
+  static bool Small(const CellMark& m) { return m.x1 - m.x0 < 4 && m.y1 - m.y0 < 4; }
+  static uint32_t Key(const CellMark& m, int32_t x, int32_t y) {
+    if (Small(m)) return static_cast<uint32_t>((y & 3) * 4 + (x & 3));
+    return static_cast<uint32_t>((y - m.y0) * (m.x1 - m.x0 + 1) + (x - m.x0));
+  }
   void Enter(CellMark& m, GameObject& o, uint32_t list);
   int32_t Column(int32_t mapCell) const { return std::clamp(mapCell >> shift_, 0, cols_ - 1); }
   int32_t Row(int32_t mapCell) const { return std::clamp(mapCell >> shift_, 0, rows_ - 1); }
@@ -282,7 +292,7 @@ void ObjectGrid::VisitGridCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
       for (const Slot* end = slot + cells_[cell].size; slot != end; ++slot) {
         const Slot& m = *slot;
         // An object filed in several of the query's cells is met in the first of them only.
-        if (m.list != skip && (m.x0 == x || x == x0) && (m.y0 == y || y == y0)) f(*m.mark);
+        if (m.list != skip && (m.left || x == x0) && (m.top || y == y0)) f(*m.mark);
       }
     }
   }
@@ -308,15 +318,15 @@ void ObjectGrid::VisitCommon(const ObjectGrid& other, F f) const {
   for (size_t w = 0; w < used_.size(); ++w) {
     for (uint64_t bits = used_[w] & other.used_[w]; bits != 0; bits &= bits - 1) {
       const size_t cell = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-      const int32_t x = static_cast<int32_t>(cell % cols_), y = static_cast<int32_t>(cell / cols_);
       const Slot* mine = SlotsOf(cells_[cell]);
       const Slot* mineEnd = mine + cells_[cell].size;
       const Slot* theirs = other.SlotsOf(other.cells_[cell]);
       const Slot* theirsEnd = theirs + other.cells_[cell].size;
       for (const Slot* a = mine; a != mineEnd; ++a) {
         for (const Slot* b = theirs; b != theirsEnd; ++b) {
-          // Two objects sharing several cells meet in the first of them only.
-          if (a->list != b->list && std::max(a->x0, b->x0) == x && std::max(a->y0, b->y0) == y) f(*a, *b);
+          // Two objects sharing several cells meet in the first of them only (the first column and
+          // the first row of either).
+          if (a->list != b->list && (a->left || b->left) && (a->top || b->top)) f(*a, *b);
         }
       }
     }
@@ -327,7 +337,7 @@ template <class F>
 void ObjectGrid::VisitPairs(F f) const {
   // A wide object meets the others through a query of its cells; two wide ones once, from the
   // earlier ranked.
-  auto slot = [](CellMark& m) { return Slot{&m, m.self, m.rank, m.x0, m.y0, m.list, 0}; };
+  auto slot = [](CellMark& m) { return Slot{&m, m.self, m.rank, m.list, 0, true, true}; };
   for (CellMark* w : wide_) {
     VisitCells(w->cells, w->list, [&](CellMark& m) {
       if (!m.wide || m.rank > w->rank) f(slot(*w), slot(m));
@@ -337,12 +347,11 @@ void ObjectGrid::VisitPairs(F f) const {
     for (uint64_t bits = used_[w]; bits != 0; bits &= bits - 1) {
       const size_t cell = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
       if (cells_[cell].size < 2) continue;
-      const int32_t x = static_cast<int32_t>(cell % cols_), y = static_cast<int32_t>(cell / cols_);
       const Slot* begin = SlotsOf(cells_[cell]);
       const Slot* end = begin + cells_[cell].size;
       for (const Slot* a = begin; a != end; ++a)
         for (const Slot* b = a + 1; b != end; ++b)
-          if (a->list != b->list && std::max(a->x0, b->x0) == x && std::max(a->y0, b->y0) == y) f(*a, *b);
+          if (a->list != b->list && (a->left || b->left) && (a->top || b->top)) f(*a, *b);
     }
   }
 }

@@ -137,6 +137,48 @@ TEST_F(ShotGridTest, MetShotsAreTheOverlappingOnesWhateverMovesCopiesOrTakesThem
   play.scene.m_ShotList.clear();
 }
 
+TEST_F(ShotGridTest, ShotsSteppingAboutAreMetOnceInEveryCellTheyCover) {
+  std::vector<std::string> rows(20, std::string(64, '.'));
+  play.Build(rows, {.hitLevel = 3});
+  TestActor& owner = play.AddActor(TestChara(1, 1, 1), MapX(2), MapY(2), 2);
+  // Boxes of 1 to 6 cells a side (the small ones move cell by cell, the others are filed anew),
+  // three of each at one spot so that the cells hold several slots.
+  std::vector<Shot*> shots;
+  for (int8_t size : {1, 2, 3, 4, 6, 7, 8})
+    for (int k = 0; k < 3; ++k)
+      shots.push_back(play.Fire(owner, ShotPage(SHOTMOVE_STRAIGHT, 2, 0, size), MapX(20) + 5 * k, MapY(6) + 3 * k, 0,
+                                0, ACTION_SHOT, &play.scene.m_ShotList));
+  struct Step {
+    double dx, dy;
+  };
+  // Within a cell, across one edge or both, by several cells, back and forth.
+  const Step steps[] = {{13, 0}, {0, 11}, {-7, -9}, {31, 17}, {-45, 3}, {5, -40}, {64, 64}, {-64, -64}, {-96, 40}};
+  const double x0 = MapX(8), y0 = MapY(0);
+  for (int round = 0; round < 4; ++round) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(testing::Message() << round << ": " << step.dx << ", " << step.dy);
+      for (size_t i = 0; i < shots.size(); ++i) {
+        Shot& s = *shots[i];
+        s.m_dX += i % 2 ? step.dx : step.dy;
+        s.ClampToMapX();
+        s.m_dY += i % 2 ? step.dy : step.dx;
+        s.ClampY(2);
+      }
+      ExpectListsFiledInOrder(play.scene);
+      for (const Shot* s : shots) {
+        const double box[4] = {s->m_dX, s->m_dY, s->m_dRight, s->m_dBottom};
+        ExpectSameShots(play.scene, box);
+      }
+      for (double y = y0; y < y0 + 20 * 32; y += 32) {
+        for (double x = x0; x < x0 + 30 * 32; x += 32) {
+          const double cell[4] = {x + 1, y + 1, x + 30, y + 30};
+          ExpectSameShots(play.scene, cell);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ShotGridTest, ANewMapSizeFilesTheShotsAgain) {
   std::vector<std::string> rows(14, std::string(64, '.'));
   play.Build(rows, {.hitLevel = 3});
