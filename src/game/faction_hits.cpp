@@ -100,7 +100,10 @@ struct HitIndex {
     Actor& a = static_cast<Actor&>(*b.self);
     Shot& s = static_cast<Shot&>(*m.self);
     const double* r = a.m_rcHurt;
-    if (TakesPart(a) && s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]))
+    // A meeting that can do nothing is left out: a block the shot passes, or a chara the shot already
+    // hit (hit lists only grow during the check, so it would still be in the list at its turn).
+    if (TakesPart(a) && s.m_bActive && s.OverlapsRect(r[0], r[1], r[2], r[3]) &&
+        !(IsInvulnerableBlock(a) && s.m_bPierceBlocks) && !HasHit(s, a.m_nId))
       meetings[m.list * kFactions + b.list].push_back({m.rank, b.rank, &a, &s});
   }
   static ObjectGrid::Slot SlotOf(const CellMark& m) { return {nullptr, m.self, m.rank, m.list, 0, true, true}; }
@@ -138,7 +141,8 @@ struct HitIndex {
       Actor& t = static_cast<Actor&>(*first.self);
       Actor& a = static_cast<Actor&>(*second.self);
       if (!TakesPart(t) || !TakesPart(a) || IsSolidChara(t) || IsSolidChara(a)) return;
-      if (RectsOverlap(t.m_rcBody, a.m_rcBody))
+      // A pair still in contact does nothing (contact lists only grow during the check).
+      if (RectsOverlap(t.m_rcBody, a.m_rcBody) && !HasContact(t, a.m_nId))
         pairs[first.list * kFactions + second.list].push_back({first.rank, second.rank, &t, &a});
     });
     for (std::vector<Pair>& p : pairs) {

@@ -227,7 +227,8 @@ class ObjectGrid {
   // another list that share a cell, neither wide, in the first cell they share.
   template <class F>
   void VisitCommon(const ObjectGrid& other, F f) const;
-  // f(a, b) (slots) once for each two objects of different lists that share a cell (wide ones included).
+  // f(a, b) (slots) once for each two objects of different lists that share a cell, a wide one and
+  // one that shares a cell with its own, and two wide ones.
   template <class F>
   void VisitPairs(F f) const;
 
@@ -273,6 +274,8 @@ class ObjectGrid {
   std::vector<CellMark*> wide_;
   std::vector<CellMark*> clash_;
   std::vector<CellMark*> heroes_;
+  static constexpr uint32_t kCrowd = 24;  // a cell holding this many is paired list by list
+  mutable std::vector<const Slot*> crowd_;  // VisitPairs's crowded cell by list
 };
 
 // The hit check's grid of the attack lists' shots.
@@ -343,15 +346,33 @@ void ObjectGrid::VisitPairs(F f) const {
       if (!m.wide || m.rank > w->rank) f(slot(*w), slot(m));
     });
   }
+  std::vector<const Slot*>& byList = crowd_;
   for (size_t w = 0; w < used_.size(); ++w) {
     for (uint64_t bits = used_[w]; bits != 0; bits &= bits - 1) {
       const size_t cell = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-      if (cells_[cell].size < 2) continue;
+      const uint32_t n = cells_[cell].size;
+      if (n < 2) continue;
       const Slot* begin = SlotsOf(cells_[cell]);
-      const Slot* end = begin + cells_[cell].size;
-      for (const Slot* a = begin; a != end; ++a)
-        for (const Slot* b = a + 1; b != end; ++b)
-          if (a->list != b->list && (a->left || b->left) && (a->top || b->top)) f(*a, *b);
+      const Slot* end = begin + n;
+      auto pair = [&](const Slot& a, const Slot& b) {
+        if ((a.left || b.left) && (a.top || b.top)) f(a, b);
+      };
+      if (n < kCrowd) {
+        for (const Slot* a = begin; a != end; ++a)
+          for (const Slot* b = a + 1; b != end; ++b)
+            if (a->list != b->list) pair(*a, *b);
+        continue;
+      }
+      // A crowded cell (objects piled up) is taken list by list: the slots of one list never pair.
+      byList.clear();
+      for (const Slot* a = begin; a != end; ++a) byList.push_back(a);
+      std::sort(byList.begin(), byList.end(), [](const Slot* a, const Slot* b) { return a->list < b->list; });
+      size_t later = 0;  // the first slot of a list after the present one
+      for (size_t i = 0; i < byList.size(); ++i) {
+        if (later <= i)
+          for (later = i + 1; later < byList.size() && byList[later]->list == byList[i]->list;) ++later;
+        for (size_t k = later; k < byList.size(); ++k) pair(*byList[i], *byList[k]);
+      }
     }
   }
 }

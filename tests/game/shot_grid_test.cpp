@@ -327,4 +327,44 @@ TEST_F(BodyGridTest, MetCharasAreTheOverlappingOnesWhateverMovesResizesCopiesOrM
   for (const TestActor* a : bodies) EXPECT_EQ(a->m_Cells.grid, nullptr);
 }
 
+TEST_F(BodyGridTest, PairsAreEveryTwoCharasOfDifferentListsSharingACellOnceCrowdedOrWide) {
+  // (A wide one is filed in no cell: every query meets it.)
+  std::vector<std::string> rows(14, std::string(64, '.'));
+  play.Build(rows, {.hitLevel = 3});
+  Lcg g{5};
+  // Piles of charas on a few spots (crowded cells, some of one list only), a few spread, a few wide.
+  for (int k = 0; k < 160; ++k) {
+    const int spot = k % 4;
+    const int8_t faction = int8_t(spot == 3 ? 2 : g.Next() % 3);
+    const double x = k < 140 ? MapX(4 + 9 * spot) + g.Real(0, 20) : g.Real(MapX(0), MapX(60));
+    const int8_t size = int8_t(k % 37 == 0 ? 10 : 1);
+    play.AddActor(TestChara(size, faction, 1), x, MapY(5) + g.Real(0, 20), 2);
+  }
+  std::set<std::pair<const CellMark*, const CellMark*>> plain;
+  std::vector<const CellMark*> marks;
+  for (const BodyList& list : play.scene.m_FactionBodies)
+    for (const Actor* a : list) marks.push_back(&a->m_Cells);
+  for (size_t i = 0; i < marks.size(); ++i) {
+    for (size_t k = i + 1; k < marks.size(); ++k) {
+      const CellMark& a = *marks[i];
+      const CellMark& b = *marks[k];
+      const bool share = std::max(a.x0, b.x0) <= std::min(a.x1, b.x1) && std::max(a.y0, b.y0) <= std::min(a.y1, b.y1);
+      // Two wide ones are always paired (as every query meets a wide one).
+      if (a.list != b.list && (share || (a.wide && b.wide))) plain.insert(std::minmax(&a, &b));
+    }
+  }
+  std::multiset<std::pair<const CellMark*, const CellMark*>> met;
+  play.scene.m_BodyGrid.VisitPairs([&](const ObjectGrid::Slot& a, const ObjectGrid::Slot& b) {
+    EXPECT_NE(a.list, b.list);
+    EXPECT_EQ(a.self, a.mark->self);
+    EXPECT_EQ(a.rank, a.mark->rank);
+    met.insert(std::minmax<const CellMark*>(a.mark, b.mark));
+  });
+  using Pairs = std::set<std::pair<const CellMark*, const CellMark*>>;
+  EXPECT_EQ(Pairs(met.begin(), met.end()), plain);
+  EXPECT_EQ(met.size(), plain.size()) << "each pair once";
+  EXPECT_GT(plain.size(), 1000u);
+  EXPECT_FALSE(play.scene.m_BodyGrid.Wide().empty());
+}
+
 }  // namespace
