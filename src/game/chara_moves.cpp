@@ -334,7 +334,7 @@ void Character::ProbeMove(double v, int noEdge, Character& c, Player&) {
   c.m_dVX = c.FacingSign() * v;
   const ProbeX t = ProbeStepX(c, c.m_dVX < 0 ? c.m_dVX - 1 : c.m_dVX + 1);
   const int front = TruncToInt(t.vx < 0 ? t.x : t.right);
-  if (Acts(g.FindEdgeCell(c, front, TruncToInt(c.m_dY), front, TruncToInt(c.m_dBottom)), c.m_nFaction)) {
+  if (g.FindEdgeClass(c, front, TruncToInt(c.m_dY), front) != 0) {
     // It still moves toward the wall this sub-step; the next one walks away.
     Flip(c);
     return;
@@ -368,8 +368,7 @@ int Character::ProbeMoveY(double v, Character& c) {
   c.m_dVY = v;
   const ProbeY t = ProbeStepY(c, v);
   const int edge = TruncToInt(v < 0 ? t.y : t.bottom);
-  const ptrdiff_t cell = g_GameScene->FindEdgeCell(c, TruncToInt(c.m_dX), edge, TruncToInt(c.m_dRight), edge);
-  return Acts(cell, c.m_nFaction) ? 1 : 0;
+  return g_GameScene->FindEdgeClass(c, TruncToInt(c.m_dX), edge, TruncToInt(c.m_dRight)) != 0 ? 1 : 0;
 }
 
 void Character::StartJump(Character& c, double v) {

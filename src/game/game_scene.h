@@ -144,6 +144,8 @@ class GameScene {
     return column + row * (static_cast<ptrdiff_t>(1) << m_ScrollX.m_nRowShift);
   }
   ptrdiff_t FindEdgeCell(const Actor& a, int x1, int y1, int x2, int y2) const;
+  // The class of that cell for the actor (what reading the cell FindEdgeCell gives would say).
+  int FindEdgeClass(const Actor& a, int x1, int y1, int x2) const;
   ptrdiff_t FindGroundCell(const Actor& a) const;
   ptrdiff_t FindCornerCell(int c1, int r1, int c2, int r2, int faction) const;
   int CollideMapLeft(Actor& a);

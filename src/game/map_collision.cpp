@@ -38,6 +38,38 @@ constexpr int kClassUnknown = INT_MIN;
   ptrdiff_t best = 0;
   int bestSeen = -1;
   bool known = false;
+  if (s == 1) {
+    // Size 1, the usual: the two ends of the edge, written out.
+    const bool column = x1 == x2;
+    ptrdiff_t i0, i1, d0 = 0, d1 = 0;
+    if (column) {
+      const ptrdiff_t c = static_cast<ptrdiff_t>(x1) >> 5;
+      i0 = g.MapIndex(c, static_cast<ptrdiff_t>(y1) >> 5);
+      i1 = g.MapIndex(c, (static_cast<ptrdiff_t>(y1) + (a.m_nBaseHitH - 1)) >> 5);
+    } else {
+      const ptrdiff_t row = static_cast<ptrdiff_t>(y1) >> 5;
+      const ptrdiff_t middle = (static_cast<ptrdiff_t>(x1) + x2) >> 1;
+      const ptrdiff_t far = static_cast<ptrdiff_t>(x1) + (a.m_nBaseHitW - 1);
+      i0 = g.MapIndex(static_cast<ptrdiff_t>(x1) >> 5, row);
+      i1 = g.MapIndex(far >> 5, row);
+      d0 = std::abs(static_cast<ptrdiff_t>(x1) - middle);
+      d1 = std::abs(far - middle);
+    }
+    const int c0 = ClassAt(i0, a.m_nFaction);
+    const int c1 = ClassAt(i1, a.m_nFaction);
+    if (c0 > bestSeen) {
+      best = i0;
+      bestSeen = c0;
+      known = i0 >= 0 && static_cast<size_t>(i0) < size;
+    }
+    if (c1 > bestSeen || (!column && c1 == bestSeen && d1 < d0 && c0 > -1)) {
+      best = i1;
+      bestSeen = c1;
+      known = i1 >= 0 && static_cast<size_t>(i1) < size;
+    }
+    *bestClass = known ? bestSeen : kClassUnknown;
+    return best;
+  }
   if (x1 == x2) {
     const ptrdiff_t column = static_cast<ptrdiff_t>(x1) >> 5;
     for (int k = 0; k <= s; ++k) {
@@ -155,6 +187,10 @@ EdgeMemo edgeMemo;
 ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*y2*/) const {
   int c;
   return EdgeCell(*this, a, x1, y1, x2, &c);
+}
+
+int GameScene::FindEdgeClass(const Actor& a, int x1, int y1, int x2) const {
+  return EdgeClass(*this, a, x1, y1, x2);
 }
 
 ptrdiff_t GameScene::FindGroundCell(const Actor& a) const {

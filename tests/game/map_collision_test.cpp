@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/objects/game_object_inline.h"
 #include "game/play_map.h"
 #include "game/trunc_to_int.h"
 #include "game_fixture.h"
@@ -331,4 +332,22 @@ TEST_F(CollisionTest, KeptEdgeSearchesServeOnlyTheirActorWithinTheScope) {
     EXPECT_EQ(play.scene.CollideMapRight(passes), 0);
     EXPECT_EQ(passes.m_bTouchR, 1) << "a new scope searches again";
   }
+}
+
+// The class of an edge's cell, for columns and rows of sizes 1 and 2, also from beyond the map's ends,
+// is the class that reading the cell the search found gives.
+TEST_F(CollisionTest, AnEdgesClassIsTheClassOfItsCell) {
+  play.Build({"..#..3.", ".....#.", "..1....", "...##..", "#######"}, {.switches = 1}, CollisionTemplates());
+  for (int size : {1, 2})
+    for (int faction : {2, 3}) {
+      play.actors.clear();
+      TestActor& a = play.AddActor(TestChara(int8_t(size), int8_t(faction)), MapX(1), MapY(1), 2);
+      for (int x = -40; x < 66 * 32; x += 61)
+        for (int y = -40; y < 26 * 32; y += 37)
+          for (int w : {0, 7, 40}) {
+            const ptrdiff_t cell = play.scene.FindEdgeCell(a, x, y, x + w, y);
+            EXPECT_EQ(play.scene.FindEdgeClass(a, x, y, x + w), object_ops::BlockHit(PlayMapAt(cell), faction))
+                << "size " << size << " x " << x << " y " << y << " w " << w;
+          }
+    }
 }
