@@ -6,9 +6,11 @@
 #include "platform/fault.h"
 
 std::vector<BlockData> g_PlayMap;
+uint32_t g_PlayMapGeneration = 0;
 
 bool BuildPlayMap(const StageHeader& h, const CellGrid& grid) {
   const int w = h.nWidth, m = h.nWidth / 2, shift = h.nWidthShift + 1;
+  ++g_PlayMapGeneration;
   try {
     if (plat::fault::Hit("play.alloc")) throw std::bad_alloc();
     g_PlayMap.assign(static_cast<size_t>(h.nHeight + 20) * (2 * static_cast<size_t>(w)), BlockData{});

@@ -232,6 +232,44 @@ TEST_F(ShotTest, BlocksStopShotsUnlessTheyPierceOrAreExempt) {
   }
 }
 
+// A shot standing still over a cell it passes is stopped as soon as the cell stops it: its switch
+// comes on, or the map is built anew with a block there.
+TEST_F(ShotTest, AShotOverAPassedCellStopsOnceTheCellStopsIt) {
+  std::map<char, Cell> t = DefaultTemplates();
+  t['s'].block = TemplateBlock(BLOCKHIT_SOLID);
+  t['s'].block.cSwitch = 1;
+  const struct {
+    const char* name;
+    int8_t size;
+    bool rebuild;
+  } cases[] = {
+      {"a narrow shot, the switch comes on", 1, false}, {"a broad shot, the switch comes on", 3, false},
+      {"a narrow shot, the map is built anew", 1, true}, {"a broad shot, the map is built anew", 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    play.actors.clear();
+    play.scene.m_ShotList.clear();
+    play.Build({"........", "....s...", "........", "........"}, {}, t);
+    owner = &play.AddActor(TestChara(1, 4), MapX(0), MapY(3), 2);
+    if (c.rebuild) {
+      CellAt(g_StageGrid, g_StageHeader, 4, 1).block = BlockData{};
+      ASSERT_TRUE(BuildPlayMap(g_StageHeader, g_StageGrid));
+    }
+    play.Fire(*owner, ShotPage(SHOTMOVE_STRAIGHT, 0, 0, c.size), MapX(4) + 8, MapY(1) + 8, 0, 0);
+    play.Run(3);
+    ASSERT_EQ(play.scene.m_ShotList.size(), 1u) << "the cell is passed";
+    if (c.rebuild) {
+      CellAt(g_StageGrid, g_StageHeader, 4, 1).block = TemplateBlock(BLOCKHIT_SOLID);
+      ASSERT_TRUE(BuildPlayMap(g_StageHeader, g_StageGrid));
+    } else {
+      play.scene.m_dwSwitch = 1;
+    }
+    play.Run(1);
+    EXPECT_EQ(play.scene.m_ShotList.size(), 0u);
+  }
+}
+
 TEST_F(ShotTest, ABroadShotSamplesAGridEndingAtItsFarEdge) {
   // A size-3 bullet (48 px) at 20 px into a cell samples 20, 52, 67: three columns and three rows.
   for (int dc = 0; dc <= 3; ++dc) {

@@ -143,6 +143,7 @@ void Shot::Setup(int id, const Actor& owner, int kind, ActionData& ad, double x,
   m_bClash = m_Act.cPierce == 2 || m_Act.cPierce == 3 ? 1 : 0;
   m_nScreenMargin = owner.m_nKind == 1 ? 0 : 1;
   m_bMoveStarted = 0;
+  m_nClearBlocks = 0;
   m_pHitList.Clear();
 }
 
@@ -221,6 +222,30 @@ void WidenedView(double cx, double cy, int m, int& xl, int& xr, int& yt, int& yb
 
 }  // namespace
 
+namespace {
+
+// A new number whenever what the block test reads besides the shot may have changed.
+uint32_t BlocksNow() {
+  struct Seen {
+    uint32_t generation, sw;
+    const BlockData* map;
+    size_t size;
+    int32_t rowShift;
+    bool operator==(const Seen&) const = default;
+  };
+  static Seen seen{};
+  static uint32_t number = 0;
+  const Seen now{g_PlayMapGeneration, g_GameScene->m_dwSwitch, g_PlayMap.data(), g_PlayMap.size(),
+                 g_GameScene->m_ScrollX.m_nRowShift};
+  if (number == 0 || !(now == seen)) {
+    seen = now;
+    if (++number == 0) number = 1;
+  }
+  return number;
+}
+
+}  // namespace
+
 ShotViewEdges ShotViewEdges::Now() {
   const ScrollAxis& ax = g_GameScene->m_ScrollX;
   const ScrollAxis& ay = g_GameScene->m_ScrollY;
@@ -228,6 +253,7 @@ ShotViewEdges ShotViewEdges::Now() {
   for (int m = 0; m < 2; ++m) WidenedView(ax.m_dPos, ay.m_dPos, m, e.xl[m], e.xr[m], e.yt[m], e.yb[m]);
   e.worldW = ax.m_nWorldSize;
   e.worldH = ay.m_nWorldSize;
+  e.blocks = BlocksNow();
   return e;
 }
 
@@ -254,6 +280,29 @@ bool Shot::IsOffScreen(const ShotViewEdges& view) const {
 }
 
 bool Shot::HitsBlock() const {
+  bool inside;
+  return HitsBlock(inside);
+}
+
+void Shot::BlockTestCells(int32_t cells[4]) const {
+  if (m_nHitW > 32) {
+    // As the broad test works them out: the far corner from the near corner's pixel (the right
+    // edge's own cell may differ where its sum rounds).
+    const ptrdiff_t x0 = TruncToInt(m_dX), y0 = TruncToInt(m_dY);
+    cells[0] = static_cast<int32_t>(x0 >> 5);
+    cells[1] = static_cast<int32_t>(y0 >> 5);
+    cells[2] = static_cast<int32_t>((x0 + m_nHitW - 1) >> 5);
+    cells[3] = static_cast<int32_t>((y0 + m_nHitH - 1) >> 5);
+  } else {
+    cells[0] = m_nCellL;
+    cells[1] = m_nCellT;
+    cells[2] = m_nCellR;
+    cells[3] = m_nCellB;
+  }
+}
+
+bool Shot::HitsBlock(bool& inside) const {
+  inside = false;
   if (m_bPierceBlocks) return false;
   const GameScene& g = *g_GameScene;
   auto hits = [&](ptrdiff_t column, ptrdiff_t row) {
@@ -267,6 +316,7 @@ bool Shot::HitsBlock() const {
     const ptrdiff_t c0 = x0 >> 5, c1 = (x0 + m_nHitW - 1) >> 5, r0 = y0 >> 5, r1 = (y0 + m_nHitH - 1) >> 5;
     if (c0 <= c1 && r0 <= r1 && g.MapIndex(c0, r0) >= 0 &&
         g.MapIndex(c1, r1) < static_cast<ptrdiff_t>(g_PlayMap.size())) {
+      inside = true;
       for (ptrdiff_t r = r0; r <= r1; ++r) {
         const BlockData* row = g_PlayMap.data() + g.MapIndex(c0, r);
         // An empty cell stops nobody, whatever its switch and exempt faction.
@@ -289,6 +339,7 @@ bool Shot::HitsBlock() const {
   // Inside the map, four empty corner cells are looked at without the guarded access.
   const ptrdiff_t l = m_nCellL, t = m_nCellT, r = m_nCellR, b = m_nCellB;
   if (l <= r && t <= b && g.MapIndex(l, t) >= 0 && g.MapIndex(r, b) < static_cast<ptrdiff_t>(g_PlayMap.size())) {
+    inside = true;
     const BlockData* map = g_PlayMap.data();
     const int any = map[g.MapIndex(l, t)].cHitType | map[g.MapIndex(l, b)].cHitType |
                     map[g.MapIndex(r, t)].cHitType | map[g.MapIndex(r, b)].cHitType;
@@ -309,7 +360,19 @@ bool Shot::HitsBlock() const {
   MoveXAs<false>();
   if (IsOffScreen(view)) return true;
   if (heroList && !m_bBullet && m_Anim.GetValue() == -4) return true;
-  if (HitsBlock()) return true;
+  if (!m_bPierceBlocks) {
+    // Cells found clear stay clear while the map and the switches stay as they were.
+    int32_t cells[4];
+    BlockTestCells(cells);
+    if (m_nClearBlocks != view.blocks || cells[0] != m_ClearCells[0] || cells[1] != m_ClearCells[1] ||
+        cells[2] != m_ClearCells[2] || cells[3] != m_ClearCells[3]) {
+      bool inside;
+      if (HitsBlock(inside)) return true;
+      // Only a test inside the map is kept: one outside goes through the guarded access each time.
+      m_nClearBlocks = inside ? view.blocks : 0;
+      std::copy_n(cells, 4, m_ClearCells);
+    }
+  }
   // CellsChanged passes over a shot that no grid holds, so the watch flag (a line the pass reads
   // nowhere else) is not read.
   if (l != m_nCellL || t != m_nCellT || r != m_nCellR || b != m_nCellB) CellsChanged(*this);

@@ -76,6 +76,7 @@ struct AttackHandle {
 struct ShotViewEdges {
   int xl[2], xr[2], yt[2], yb[2];
   int worldW, worldH;
+  uint32_t blocks;  // what the block test reads besides the shot (map, switches): never 0, new on a change
   static ShotViewEdges Now();
 };
 
@@ -112,6 +113,10 @@ class Shot : public GameObject {
   int32_t m_nScreenMargin = 0;  // screens beyond the view: 0 the hero's shots, 1 the charas'
   int32_t m_bMoveStarted = 0;   // a bullet's one-time movement start; a sword's age in sub-steps
   int32_t m_bClash = 0;
+  // The cells the block test last found clear (left, top and the far corner's) and under which
+  // ShotViewEdges::blocks (0: none): while both hold, the test would find them clear again.
+  int32_t m_ClearCells[4] = {};
+  uint32_t m_nClearBlocks = 0;
   AttackHandle m_Attack;
   CellMark m_Cells;  // where the hit check's grid files it
 
@@ -127,6 +132,10 @@ class Shot : public GameObject {
   int MoveXAs();
   template <bool kWatch>
   int MoveYAs();
+  // HitsBlock; `inside` tells whether it read only cells inside the map (through no guarded access).
+  bool HitsBlock(bool& inside) const;
+  // The cells HitsBlock reads: left, top and the far corner's.
+  void BlockTestCells(int32_t cells[4]) const;
 };
 
 inline uint32_t& ShotSlot::operator()(Shot& s) const { return s.m_Attack.place; }
