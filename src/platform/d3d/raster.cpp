@@ -317,10 +317,32 @@ void Textured(const QuadJob& job, const Span& sp, const Stage& stage, Tables& ta
   if (!sp.cols.run) gathered.resize(size_t(n));
   const bool direct = stage.plain && job.blend;
   if (!direct) argb.resize(size_t(n));
+  // Target rows lie far apart: each is asked for a few rows before its turn.
+  constexpr int kAhead = 4;
   if constexpr (S == Format::A8R8G8B8 && (D == Format::X8R8G8B8 || D == Format::A8R8G8B8)) {
     // Unscaled and unwrapped: the quad's texels are one rectangle of the texture, copied in one go.
     if (direct && sp.cols.run && sp.rows.run) {
       CopyRect<D>(job, sp.px, sp.cols.first, sp.rows.first);
+      return;
+    }
+    // Sampled columns: each row's texels taken by the table straight into the copy (gathered
+    // first only where the texture is the target, whose texels the row may overwrite).
+    if (direct && !sp.cols.run && !tex.SharesStorageWith(*job.target)) {
+      const int* col = sp.cols.t.data();
+      for (int y = sp.px.top; y < sp.px.bottom; ++y) {
+        const ST* in = reinterpret_cast<const ST*>(tex.Row(sp.rows.At(y - sp.px.top)));
+        DT* out = reinterpret_cast<DT*>(job.target->Row(y)) + sp.px.left;
+        if (y + kAhead < sp.px.bottom)
+          pix::rows::PrefetchRow(reinterpret_cast<DT*>(job.target->Row(y + kAhead)) + sp.px.left,
+                                 ptrdiff_t(n) * ptrdiff_t(sizeof(DT)));
+        if (pix::rows::fast::GatherOpaque32(out, in, col, n, D == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu,
+                                            tex.Width())) {
+          for (int i = 0; i < n; ++i) {
+            const uint32_t t = in[col[i]];
+            if ((t >> 24) - 1u < 254u) out[i] = Write<D>(pix::BlendArgb(t, Read<D>(out[i])));
+          }
+        }
+      }
       return;
     }
   }
@@ -328,8 +350,6 @@ void Textured(const QuadJob& job, const Span& sp, const Stage& stage, Tables& ta
   const int* col = sp.cols.t.data();
   ST* row = gathered.data();
   int gatheredRow = -1;  // the texture row in `gathered`
-  // Target rows lie far apart: each is asked for a few rows before its turn.
-  constexpr int kAhead = 4;
   for (int y = sp.px.top; y < sp.px.bottom; ++y) {
     const int ty = sp.rows.At(y - sp.px.top);
     const ST* in = reinterpret_cast<const ST*>(tex.Row(ty));

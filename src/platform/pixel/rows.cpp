@@ -67,6 +67,16 @@ bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int 
   return partial != 0;
 }
 
+bool GatherOpaque32(uint32_t* dst, const uint32_t* src, const int* cols, int n, uint32_t keep, int) {
+  uint32_t partial = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t s = src[cols[i]], a = s >> 24, m = Mask<uint32_t>(a == 255);
+    dst[i] = (s & keep & m) | (dst[i] & ~m);
+    partial |= uint32_t(a - 1u < 254u);
+  }
+  return partial != 0;
+}
+
 void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n) {
   for (int i = 0; i < n; ++i) {
     const uint16_t s = src[i], m = Mask<uint16_t>((s & 0x8000) != 0);
@@ -212,6 +222,22 @@ bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int 
     partialTail |= portable::CopyOpaque32(d, s, left, keep);
   };
   Rows32(dst, src, n, rows, dstPitch, srcPitch, step, tail);
+  const __m128i marked = _mm_and_si128(partial, _mm_set1_epi32(int(0xFE000000u)));
+  return partialTail || _mm_movemask_epi8(_mm_cmpeq_epi32(marked, _mm_setzero_si128())) != 0xFFFF;
+}
+
+bool GatherOpaque32(uint32_t* dst, const uint32_t* src, const int* cols, int n, uint32_t keep, int srcWidth) {
+  const __m128i k = _mm_set1_epi32(int(keep)), full = _mm_set1_epi32(255), one = _mm_set1_epi32(0x01000000);
+  __m128i partial = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_set_epi32(int(src[cols[i + 3]]), int(src[cols[i + 2]]), int(src[cols[i + 1]]),
+                                    int(src[cols[i]]));
+    const __m128i opaque = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), full);
+    partial = _mm_or_si128(partial, _mm_add_epi32(s, one));
+    Store(dst + i, Select(opaque, _mm_and_si128(s, k), Load(dst + i)));
+  }
+  const bool partialTail = portable::GatherOpaque32(dst + i, src, cols + i, n - i, keep, srcWidth);
   const __m128i marked = _mm_and_si128(partial, _mm_set1_epi32(int(0xFE000000u)));
   return partialTail || _mm_movemask_epi8(_mm_cmpeq_epi32(marked, _mm_setzero_si128())) != 0xFFFF;
 }
@@ -376,6 +402,33 @@ OSTRELLE_AVX2 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint3
   return partial || !_mm256_testz_si256(marks, _mm256_set1_epi32(int(0xFE000000u)));
 }
 
+OSTRELLE_AVX2 bool GatherOpaque32(uint32_t* dst, const uint32_t* src, const int* cols, int n, uint32_t keep,
+                                  int srcWidth) {
+  const __m256i k = _mm256_set1_epi32(int(keep)), full = _mm256_set1_epi32(255), one = _mm256_set1_epi32(0x01000000),
+                far = _mm256_set1_epi32(~7);
+  __m256i marks = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const int first = cols[i];
+    const __m256i rel = _mm256_sub_epi32(Load(cols + i), _mm256_set1_epi32(first));
+    __m256i v;
+    // A group whose texels lie among the eight from its first one on (every enlarged row) takes
+    // them in one load and a permute; others one by one.
+    if (first <= srcWidth - 8 && _mm256_testz_si256(rel, far)) {
+      v = _mm256_permutevar8x32_epi32(Load(src + first), rel);
+    } else {
+      v = _mm256_setr_epi32(int(src[cols[i]]), int(src[cols[i + 1]]), int(src[cols[i + 2]]), int(src[cols[i + 3]]),
+                            int(src[cols[i + 4]]), int(src[cols[i + 5]]), int(src[cols[i + 6]]),
+                            int(src[cols[i + 7]]));
+    }
+    marks = _mm256_or_si256(marks, _mm256_add_epi32(v, one));
+    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_srli_epi32(v, 24), full);
+    Store(dst + i, Select(Load(dst + i), _mm256_and_si256(v, k), opaque));
+  }
+  const bool partial = portable::GatherOpaque32(dst + i, src, cols + i, n - i, keep, srcWidth);
+  return partial || !_mm256_testz_si256(marks, _mm256_set1_epi32(int(0xFE000000u)));
+}
+
 OSTRELLE_AVX2 void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n) {
   int i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -444,6 +497,9 @@ void Fill32(uint32_t* dst, int n, uint32_t v) { OSTRELLE_FAST(Fill32(dst, n, v))
 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows, ptrdiff_t dstPitch,
                   ptrdiff_t srcPitch) {
   OSTRELLE_FAST(CopyOpaque32(dst, src, n, keep, rows, dstPitch, srcPitch));
+}
+bool GatherOpaque32(uint32_t* dst, const uint32_t* src, const int* cols, int n, uint32_t keep, int srcWidth) {
+  OSTRELLE_FAST(GatherOpaque32(dst, src, cols, n, keep, srcWidth));
 }
 void CopyAlphaBit16(uint16_t* dst, const uint16_t* src, int n) { OSTRELLE_FAST(CopyAlphaBit16(dst, src, n)); }
 void CopyAlphaBit16To565(uint16_t* dst, const uint16_t* src, int n) {

@@ -80,6 +80,7 @@ struct Form {
   decltype(&portable::CopyKeyed16) keyed16;
   decltype(&portable::CopyKeyed32) keyed32;
   decltype(&portable::CopyOpaque32) opaque32;
+  decltype(&portable::GatherOpaque32) gatherOpaque32;
   decltype(&portable::CopyAlphaBit16) alphaBit16;
   decltype(&portable::CopyAlphaBit16To565) alphaBit16To565;
   decltype(&portable::CopyMasked32) masked32;
@@ -88,8 +89,8 @@ struct Form {
 };
 #define OSTRELLE_FORM(ns, runs)                                                                              \
   Form {                                                                                                     \
-    #ns, runs, ns::CopyKeyed8, ns::CopyKeyed16, ns::CopyKeyed32, ns::CopyOpaque32, ns::CopyAlphaBit16,       \
-        ns::CopyAlphaBit16To565, ns::CopyMasked32, ns::Fill16, ns::Fill32                                    \
+    #ns, runs, ns::CopyKeyed8, ns::CopyKeyed16, ns::CopyKeyed32, ns::CopyOpaque32, ns::GatherOpaque32,       \
+        ns::CopyAlphaBit16, ns::CopyAlphaBit16To565, ns::CopyMasked32, ns::Fill16, ns::Fill32                \
   }
 const Form kForms[] = {
     OSTRELLE_FORM(sse2, true),
@@ -117,6 +118,22 @@ TEST(PixelRows, PortableAndSimdLoopsAgreeForEveryWidthAndTail) {
         };
       };
       Compare<uint32_t>("opaque 32", opaque(portable::CopyOpaque32), opaque(f.opaque32),
+                        {0x00FF00FFu, 0xFF123456u, 0xFFFFFFFFu, 0x80FFFFFFu, 0x01000000u});
+      // The same texels through a table of columns over the source row (of n + 3 texels): the
+      // first half enlarged (neighbouring texels, up to the row's end), the rest repeating,
+      // skipping and running backwards.
+      auto gather = [keep](auto copy) {
+        return [copy, keep](uint32_t* d, const uint32_t* s, int n, uint32_t, int rows, ptrdiff_t dp, ptrdiff_t sp) {
+          std::vector<int> cols(static_cast<size_t>(n));
+          for (int i = 0; i < n; ++i)
+            cols[size_t(i)] = i < n / 2 ? n + 2 - (n / 2 - 1 - i) / 2 : i % 5 == 4 ? n + 2 - i : (i * 7 / 5) % (n + 3);
+          bool partial = false;
+          for (int r = 0; r < rows; ++r)
+            partial |= copy(NextRow(d, r * dp), NextRow(s, r * sp), cols.data(), n, keep, n + 3);
+          return partial;
+        };
+      };
+      Compare<uint32_t>("gather opaque 32", gather(portable::GatherOpaque32), gather(f.gatherOpaque32),
                         {0x00FF00FFu, 0xFF123456u, 0xFFFFFFFFu, 0x80FFFFFFu, 0x01000000u});
     }
     const auto alphaBit = f.alphaBit16, alphaBit565 = f.alphaBit16To565;
