@@ -15,8 +15,9 @@
 // - Limit: memcpy of as many bytes as the game frame writes at 32 bits (every destination pixel of
 //   every blit, clipped to the screen), in screen-size copies: the frame at memory speed.
 // - Rounds_*: the compared frames of both SDL surfaces and both 32-bit modes, the game frames of
-//   both 32-bit modes and the limit, timed in turn (32 frames each) round after round, so that the
-//   swings of a shared machine hit every side alike; each figure is the median over the rounds.
+//   both 32-bit modes and the limit, timed in turn (32 frames each, after 4 untimed) round after
+//   round, so that the swings of a shared machine hit every side alike; each figure is the median
+//   over the rounds.
 // Ratios against SDL and the limit are printed for the 32-bit modes only, where the work is alike;
 // with the rounds run they are the medians of the rounds' own ratios, else the separate figures'.
 #include <SDL.h>
@@ -340,8 +341,9 @@ double TimedFps(int frames, Draw draw) {
   return t > 0 ? frames / t : 0;
 }
 
-// The interleaved rounds: each figure's fps in each round, by name.
-constexpr int kRounds = 15, kRoundFrames = 32;
+// The interleaved rounds: each figure's fps in each round, by name. Each side first draws a few
+// frames untimed, and the library's sides take turns at going first.
+constexpr int kRounds = 15, kRoundFrames = 32, kWarmFrames = 4;
 std::map<std::string, std::vector<double>> g_rounds;
 
 void BM_Rounds(benchmark::State& state) {
@@ -357,21 +359,24 @@ void BM_Rounds(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       for (SdlFrame* sdl : {&keyed, &rle}) {
-        sdl->Draw(compared[0]);  // warm
+        for (int f = 0; f < kWarmFrames; ++f) sdl->Draw(compared[size_t(f)]);
         g_rounds[sdl == &keyed ? "SdlFrame_keyed" : "SdlFrame_rle"].push_back(TimedFps(kRoundFrames, [&](int f) {
           sdl->Draw(compared[size_t(f)]);
           benchmark::DoNotOptimize(sdl->Screen()->pixels);
         }));
       }
-      for (const Mode& m : {kDD32, kD3D32}) {
+      const bool swap = round % 2 != 0;
+      for (const Mode& m : {swap ? kD3D32 : kDD32, swap ? kDD32 : kD3D32}) {
         Library lib(m);
         if (!lib.Ok()) {
           state.SkipWithError("start-up failed");
           return;
         }
-        for (auto* frames : {&compared, &game}) {
-          lib.Draw((*frames)[0]);  // warm
-          DDEndScene();
+        for (auto* frames : {swap ? &game : &compared, swap ? &compared : &game}) {
+          for (int f = 0; f < kWarmFrames; ++f) {
+            lib.Draw((*frames)[size_t(f)]);
+            DDEndScene();
+          }
           const double fps = TimedFps(kRoundFrames, [&](int f) {
             lib.Draw((*frames)[size_t(f)]);
             DDEndScene();
@@ -379,7 +384,7 @@ void BM_Rounds(benchmark::State& state) {
           g_rounds[std::string(frames == &compared ? "ComparedFrame_" : "GameFrame_") + m.name].push_back(fps);
         }
       }
-      std::memcpy(b.data(), a.data(), screen);  // warm
+      for (int f = 0; f < kWarmFrames; ++f) std::memcpy(b.data(), a.data(), screen);
       g_rounds["Limit"].push_back(TimedFps(kRoundFrames, [&](int) {
         for (size_t done = 0; done < total; done += screen)
           std::memcpy(b.data(), a.data(), std::min(screen, total - done));
