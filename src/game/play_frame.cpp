@@ -85,21 +85,6 @@ bool GameScene::KillHero() {
   return false;
 }
 
-void RunShotPass(ShotList& list, GameObject& hero, bool heroList) {
-  // The sub-step's activation is applied to each shot as it is visited.
-  const ShotList::Activation a = list.m_Activation;
-  list.m_Activation.pending = false;
-  const uint32_t activate = a.pending ? a.end : 0;
-  // Nothing in the pass moves the view.
-  const ShotViewEdges view = ShotViewEdges::Now();
-  for (auto it = list.begin(); it != list.end();) {
-    Shot& s = *it;
-    if (const Shot* ahead = list.Ahead(it, kShotsAhead)) ahead->Prefetch();
-    if (ShotList::PlaceOf(it) < activate) s.m_bActive = object_ops::IsOnScreenAt(s, a.cx, a.cy);
-    it = s.RunSubStep(hero, heroList, view) ? RemoveShot(list, it) : std::next(it);
-  }
-}
-
 void GameScene::RunShots(ShotList& list, bool swords) { RunShotPass(list, g_Player, swords); }
 
 // One walk instead of one per step: each step reads and writes its own chara only (the groups are

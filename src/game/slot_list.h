@@ -165,6 +165,10 @@ class SlotList {
   // The element at a place of the array (null for a hole).
   T* AtPlace(size_t place) const { return m_order[place]; }
 
+  // The element at a place of the array (null for a hole): a walk that removes no element but the
+  // one it visits can step through the places itself, reading Places() again after each.
+  T* At(size_t place) const { return m_order[place]; }
+
   // An element's place in the array (what the Slot accessor keeps for it), from its iterator
   // without reading the element.
   static uint32_t PlaceOf(const_iterator it) { return it.m_at; }

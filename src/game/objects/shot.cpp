@@ -379,6 +379,27 @@ bool Shot::HitsBlock(bool& inside) const {
   return false;
 }
 
+// The shot pass of a sub-step. The walk steps through the list's places itself (a removal leaves a
+// hole and a push adds a place, and the places are read again after each shot, as the list's own
+// iterators do), and everything but the removal and the grid's upkeep is inlined into it, the shot's
+// sub-step included (a call per shot saved and restored six registers).
+[[gnu::flatten]] void RunShotPass(ShotList& list, GameObject& hero, bool heroList) {
+  // The sub-step's activation is applied to each shot as it is visited.
+  const ShotList::Activation a = list.m_Activation;
+  list.m_Activation.pending = false;
+  const uint32_t activate = a.pending ? a.end : 0;
+  // Nothing in the pass moves the view.
+  const ShotViewEdges view = ShotViewEdges::Now();
+  for (uint32_t at = 0; at < list.Places(); ++at) {
+    Shot* s = list.At(at);
+    if (!s) continue;
+    if (at + kShotsAhead < list.Places())
+      if (const Shot* ahead = list.At(at + kShotsAhead)) ahead->Prefetch();
+    if (at < activate) s->m_bActive = object_ops::IsOnScreenAt(*s, a.cx, a.cy);
+    if (s->RunSubStep(hero, heroList, view)) RemoveShot(list, list.IteratorTo(*s));
+  }
+}
+
 void Shot::Draw(SurfaceDesc* target, bool frozen) {
   const int f = frozen ? m_Anim.GetValue() : m_Anim.Step();
   const bool scaled = m_Act.cSize > 1;
