@@ -29,7 +29,16 @@ class BoxGrid {
   // f(tag) once for each entry of a group in [lo, hi) other than `skip` whose rectangle overlaps the
   // query (edges inclusive), cell by cell.
   template <class F>
-  void Visit(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, F f) const;
+  void Visit(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, F f) const {
+    Search(q, lo, hi, skip, [&f](uint32_t tag) {
+      f(tag);
+      return false;
+    });
+  }
+  // Whether Visit would give any entry (the search stops at the first).
+  bool Any(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip) const {
+    return Search(q, lo, hi, skip, [](uint32_t) { return true; });
+  }
   // After Finish: f(tagA, tagB) once for each two entries of different groups whose rectangles
   // overlap (edges inclusive), the one added first as A.
   template <class F>
@@ -53,6 +62,9 @@ class BoxGrid {
     y0 = Index(std::min(r[1], r[3]) - oy_, rows_);
     y1 = Index(std::max(r[1], r[3]) - oy_, rows_);
   }
+  // Visit's walk; f gives true to stop it, and then it returns true.
+  template <class F>
+  bool Search(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, F f) const;
   int32_t Index(double v, int32_t n) const {
     const double c = v * inv_;
     if (!(c >= 1)) return 0;
@@ -107,11 +119,11 @@ void BoxGrid::VisitPairs(F f) const {
 }
 
 template <class F>
-void BoxGrid::Visit(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, F f) const {
+bool BoxGrid::Search(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, F f) const {
   auto wanted = [&](uint32_t g) { return g >= lo && g < hi && g != skip; };
   for (const Entry& e : wide_)
-    if (wanted(e.group) && Overlaps(e, q)) f(e.tag);
-  if (cells_.empty()) return;
+    if (wanted(e.group) && Overlaps(e, q) && f(e.tag)) return true;
+  if (cells_.empty()) return false;
   int32_t x0, y0, x1, y1;
   CellsOf(q, x0, y0, x1, y1);
   for (int32_t y = y0; y <= y1; ++y) {
@@ -132,10 +144,11 @@ void BoxGrid::Visit(const double q[4], uint32_t lo, uint32_t hi, uint32_t skip, 
           continue;
         }
         // An entry covering several of the query's cells is met in the first of them only.
-        if ((e->x0 == x || x == x0) && (e->y0 == y || y == y0) && Overlaps(*e, q)) f(e->tag);
+        if ((e->x0 == x || x == x0) && (e->y0 == y || y == y0) && Overlaps(*e, q) && f(e->tag)) return true;
       }
     }
   }
+  return false;
 }
 
 class Actor;

@@ -250,6 +250,12 @@ int GameScene::CornersInSolids(const Actor& a, const double entry[4]) const {
 int GameScene::CollideSolids(Actor& a) { return CollideSolids(a, g_CharaList); }
 
 int GameScene::CollideSolids(Actor& a, CharaList& list) {
+  // The actor's fields below lie on several cache lines: asked for at once, their misses overlap
+  // instead of coming one after another between the index searches.
+  __builtin_prefetch(&a.m_rcSaved[0]);
+  __builtin_prefetch(&a.m_rcSaved[3]);
+  __builtin_prefetch(&a.m_dKnockVY);
+  __builtin_prefetch(&a.m_bRiding);
   if (PassesThrough(a)) return 0;
   if (SolidsIndexed() && !m_bPlainLoops && &list == &g_CharaList && m_Solids.empty()) {
     // No solid chara to meet: what is left of the tests below is what the touch flags and a ride
@@ -332,139 +338,144 @@ int GameScene::CollideSolids(Actor& a, CharaList& list) {
   }
 
   // The walking path.
-  const double db = g_StageHeader.dSubSteps;
-  const int h = a.m_nHitH, half = h / 2, third = h / 3;
-  const double U[4] = {a.m_dX, a.m_dY, a.m_dRight, a.m_dY + half};
-  const double Q[4] = {a.m_dX + 1, a.m_dBottom - third, a.m_dRight - 1, a.m_dBottom};
-  const double P[4] = {a.m_rcSaved[0], a.m_dY, a.m_rcSaved[2], a.m_dBottom};
   const double E[4] = {a.m_rcSaved[0], a.m_rcSaved[1], a.m_rcSaved[2], a.m_rcSaved[3]};
-  auto land = [&](const Character& c) {
-    if (c.m_dVY < 0) a.m_bTouchB = 1;
-    const double top = c.m_dY - h;
-    if (!B.set || top < B.value) {
-      B = {true, top, c.m_dVY, c.m_nId};
-      a.m_nCarrierId = c.m_nId;
-      a.m_rcCarrier[0] = c.m_dX;
-      a.m_rcCarrier[1] = c.m_dY;
-      a.m_rcCarrier[2] = c.m_dRight;
-      a.m_rcCarrier[3] = c.m_dBottom;
-    }
-  };
-  auto pushFromLeft = [&](const Character& c) {
-    a.m_bTouchL = 1;
-    Raise(L, c.m_dRight + 1.5, c, c.m_dVX);
-  };
-  auto pushFromRight = [&](const Character& c) {
-    a.m_bTouchR = 1;
-    Lower(R, c.m_dX - a.m_nHitW - 0.5, c, c.m_dVX);
-  };
-
   // The candidates of the corner test as well: with none (nothing then moves the actor) it is skipped.
   const double span[4] = {std::min(box[0], E[0]), std::min(box[1], E[1]), std::max(box[2], E[2]),
                           std::max(box[3], E[3])};
   bool near = false;
-  ForSolidsNear(list, span, [&](const Character& c) {
-    if (!IsSolidFor(a, c)) return false;
-    near = near || c.OverlapsRect(span[0], span[1], span[2], span[3]);
-    if (!a.Overlaps(c)) return false;
-    const double* saved = c.m_rcSaved;
-    if (c.OverlapsRect(U[0], U[1], U[2], U[3])) {
-      const Widths dU = OverlapWidths(U[0], U[1], U[2], U[3], c);
-      const bool pAbove = RectsOverlap(P, saved);
-      if (a.m_dVY > 2 / db && pAbove && a.m_rcSaved[1] < saved[1]) {
-        land(c);
-      } else if ((dU.x - dU.y > 0.4 / db && a.m_dBottom > c.m_dBottom) ||
-                 (pAbove && a.m_rcSaved[1] > saved[1] && !OverlapsBox(c, a.m_rcSaved))) {
-        // A head bump alone stops nothing: a solid chara is a platform one jumps through from below.
-        if (c.m_dVY > 0) a.m_bTouchT = 1;
-        if (!T.set || c.m_dBottom + 1 > T.value) T = {true, c.m_dBottom + 1, c.m_dVY, c.m_nId};
-        if (a.m_bRiding && a.m_dVY < 0) a.m_bTouchB = 1;
-      } else {
-        const bool left = c.OverlapsRect(a.m_dX, a.m_dY, a.m_dX, a.m_dY + half);
-        const bool right = c.OverlapsRect(a.m_dRight, a.m_dY, a.m_dRight, a.m_dY + half);
-        if (a.m_dVX < 0) {
-          if (left) pushFromLeft(c);
-          else if (right) pushFromRight(c);
+  bool landed = false;
+  // With no solid chara in the index near the span, no test below fires (a chara of the plain walk
+  // outside the span overlaps neither it nor the box): only the actor's own flags decide.
+  if (!SolidsIndexed() || m_bPlainLoops || &list != &g_CharaList || m_SolidIndex.Any(span, 0, 1, 1)) {
+    const double db = g_StageHeader.dSubSteps;
+    const int h = a.m_nHitH, half = h / 2, third = h / 3;
+    const double U[4] = {a.m_dX, a.m_dY, a.m_dRight, a.m_dY + half};
+    const double Q[4] = {a.m_dX + 1, a.m_dBottom - third, a.m_dRight - 1, a.m_dBottom};
+    const double P[4] = {a.m_rcSaved[0], a.m_dY, a.m_rcSaved[2], a.m_dBottom};
+    auto land = [&](const Character& c) {
+      if (c.m_dVY < 0) a.m_bTouchB = 1;
+      const double top = c.m_dY - h;
+      if (!B.set || top < B.value) {
+        B = {true, top, c.m_dVY, c.m_nId};
+        a.m_nCarrierId = c.m_nId;
+        a.m_rcCarrier[0] = c.m_dX;
+        a.m_rcCarrier[1] = c.m_dY;
+        a.m_rcCarrier[2] = c.m_dRight;
+        a.m_rcCarrier[3] = c.m_dBottom;
+      }
+    };
+    auto pushFromLeft = [&](const Character& c) {
+      a.m_bTouchL = 1;
+      Raise(L, c.m_dRight + 1.5, c, c.m_dVX);
+    };
+    auto pushFromRight = [&](const Character& c) {
+      a.m_bTouchR = 1;
+      Lower(R, c.m_dX - a.m_nHitW - 0.5, c, c.m_dVX);
+    };
+
+    ForSolidsNear(list, span, [&](const Character& c) {
+      if (!IsSolidFor(a, c)) return false;
+      near = near || c.OverlapsRect(span[0], span[1], span[2], span[3]);
+      if (!a.Overlaps(c)) return false;
+      const double* saved = c.m_rcSaved;
+      if (c.OverlapsRect(U[0], U[1], U[2], U[3])) {
+        const Widths dU = OverlapWidths(U[0], U[1], U[2], U[3], c);
+        const bool pAbove = RectsOverlap(P, saved);
+        if (a.m_dVY > 2 / db && pAbove && a.m_rcSaved[1] < saved[1]) {
+          land(c);
+        } else if ((dU.x - dU.y > 0.4 / db && a.m_dBottom > c.m_dBottom) ||
+                   (pAbove && a.m_rcSaved[1] > saved[1] && !OverlapsBox(c, a.m_rcSaved))) {
+          // A head bump alone stops nothing: a solid chara is a platform one jumps through from below.
+          if (c.m_dVY > 0) a.m_bTouchT = 1;
+          if (!T.set || c.m_dBottom + 1 > T.value) T = {true, c.m_dBottom + 1, c.m_dVY, c.m_nId};
+          if (a.m_bRiding && a.m_dVY < 0) a.m_bTouchB = 1;
         } else {
-          if (right) pushFromRight(c);
-          else if (left) pushFromLeft(c);
+          const bool left = c.OverlapsRect(a.m_dX, a.m_dY, a.m_dX, a.m_dY + half);
+          const bool right = c.OverlapsRect(a.m_dRight, a.m_dY, a.m_dRight, a.m_dY + half);
+          if (a.m_dVX < 0) {
+            if (left) pushFromLeft(c);
+            else if (right) pushFromRight(c);
+          } else {
+            if (right) pushFromRight(c);
+            else if (left) pushFromLeft(c);
+          }
+        }
+      } else {
+        const Widths dF = OverlapWidths(a.m_dX, a.m_dY, a.m_dRight, a.m_dBottom, c);
+        if (dF.y > dF.x) {
+          if (c.OverlapsRect(a.m_dRight, a.m_dY, a.m_dRight, a.m_dBottom)) pushFromRight(c);
+          if (c.OverlapsRect(a.m_dX, a.m_dY, a.m_dX, a.m_dBottom)) pushFromLeft(c);
+        } else if (c.OverlapsRect(Q[0], Q[1], Q[2], Q[3])) {
+          land(c);  // stepping onto a low platform lands without the fall's conditions
         }
       }
-    } else {
-      const Widths dF = OverlapWidths(a.m_dX, a.m_dY, a.m_dRight, a.m_dBottom, c);
-      if (dF.y > dF.x) {
-        if (c.OverlapsRect(a.m_dRight, a.m_dY, a.m_dRight, a.m_dBottom)) pushFromRight(c);
-        if (c.OverlapsRect(a.m_dX, a.m_dY, a.m_dX, a.m_dBottom)) pushFromLeft(c);
-      } else if (c.OverlapsRect(Q[0], Q[1], Q[2], Q[3])) {
-        land(c);  // stepping onto a low platform lands without the fall's conditions
-      }
-    }
-    return false;
-  });
+      return false;
+    });
 
-  bool landed = false, squeezed = false, followed = false;
-  if (T.set && B.set) {
-    // Between a chara above and one below: the actor follows the upper one, upward only into room.
-    bool follow = true;
-    if (T.v < 0) {
-      const GameObject probe = MovedTo(a, T.value);
-      follow = !probe.IsInBlock() && !OverlapsOtherSolid(probe, list, T.id);
-    }
-    if (follow) {
-      a.m_bJumping = a.m_bJumpEnded = a.m_bJumpLock = 1;
-      a.m_dVY = T.v;
-      a.m_dY = T.value;
-      a.m_dForceY = 0;
-      a.SettleY();
-      RecheckMapY(a);
-      followed = true;
-    }
-  }
-  if (!followed) {
-    if (L.set && R.set && !B.set) {
-      const Character* under = nullptr;
-      ForSolidsNear(list, U, [&](const Character& c) {
-        if (IsSolidFor(a, c) && c.OverlapsRect(U[0], U[1], U[2], U[3])) under = &c;
-        return under != nullptr;
-      });
-      if (under) {
-        a.m_dForceY = 0;
+    bool squeezed = false, followed = false;
+    if (T.set && B.set) {
+      // Between a chara above and one below: the actor follows the upper one, upward only into room.
+      bool follow = true;
+      if (T.v < 0) {
+        const GameObject probe = MovedTo(a, T.value);
+        follow = !probe.IsInBlock() && !OverlapsOtherSolid(probe, list, T.id);
+      }
+      if (follow) {
         a.m_bJumping = a.m_bJumpEnded = a.m_bJumpLock = 1;
-        a.m_dVY = under->m_dVY;
-        a.m_dY = under->m_dBottom + 1;
-        a.SettleY();
-      }
-      a.m_bTouchL = a.m_bTouchR = 0;
-      squeezed = true;
-    } else if (B.set && !(L.set && R.set)) {
-      if (B.v > 0 && MovedTo(a, B.value).IsInBlock()) {
-        a.m_bRiding = 0;
-      } else {
+        a.m_dVY = T.v;
+        a.m_dY = T.value;
         a.m_dForceY = 0;
-        a.m_bRiding = 1;
-        a.m_dY = B.value;
         a.SettleY();
-        a.m_dVY = 0;
-        a.m_nAirTime = 0;
-        a.m_bJumping = a.m_bJumpEnded = a.m_bFalling = a.m_bKnocked = 0;
-        if (a.m_nKind != 1) a.m_bJumpLock = 0;
-        else if (&a == &g_Player) g_Player.m_bNoJumpGround = 0;
-        landed = true;
+        RecheckMapY(a);
+        followed = true;
       }
     }
-  }
-  if (!squeezed) {
-    if (L.set) {
-      a.m_dForceX = 0;
-      if (!(L.id == a.m_nCarrierId && a.m_bRiding)) a.m_bPushed = 1;
-      a.m_dX = L.value;
-      a.SettleX();
+    if (!followed) {
+      if (L.set && R.set && !B.set) {
+        const Character* under = nullptr;
+        ForSolidsNear(list, U, [&](const Character& c) {
+          if (IsSolidFor(a, c) && c.OverlapsRect(U[0], U[1], U[2], U[3])) under = &c;
+          return under != nullptr;
+        });
+        if (under) {
+          a.m_dForceY = 0;
+          a.m_bJumping = a.m_bJumpEnded = a.m_bJumpLock = 1;
+          a.m_dVY = under->m_dVY;
+          a.m_dY = under->m_dBottom + 1;
+          a.SettleY();
+        }
+        a.m_bTouchL = a.m_bTouchR = 0;
+        squeezed = true;
+      } else if (B.set && !(L.set && R.set)) {
+        if (B.v > 0 && MovedTo(a, B.value).IsInBlock()) {
+          a.m_bRiding = 0;
+        } else {
+          a.m_dForceY = 0;
+          a.m_bRiding = 1;
+          a.m_dY = B.value;
+          a.SettleY();
+          a.m_dVY = 0;
+          a.m_nAirTime = 0;
+          a.m_bJumping = a.m_bJumpEnded = a.m_bFalling = a.m_bKnocked = 0;
+          if (a.m_nKind != 1) a.m_bJumpLock = 0;
+          else if (&a == &g_Player) g_Player.m_bNoJumpGround = 0;
+          landed = true;
+        }
+      }
     }
-    if (R.set) {
-      a.m_dForceX = 0;
-      if (!(R.id == a.m_nCarrierId && a.m_bRiding)) a.m_bPushed = 1;
-      a.m_dX = R.value;
-      a.SettleX();
+    if (!squeezed) {
+      if (L.set) {
+        a.m_dForceX = 0;
+        if (!(L.id == a.m_nCarrierId && a.m_bRiding)) a.m_bPushed = 1;
+        a.m_dX = L.value;
+        a.SettleX();
+      }
+      if (R.set) {
+        a.m_dForceX = 0;
+        if (!(R.id == a.m_nCarrierId && a.m_bRiding)) a.m_bPushed = 1;
+        a.m_dX = R.value;
+        a.SettleX();
+      }
     }
   }
 
@@ -475,8 +486,9 @@ int GameScene::CollideSolids(Actor& a, CharaList& list) {
   if (a.m_bRiding && !landed) {
     if (a.m_dKnockVY < 0) {
       a.AfterLanding(1);
-    } else if (IsOnCarrier(a)) {
-      const Character* c = FindCarrier(a);
+    } else if (const Character* c = FindCarrier(a);
+               c && c->OverlapsRect(a.m_dX, a.m_dBottom, a.m_dRight, a.m_dBottom + 5)) {
+      // Still on the carrier (what IsOnCarrier tests, the carrier found once).
       a.m_rcCarrier[0] = c->m_dX;
       a.m_rcCarrier[1] = c->m_dY;
       a.m_rcCarrier[2] = c->m_dRight;

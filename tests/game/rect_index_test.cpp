@@ -53,16 +53,22 @@ TEST(BoxGridTest, FindsWhatThePlainTestFindsOnceEachInTheGroupsAskedFor) {
     double width, height;
     size_t entries;
     bool groupsInOrder;
-  } cases[] = {{2048, 640, 300, true}, {2048, 640, 300, false}, {2048, 640, 3, true}, {0, 0, 50, true},
-               {64, 32, 200, true}, {1 << 20, 1 << 16, 400, true}};
+    size_t late = 0;  // entries added after Finish
+  } cases[] = {{2048, 640, 300, true},     {2048, 640, 300, false}, {2048, 640, 3, true},
+               {0, 0, 50, true},           {64, 32, 200, true},     {1 << 20, 1 << 16, 400, true},
+               {2048, 640, 300, true, 40}, {2048, 640, 0, true, 30}};
   int at = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(at++);
-    const std::vector<Box> boxes = Boxes(7 + at, c.entries, c.groupsInOrder);
+    std::vector<Box> boxes = Boxes(7 + at, c.entries, c.groupsInOrder);
     BoxGrid grid;
     grid.Reset(c.width, c.height);
     for (uint32_t n = 0; n < boxes.size(); ++n) grid.Add(boxes[n].r, n, boxes[n].group);
     grid.Finish();
+    for (const Box& b : Boxes(50 + at, c.late, false)) {
+      grid.AddLate(b.r, static_cast<uint32_t>(boxes.size()), b.group);
+      boxes.push_back(b);
+    }
     const std::vector<Box> queries = Boxes(99 + at, 200, true);
     const struct {
       uint32_t lo, hi, skip;
@@ -77,6 +83,7 @@ TEST(BoxGridTest, FindsWhatThePlainTestFindsOnceEachInTheGroupsAskedFor) {
         grid.Visit(q.r, range.lo, range.hi, range.skip, [&](uint32_t tag) { got.insert(tag); });
         ASSERT_EQ(expected, got) << "query " << q.r[0] << "," << q.r[1] << "," << q.r[2] << "," << q.r[3] << " groups "
                                  << range.lo << ".." << range.hi << " but " << range.skip;
+        ASSERT_EQ(!expected.empty(), grid.Any(q.r, range.lo, range.hi, range.skip));
       }
     }
   }
