@@ -143,17 +143,22 @@ bool GameScene::RunCharas(bool solid) {
     {
       // The map collisions and rechecks of its moves often search the same edge cells again.
       const EdgeMemoScope edges(c);
+      // A chara that passes through the map meets neither it nor the solid charas (each of those
+      // tests gives 0 for it at once; nothing here changes its flight or wall mode).
+      const bool meets = !PassesThrough(c);
       if (c.MoveX() == 4) silent = true;
-      if (CollideMapX(c) == 2) killed = true;
+      if (meets && CollideMapX(c) == 2) killed = true;
       c.ApplyGravityInAir();
       const int y = c.MoveY();
       if (y == 7) killed = true;
       else if (y == 8) silent = true;
-      if (CollideMapY(c) == 2) killed = true;
+      if (meets && CollideMapY(c) == 2) killed = true;
       if (!solid) {
-        if (CollideSolids(c) == 2) killed = true;
-        RecheckMapX(c);
-        RecheckMapY(c);
+        if (meets) {
+          if (CollideSolids(c) == 2) killed = true;
+          RecheckMapX(c);
+          RecheckMapY(c);
+        }
         if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
       }
     }
