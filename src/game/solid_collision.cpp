@@ -55,7 +55,11 @@ GameObject MovedTo(const Actor& a, double top) {
 }
 
 // Pushed into a wall: back out a little, at most 1.5 px in 0.1-px steps on each side.
-void BackOutOfWalls(Actor& a) {
+void BackOutOfWallsTouched(Actor& a);
+inline void BackOutOfWalls(Actor& a) {
+  if (a.m_bTouchL || a.m_bTouchR || a.m_bTouchT || a.m_bTouchB) BackOutOfWallsTouched(a);
+}
+void BackOutOfWallsTouched(Actor& a) {
   for (int i = 0; i < 15 && a.m_bTouchL && a.IsInBlock(); ++i) {
     a.m_dX -= 0.1;
     a.SettleX();
@@ -189,8 +193,14 @@ int GameScene::OverlapsOtherSolid(const GameObject& o, const CharaList& list, in
 const Character* GameScene::FindCarrier(const Actor& a) const {
   const Character* c = nullptr;
   if (SolidsIndexed() && !m_bPlainLoops) {
-    auto it = std::lower_bound(m_SolidIds.begin(), m_SolidIds.end(), std::pair<int32_t, uint32_t>{a.m_nCarrierId, 0});
-    if (it != m_SolidIds.end() && it->first == a.m_nCarrierId) c = m_Solids[it->second];
+    // The first entry of the id or above, halving without branches (the ids' order cannot be guessed).
+    const int32_t id = a.m_nCarrierId;
+    if (size_t n = m_SolidIds.size()) {
+      const std::pair<int32_t, uint32_t>* at = m_SolidIds.data();
+      for (; n > 1; n -= n / 2) at = at[n / 2].first < id ? at + n / 2 : at;
+      at += at->first < id;
+      if (at != m_SolidIds.data() + m_SolidIds.size() && at->first == id) c = m_Solids[at->second];
+    }
   } else {
     for (const Character& o : g_CharaList) {
       if (o.m_nId == a.m_nCarrierId && o.m_Chara.cSolid == 1) {
