@@ -99,7 +99,7 @@ bool GameScene::PrepareCharas() {
     solids |= c.m_Chara.cSolid == 1;
     c.TickContactTimers();
     if (IsSwitchOn(c.m_dwAppearMask)) {
-      c.m_bActive = c.IsOnScreen();
+      c.m_bActive = object_ops::IsOnScreenAxes(c, false, false);
       c.m_bInView = c.CollectGroupBits(&m_dwAwakeGroups);
     } else {
       c.m_bActive = 0;

@@ -107,11 +107,6 @@ double Actor::CalcJumpSpeed(int8_t height) const {
   return v;
 }
 
-void Actor::ApplyGravityInAir() {
-  if (m_bFlying || m_bRiding || m_dKnockVY < 0) return;
-  m_dVY += g_StageHeader.dGravityStep;
-}
-
 bool Actor::IsOnGround() const {
   return (m_pGround && object_ops::BlockHit(*m_pGround, m_nFaction) != 0) || m_bRiding;
 }
@@ -206,13 +201,10 @@ void Actor::KnockbackFromShot(const Shot& shot) {
   else Knockback(shot.m_Act.cImpact, shot.FacingSign(), 0);
 }
 
-void Actor::ApplyKnockY() {
-  if (m_dKnockVY != 0) {
-    if (m_bFlying) m_dVY += m_dKnockVY;
-    else if (m_dKnockVY > 0 && IsOnGround()) m_dKnockVY = 0;
-    else m_dVY = m_dVY - m_dLastKnockVY + m_dKnockVY;
-  }
-  m_dLastKnockVY = m_dKnockVY;
+void Actor::ApplyKnockYSpeed() {
+  if (m_bFlying) m_dVY += m_dKnockVY;
+  else if (m_dKnockVY > 0 && IsOnGround()) m_dKnockVY = 0;
+  else m_dVY = m_dVY - m_dLastKnockVY + m_dKnockVY;
 }
 
 

@@ -74,7 +74,11 @@ class Actor : public GameObject {
   void CreateContactList() { m_pContacts.Clear(); }
 
   void ClearContactFlags() { m_bTouchL = m_bTouchR = m_bTouchT = m_bTouchB = 0; }
-  void ApplyGravityInAir();
+  // Inline, as are the knock-back steps below: every actor's move runs them each sub-step.
+  void ApplyGravityInAir() {
+    if (m_bFlying || m_bRiding || m_dKnockVY < 0) return;
+    m_dVY += g_StageHeader.dGravityStep;
+  }
   bool IsOnGround() const;
   void LandOnBlock();
   void HitCeiling();
@@ -85,7 +89,12 @@ class Actor : public GameObject {
   void Knockback(int8_t strength, double dx, double dy);
   void KnockbackFromBody(const Actor& other);
   void KnockbackFromShot(const Shot& shot);
-  void ApplyKnockY();
+  void ApplyKnockY() {
+    if (m_dKnockVY != 0) ApplyKnockYSpeed();
+    m_dLastKnockVY = m_dKnockVY;
+  }
+  // The knock-back speed's share of the vertical speed (or its end on the ground).
+  void ApplyKnockYSpeed();
   // Inline, and the step worked out only for a speed to decay: every actor runs both each sub-step.
   void DecayKnockX() { DecayKnock(m_dKnockVX); }
   void DecayKnockY() { DecayKnock(m_dKnockVY); }

@@ -259,7 +259,7 @@ int Character::MoveY() {
 }
 
 int Character::CollectGroupBits(uint32_t* bits) const {
-  if (!IsOnScreenAxes(m_bSkipX != 0, m_bSkipY != 0)) return 0;
+  if (!object_ops::IsOnScreenAxes(*this, m_bSkipX != 0, m_bSkipY != 0)) return 0;
   *bits |= m_dwGroupMask;
   return 1;
 }
