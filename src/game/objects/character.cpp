@@ -311,7 +311,8 @@ int Character::TestTrigger(const Player& hero, ActionState& s) const {
 int Character::Update(Player& hero, ShotList& shots) {
   m_dVX = 0;
   if (m_bFlying) m_dVY = 0;
-  const bool inArea = TestArea(hero, &m_bAreaLatch, m_nAreaRange, m_nAreaKind) != 0;
+  // A latched area test answers 1 at once.
+  const bool inArea = m_bAreaLatch != 0 || TestArea(hero, &m_bAreaLatch, m_nAreaRange, m_nAreaKind) != 0;
   if (inArea) {
     if (m_Chara.cFlight == 4) {
       m_bFlying = 0;

@@ -85,7 +85,10 @@ class Character : public Actor {
     const ptrdiff_t hotEnd = reinterpret_cast<const char*>(&m_Chara.cMoveRange) - base;
     const ptrdiff_t ownBegin = reinterpret_cast<const char*>(&m_dKnockVX) - base;
     const ptrdiff_t ownEnd = reinterpret_cast<const char*>(&m_CarriedItem) - base;
+    // Both spans are fixed: written out, the walk asks for each line with one instruction.
+#pragma GCC unroll 32
     for (ptrdiff_t q = 0; q < hotEnd; q += 64) __builtin_prefetch(base + q);
+#pragma GCC unroll 32
     for (ptrdiff_t q = ownBegin; q < ownEnd; q += 64) __builtin_prefetch(base + q);
     __builtin_prefetch(base + ownEnd - 1);
   }
