@@ -61,10 +61,25 @@ constexpr int32_t kUntimed = 601;
 // While one lives, the play-map collisions of its actor take an edge's cell found from the same
 // samples from their last search of that edge instead of searching again. For the span of one
 // actor's moves, in which nothing changes the map, the switches or the actor's size and faction.
+// Inline: each chara's moves open one. The memo's searches are kept by the map collision, each with
+// the round it was made in; a scope's start and end begin a new round (no search of an older round
+// is taken).
+struct EdgeMemoOwner {
+  const Actor* actor = nullptr;
+  uint64_t round = 1;
+};
+extern EdgeMemoOwner g_EdgeMemoOwner;
+
 class EdgeMemoScope {
  public:
-  explicit EdgeMemoScope(const Actor& a);
-  ~EdgeMemoScope();
+  explicit EdgeMemoScope(const Actor& a) : m_pOuter(g_EdgeMemoOwner.actor) {
+    g_EdgeMemoOwner.actor = &a;
+    ++g_EdgeMemoOwner.round;
+  }
+  ~EdgeMemoScope() {
+    g_EdgeMemoOwner.actor = m_pOuter;
+    ++g_EdgeMemoOwner.round;
+  }
   EdgeMemoScope(const EdgeMemoScope&) = delete;
   EdgeMemoScope& operator=(const EdgeMemoScope&) = delete;
 

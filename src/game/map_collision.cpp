@@ -118,16 +118,12 @@ enum EdgeSlot { kEdgeLeft, kEdgeRight, kEdgeTop, kEdgeBottom };
 
 struct EdgeMemo {
   struct Entry {
-    bool set = false;
+    uint64_t round = 0;  // kept in that round of the owner (0: none)
     ptrdiff_t key[3] = {};
     ptrdiff_t cell = 0;
     int cls = 0;
   };
-  const Actor* actor = nullptr;
   Entry entries[4];
-  void Clear() {
-    for (Entry& e : entries) e.set = false;
-  }
 };
 
 EdgeMemo edgeMemo;
@@ -139,7 +135,7 @@ EdgeMemo edgeMemo;
 [[gnu::always_inline]] inline ptrdiff_t MemoEdgeCell(const GameScene& g, const Actor& a, EdgeSlot slot, int x1,
                                                      int y1, int x2, int* bestClass) {
   const bool column = x1 == x2;
-  if (edgeMemo.actor != &a || ((slot == kEdgeTop || slot == kEdgeBottom) && column))
+  if (g_EdgeMemoOwner.actor != &a || ((slot == kEdgeTop || slot == kEdgeBottom) && column))
     return EdgeCell(g, a, x1, y1, x2, bestClass);
   const ptrdiff_t s = a.m_Chara.cSize;
   const ptrdiff_t step = (column ? a.m_nBaseHitH : a.m_nBaseHitW) - 1;
@@ -161,13 +157,14 @@ EdgeMemo edgeMemo;
     last = g.MapIndex((static_cast<ptrdiff_t>(x1) + s * step) >> 5, r);
   }
   EdgeMemo::Entry& e = edgeMemo.entries[slot];
-  if (e.set && e.key[0] == key[0] && e.key[1] == key[1] && e.key[2] == key[2]) {
+  if (e.round == g_EdgeMemoOwner.round && e.key[0] == key[0] && e.key[1] == key[1] && e.key[2] == key[2]) {
     *bestClass = e.cls;
     return e.cell;
   }
   const ptrdiff_t cell = EdgeCell(g, a, x1, y1, x2, bestClass);
-  e.set = s >= 0 && step >= 0 && first >= 0 && last < static_cast<ptrdiff_t>(g_PlayMap.size());
-  if (e.set) {
+  const bool keep = s >= 0 && step >= 0 && first >= 0 && last < static_cast<ptrdiff_t>(g_PlayMap.size());
+  e.round = keep ? g_EdgeMemoOwner.round : 0;
+  if (keep) {
     for (int k = 0; k < 3; ++k) e.key[k] = key[k];
     e.cell = cell;
     e.cls = *bestClass;
@@ -352,12 +349,4 @@ int GameScene::IsPlaceBlocked(const GameObject& o) {
   return OverlapsSolid(o) ? 1 : 0;
 }
 
-EdgeMemoScope::EdgeMemoScope(const Actor& a) : m_pOuter(edgeMemo.actor) {
-  edgeMemo.actor = &a;
-  edgeMemo.Clear();
-}
-
-EdgeMemoScope::~EdgeMemoScope() {
-  edgeMemo.actor = m_pOuter;
-  edgeMemo.Clear();
-}
+EdgeMemoOwner g_EdgeMemoOwner;
