@@ -136,13 +136,6 @@ void Actor::AfterLanding(int flag) {
   if (m_Chara.cMoveType == MOVE_GROUND_TURN && flag) m_bPushed = 1;
 }
 
-void Actor::SavePosition() {
-  m_rcSaved[0] = m_dX;
-  m_rcSaved[1] = m_dY;
-  m_rcSaved[2] = m_dRight;
-  m_rcSaved[3] = m_dBottom;
-}
-
 void Actor::RestorePosition() {
   m_dX = m_rcSaved[0];
   m_dY = m_rcSaved[1];

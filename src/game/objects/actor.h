@@ -83,7 +83,12 @@ class Actor : public GameObject {
   void LandOnBlock();
   void HitCeiling();
   void AfterLanding(int flag);
-  void SavePosition();
+  void SavePosition() {
+    m_rcSaved[0] = m_dX;
+    m_rcSaved[1] = m_dY;
+    m_rcSaved[2] = m_dRight;
+    m_rcSaved[3] = m_dBottom;
+  }
   void RestorePosition();
   int ChangeHP(int delta);
   void Knockback(int8_t strength, double dx, double dy);

@@ -258,22 +258,6 @@ int Character::MoveY() {
   return r == 5 || r == 6 ? 7 : r;
 }
 
-int Character::CollectGroupBits(uint32_t* bits) const {
-  if (!object_ops::IsOnScreenAxes(*this, m_bSkipX != 0, m_bSkipY != 0)) return 0;
-  *bits |= m_dwGroupMask;
-  return 1;
-}
-
-int Character::Appear(uint32_t awakeGroups) {
-  const bool awake = m_bInView || (m_dwGroupMask & awakeGroups) != 0 ||
-                     (!m_bFlying && (m_bJumping || (m_bAppeared && m_bFalling)));
-  if (!awake) return 0;
-  m_bAppeared = 1;
-  // Once awake, a group-B chara counts as in view wherever it goes.
-  if (m_nGroup == GROUP_B) m_bSkipX = m_bSkipY = 1;
-  return 1;
-}
-
 int Character::TestArea(const Player& hero, int32_t* latch, int range, int kind) const {
   if (*latch) return 1;
   bool in = false;

@@ -7,6 +7,7 @@
 #include "game/game_scene.h"
 #include "game/objects/action_state.h"
 #include "game/objects/actor.h"
+#include "game/objects/game_object_inline.h"
 #include "game/objects/item.h"
 #include "game/objects/own_list.h"
 #include "game/slot_list.h"
@@ -54,10 +55,23 @@ class Character : public Actor {
   // The action states of the twelve pages (empty pages skipped).
   void BuildActions();
 
-  // In view by its screen condition: ORs its group mask into bits and gives 1.
-  int CollectGroupBits(uint32_t* bits) const;
+  // In view by its screen condition: ORs its group mask into bits and gives 1. Inline, as is the
+  // next: the walks ask both of every chara each sub-step.
+  int CollectGroupBits(uint32_t* bits) const {
+    if (!object_ops::IsOnScreenAxes(*this, m_bSkipX != 0, m_bSkipY != 0)) return 0;
+    *bits |= m_dwGroupMask;
+    return 1;
+  }
   // Awake this sub-step (in view, its group awake, or in a jump or fall once woken).
-  int Appear(uint32_t awakeGroups);
+  int Appear(uint32_t awakeGroups) {
+    const bool awake = m_bInView || (m_dwGroupMask & awakeGroups) != 0 ||
+                       (!m_bFlying && (m_bJumping || (m_bAppeared && m_bFalling)));
+    if (!awake) return 0;
+    m_bAppeared = 1;
+    // Once awake, a group-B chara counts as in view wherever it goes.
+    if (m_nGroup == GROUP_B) m_bSkipX = m_bSkipY = 1;
+    return 1;
+  }
   // The screen rectangles of both (from the last draw) decide the near and front kinds.
   int TestArea(const Player& hero, int32_t* latch, int range, int kind) const;
   int TestTrigger(const Player& hero, ActionState& s) const;
