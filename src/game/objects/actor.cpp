@@ -283,9 +283,8 @@ int Actor::MoveWith(const ActionState& st, const GameObject& hero) {
   return 0;
 }
 
-void Actor::TickContactTimers() {
+void Actor::TickContactList() {
   std::vector<Contact>& list = m_pContacts.Items();
-  if (list.empty()) return;
   for (Contact& c : list) --c.nTimer;
   list.erase(std::remove_if(list.begin(), list.end(), [](const Contact& c) { return c.nTimer < 1; }), list.end());
 }

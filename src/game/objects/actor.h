@@ -115,7 +115,11 @@ class Actor : public GameObject {
   void ApplyPush(const ActionState& st);
   void ApplyAccel(const ActionState& st);
   int MoveWith(const ActionState& st, const GameObject& hero);
-  void TickContactTimers();
+  // Inline for the empty list most actors have: every opening walk asks it of every one.
+  void TickContactTimers() {
+    if (!m_pContacts.Items().empty()) TickContactList();
+  }
+  void TickContactList();
   void DrawHPBar(SurfaceDesc* target);
   // The body's frame at source x of its sheet row (the invulnerable look added), scaled to its size;
   // nothing for a graphic outside the sheets.
