@@ -30,46 +30,14 @@ constexpr int kClassUnknown = INT_MIN;
 
 // The best cell of an edge (FindEdgeCell) and, into *bestClass, its class when one of the samples
 // read it inside the map (else kClassUnknown: reading it again gives the same class, and an
-// out-of-range cell notes its access again as before).
-[[gnu::always_inline]] inline ptrdiff_t EdgeCell(const GameScene& g, const Actor& a, int x1, int y1, int x2,
-                                                 int* bestClass) {
+// out-of-range cell notes its access again as before). Sizes other than 1: kept apart from the
+// inlined size-1 search, so that the collisions that inline it stay small.
+[[gnu::noinline]] ptrdiff_t EdgeCellWide(const GameScene& g, const Actor& a, int x1, int y1, int x2, int* bestClass) {
   const int s = a.m_Chara.cSize;
   const size_t size = g_PlayMap.size();
   ptrdiff_t best = 0;
   int bestSeen = -1;
   bool known = false;
-  if (s == 1) {
-    // Size 1, the usual: the two ends of the edge, written out.
-    const bool column = x1 == x2;
-    ptrdiff_t i0, i1, d0 = 0, d1 = 0;
-    if (column) {
-      const ptrdiff_t c = static_cast<ptrdiff_t>(x1) >> 5;
-      i0 = g.MapIndex(c, static_cast<ptrdiff_t>(y1) >> 5);
-      i1 = g.MapIndex(c, (static_cast<ptrdiff_t>(y1) + (a.m_nBaseHitH - 1)) >> 5);
-    } else {
-      const ptrdiff_t row = static_cast<ptrdiff_t>(y1) >> 5;
-      const ptrdiff_t middle = (static_cast<ptrdiff_t>(x1) + x2) >> 1;
-      const ptrdiff_t far = static_cast<ptrdiff_t>(x1) + (a.m_nBaseHitW - 1);
-      i0 = g.MapIndex(static_cast<ptrdiff_t>(x1) >> 5, row);
-      i1 = g.MapIndex(far >> 5, row);
-      d0 = std::abs(static_cast<ptrdiff_t>(x1) - middle);
-      d1 = std::abs(far - middle);
-    }
-    const int c0 = ClassAt(i0, a.m_nFaction);
-    const int c1 = ClassAt(i1, a.m_nFaction);
-    if (c0 > bestSeen) {
-      best = i0;
-      bestSeen = c0;
-      known = i0 >= 0 && static_cast<size_t>(i0) < size;
-    }
-    if (c1 > bestSeen || (!column && c1 == bestSeen && d1 < d0 && c0 > -1)) {
-      best = i1;
-      bestSeen = c1;
-      known = i1 >= 0 && static_cast<size_t>(i1) < size;
-    }
-    *bestClass = known ? bestSeen : kClassUnknown;
-    return best;
-  }
   if (x1 == x2) {
     const ptrdiff_t column = static_cast<ptrdiff_t>(x1) >> 5;
     for (int k = 0; k <= s; ++k) {
@@ -103,6 +71,54 @@ constexpr int kClassUnknown = INT_MIN;
   return best;
 }
 
+bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2);
+
+// EdgeCell, and into *inMap (when given) whether all its samples lay inside the map.
+[[gnu::always_inline]] inline ptrdiff_t EdgeCell(const GameScene& g, const Actor& a, int x1, int y1, int x2,
+                                                 int* bestClass, bool* inMap = nullptr) {
+  if (a.m_Chara.cSize != 1) {
+    const ptrdiff_t cell = EdgeCellWide(g, a, x1, y1, x2, bestClass);
+    if (inMap) *inMap = SamplesInMap(g, a, x1, y1, x2);
+    return cell;
+  }
+  // Size 1, the usual: the two ends of the edge, written out.
+  const size_t size = g_PlayMap.size();
+  ptrdiff_t best = 0;
+  int bestSeen = -1;
+  bool known = false;
+  const bool column = x1 == x2;
+  ptrdiff_t i0, i1, d0 = 0, d1 = 0;
+  if (column) {
+    const ptrdiff_t c = static_cast<ptrdiff_t>(x1) >> 5;
+    i0 = g.MapIndex(c, static_cast<ptrdiff_t>(y1) >> 5);
+    i1 = g.MapIndex(c, (static_cast<ptrdiff_t>(y1) + (a.m_nBaseHitH - 1)) >> 5);
+    if (inMap) *inMap = a.m_nBaseHitH >= 1 && i0 >= 0 && i1 < static_cast<ptrdiff_t>(size);
+  } else {
+    const ptrdiff_t row = static_cast<ptrdiff_t>(y1) >> 5;
+    const ptrdiff_t middle = (static_cast<ptrdiff_t>(x1) + x2) >> 1;
+    const ptrdiff_t far = static_cast<ptrdiff_t>(x1) + (a.m_nBaseHitW - 1);
+    i0 = g.MapIndex(static_cast<ptrdiff_t>(x1) >> 5, row);
+    i1 = g.MapIndex(far >> 5, row);
+    d0 = std::abs(static_cast<ptrdiff_t>(x1) - middle);
+    d1 = std::abs(far - middle);
+    if (inMap) *inMap = a.m_nBaseHitW >= 1 && i0 >= 0 && i1 < static_cast<ptrdiff_t>(size);
+  }
+  const int c0 = ClassAt(i0, a.m_nFaction);
+  const int c1 = ClassAt(i1, a.m_nFaction);
+  if (c0 > bestSeen) {
+    best = i0;
+    bestSeen = c0;
+    known = i0 >= 0 && static_cast<size_t>(i0) < size;
+  }
+  if (c1 > bestSeen || (!column && c1 == bestSeen && d1 < d0 && c0 > -1)) {
+    best = i1;
+    bestSeen = c1;
+    known = i1 >= 0 && static_cast<size_t>(i1) < size;
+  }
+  *bestClass = known ? bestSeen : kClassUnknown;
+  return best;
+}
+
 // The class of an edge's best cell.
 [[gnu::always_inline]] inline int EdgeClass(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
   int c;
@@ -112,62 +128,63 @@ constexpr int kClassUnknown = INT_MIN;
 
 // The last search of each edge of the actor whose moves are running (EdgeMemoScope): within them
 // nothing changes the map, the switches or the actor's size and faction, so a search from the same
-// samples finds the same cell. Only searches whose samples all lay inside the map are kept (one
-// outside notes its access again each time).
+// edge pixels reads the same samples and finds the same cell. Only searches whose samples all lay
+// inside the map are kept (one outside notes its access again each time).
 enum EdgeSlot { kEdgeLeft, kEdgeRight, kEdgeTop, kEdgeBottom };
 
 struct EdgeMemo {
   struct Entry {
     uint64_t round = 0;  // kept in that round of the owner (0: none)
-    ptrdiff_t key[3] = {};
-    ptrdiff_t cell = 0;
+    int x1 = 0, y1 = 0, x2 = 0;
     int cls = 0;
+    ptrdiff_t cell = 0;
   };
   Entry entries[4];
 };
 
 EdgeMemo edgeMemo;
 
-// EdgeCell through the memo. A side's search reads one column: from the rows of its two samples
-// when it has two or fewer (size 1), else from y1 down. A top's or bottom's search reads one row,
-// with the distances from x1 and x2 (a box one pixel wide searches a column: not kept). The samples
-// go down or along the edge, so all lie inside the map when the first and the last do.
-[[gnu::always_inline]] inline ptrdiff_t MemoEdgeCell(const GameScene& g, const Actor& a, EdgeSlot slot, int x1,
-                                                     int y1, int x2, int* bestClass) {
-  const bool column = x1 == x2;
-  if (g_EdgeMemoOwner.actor != &a || ((slot == kEdgeTop || slot == kEdgeBottom) && column))
-    return EdgeCell(g, a, x1, y1, x2, bestClass);
+// The samples of a search lie inside the map. A side's search reads one column from y1 down, a top's
+// or bottom's one row from x1 along: all samples lie inside when the first and the last do.
+bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
   const ptrdiff_t s = a.m_Chara.cSize;
+  const bool column = x1 == x2;
   const ptrdiff_t step = (column ? a.m_nBaseHitH : a.m_nBaseHitW) - 1;
-  ptrdiff_t key[3], first, last;
+  if (s < 0 || step < 0) return false;
+  ptrdiff_t first, last;
   if (column) {
     const ptrdiff_t c = static_cast<ptrdiff_t>(x1) >> 5;
-    const ptrdiff_t r0 = static_cast<ptrdiff_t>(y1) >> 5, r1 = (static_cast<ptrdiff_t>(y1) + s * step) >> 5;
-    key[0] = c;
-    key[1] = s <= 1 ? r0 : y1;
-    key[2] = s <= 1 ? r1 : 0;
-    first = g.MapIndex(c, r0);
-    last = g.MapIndex(c, r1);
+    first = g.MapIndex(c, static_cast<ptrdiff_t>(y1) >> 5);
+    last = g.MapIndex(c, (static_cast<ptrdiff_t>(y1) + s * step) >> 5);
   } else {
     const ptrdiff_t r = static_cast<ptrdiff_t>(y1) >> 5;
-    key[0] = x1;
-    key[1] = x2;
-    key[2] = r;
     first = g.MapIndex(static_cast<ptrdiff_t>(x1) >> 5, r);
     last = g.MapIndex((static_cast<ptrdiff_t>(x1) + s * step) >> 5, r);
   }
+  return first >= 0 && last < static_cast<ptrdiff_t>(g_PlayMap.size());
+}
+
+// EdgeCell through the memo (a box one pixel wide searches a column for its top or bottom: not kept).
+[[gnu::always_inline]] inline ptrdiff_t MemoEdgeCell(const GameScene& g, const Actor& a, EdgeSlot slot, int x1,
+                                                     int y1, int x2, int* bestClass) {
+  if (g_EdgeMemoOwner.actor != &a || ((slot == kEdgeTop || slot == kEdgeBottom) && x1 == x2))
+    return EdgeCell(g, a, x1, y1, x2, bestClass);
   EdgeMemo::Entry& e = edgeMemo.entries[slot];
-  if (e.round == g_EdgeMemoOwner.round && e.key[0] == key[0] && e.key[1] == key[1] && e.key[2] == key[2]) {
+  if (e.round == g_EdgeMemoOwner.round && e.x1 == x1 && e.y1 == y1 && e.x2 == x2) {
     *bestClass = e.cls;
     return e.cell;
   }
-  const ptrdiff_t cell = EdgeCell(g, a, x1, y1, x2, bestClass);
-  const bool keep = s >= 0 && step >= 0 && first >= 0 && last < static_cast<ptrdiff_t>(g_PlayMap.size());
-  e.round = keep ? g_EdgeMemoOwner.round : 0;
-  if (keep) {
-    for (int k = 0; k < 3; ++k) e.key[k] = key[k];
+  bool inMap;
+  const ptrdiff_t cell = EdgeCell(g, a, x1, y1, x2, bestClass, &inMap);
+  if (inMap) {
+    e.round = g_EdgeMemoOwner.round;
+    e.x1 = x1;
+    e.y1 = y1;
+    e.x2 = x2;
     e.cell = cell;
     e.cls = *bestClass;
+  } else {
+    e.round = 0;
   }
   return cell;
 }
@@ -226,38 +243,41 @@ ptrdiff_t GameScene::FindCornerCell(int c1, int r1, int c2, int r2, int faction)
   return best;
 }
 
-int GameScene::CollideMapLeft(Actor& a) {
+namespace {
+
+// The edge collisions, inlined into the axis collisions and rechecks that run them for every actor
+// each sub-step; the members below forward to them.
+[[gnu::always_inline]] inline int CollideLeft(GameScene& g, Actor& a) {
   if (PassesThrough(a)) return 0;
-  const Edges e = EdgesOf(a);
-  const int c = MemoEdgeClass(*this, a, kEdgeLeft, e.xL, e.yT, e.xL);
+  const int xL = TruncToInt(a.m_dX);
+  const int c = MemoEdgeClass(g, a, kEdgeLeft, xL, TruncToInt(a.m_dY), xL);
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;  // a chara's side takes a deadly wall as solid
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
   a.m_bTouchL = 1;
   a.m_dForceX = 0;
-  a.m_dX += 32 - (e.xL % 32);
+  a.m_dX += 32 - (xL % 32);
   a.SettleX();
   return 0;
 }
 
-int GameScene::CollideMapRight(Actor& a) {
+[[gnu::always_inline]] inline int CollideRight(GameScene& g, Actor& a) {
   if (PassesThrough(a)) return 0;
-  const Edges e = EdgesOf(a);
-  const int c = MemoEdgeClass(*this, a, kEdgeRight, e.xR, e.yT, e.xR);
+  const int xR = TruncToInt(a.m_dRight);
+  const int c = MemoEdgeClass(g, a, kEdgeRight, xR, TruncToInt(a.m_dY), xR);
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
   a.m_bTouchR = 1;
   a.m_dForceX = 0;
-  a.m_dX -= (e.xR % 32) + 1;
+  a.m_dX -= (xR % 32) + 1;
   a.SettleX();
   return 0;
 }
 
-int GameScene::CollideMapTop(Actor& a) {
+[[gnu::always_inline]] inline int CollideTop(GameScene& g, Actor& a) {
   if (PassesThrough(a)) return 0;
-  const Edges e = EdgesOf(a);
-  const int c = MemoEdgeClass(*this, a, kEdgeTop, e.xL, e.yT, e.xR);
+  const int c = MemoEdgeClass(g, a, kEdgeTop, TruncToInt(a.m_dX), TruncToInt(a.m_dY), TruncToInt(a.m_dRight));
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
@@ -265,11 +285,11 @@ int GameScene::CollideMapTop(Actor& a) {
   return 0;
 }
 
-int GameScene::CollideMapBottom(Actor& a) {
+[[gnu::always_inline]] inline int CollideBottom(GameScene& g, Actor& a) {
   if (PassesThrough(a)) return 0;
-  const Edges e = EdgesOf(a);
   int known;
-  const ptrdiff_t cell = MemoEdgeCell(*this, a, kEdgeBottom, e.xL, e.yB, e.xR, &known);
+  const ptrdiff_t cell =
+      MemoEdgeCell(g, a, kEdgeBottom, TruncToInt(a.m_dX), TruncToInt(a.m_dBottom), TruncToInt(a.m_dRight), &known);
   a.m_pGround = &PlayMapAt(cell);
   const int c = known != kClassUnknown ? known : object_ops::BlockHit(*a.m_pGround, a.m_nFaction);
   if (c == BLOCKHIT_NONE) {
@@ -283,46 +303,53 @@ int GameScene::CollideMapBottom(Actor& a) {
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
   if (c != BLOCKHIT_DEATH && c != BLOCKHIT_SOLID) return 0;
   if (a.m_byWallMode == 2) return 2;
-  if (c == BLOCKHIT_SOLID && a.m_nKind == 1) a.m_pGround = &PlayMapAt(FindGroundCell(a));
+  if (c == BLOCKHIT_SOLID && a.m_nKind == 1) a.m_pGround = &PlayMapAt(g.FindGroundCell(a));
   a.LandOnBlock();
   return 0;
 }
 
+}  // namespace
+
+int GameScene::CollideMapLeft(Actor& a) { return CollideLeft(*this, a); }
+int GameScene::CollideMapRight(Actor& a) { return CollideRight(*this, a); }
+int GameScene::CollideMapTop(Actor& a) { return CollideTop(*this, a); }
+int GameScene::CollideMapBottom(Actor& a) { return CollideBottom(*this, a); }
+
 int GameScene::CollideMapX(Actor& a) {
   if (PassesThrough(a)) return 0;
   if (a.m_bFlying && a.m_byWallMode == 1) {
-    const int r = CollideMapRight(a);
-    const int l = CollideMapLeft(a);
+    const int r = CollideRight(*this, a);
+    const int l = CollideLeft(*this, a);
     return r == 2 || l == 2 ? 2 : 0;
   }
   if (a.m_dVX > 0) {
-    if (CollideMapRight(a) == 2) return 2;
-    return CollideMapLeft(a);
+    if (CollideRight(*this, a) == 2) return 2;
+    return CollideLeft(*this, a);
   }
-  if (CollideMapLeft(a) == 2) return 2;
-  return CollideMapRight(a);
+  if (CollideLeft(*this, a) == 2) return 2;
+  return CollideRight(*this, a);
 }
 
 int GameScene::CollideMapY(Actor& a) {
   if (PassesThrough(a)) return 0;
   a.m_pGround = nullptr;
   if (a.m_bFlying && a.m_byWallMode == 1) {
-    const int b = CollideMapBottom(a);
-    const int t = CollideMapTop(a);
+    const int b = CollideBottom(*this, a);
+    const int t = CollideTop(*this, a);
     return b == 2 || t == 2 ? 2 : 0;
   }
   if (a.m_dVY > 0) {
-    if (CollideMapBottom(a) == 2) return 2;
-    return CollideMapTop(a);
+    if (CollideBottom(*this, a) == 2) return 2;
+    return CollideTop(*this, a);
   }
-  if (CollideMapTop(a) == 2) return 2;
-  return CollideMapBottom(a);
+  if (CollideTop(*this, a) == 2) return 2;
+  return CollideBottom(*this, a);
 }
 
 int GameScene::RecheckMapX(Actor& a) {
   if (PassesThrough(a)) return 0;
-  const int r = CollideMapRight(a);
-  const int l = CollideMapLeft(a);
+  const int r = CollideRight(*this, a);
+  const int l = CollideLeft(*this, a);
   return r == 2 || l == 2 ? 2 : 0;
 }
 
@@ -338,7 +365,7 @@ int GameScene::RecheckMapY(Actor& a) {
     if ((c == BLOCKHIT_DEATH && a.m_nKind == 1) || a.m_byWallMode == 2) result = 2;
     else a.LandOnBlock();
   }
-  if (CollideMapTop(a) == 2) result = 2;
+  if (CollideTop(*this, a) == 2) result = 2;
   return result;
 }
 
