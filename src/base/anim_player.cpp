@@ -20,13 +20,3 @@ int AnimPlayer::Step() {
   }
   return GetValue();
 }
-
-int AnimPlayer::PeekNext() const {
-  const AnimRow* seq = m_lpTable[m_nId];
-  if (m_nTick + 1 >= seq[m_nRow].nDuration) return seq[m_nRow + 1].nValue;
-  return seq[m_nRow].nValue;
-}
-
-int AnimPlayer::GetValue() const { return m_lpTable[m_nId][m_nRow].nValue; }
-
-int AnimPlayer::GetId() const { return m_nId; }

@@ -13,9 +13,14 @@ class AnimPlayer {
  public:
   void Start(int sequence);
   int Step();
-  int PeekNext() const;
-  int GetValue() const;
-  int GetId() const;
+  // The value the next step shows (asked of every chara each sub-step: inline).
+  int PeekNext() const {
+    const AnimRow* seq = m_lpTable[m_nId];
+    if (m_nTick + 1 >= seq[m_nRow].nDuration) return seq[m_nRow + 1].nValue;
+    return seq[m_nRow].nValue;
+  }
+  int GetValue() const { return m_lpTable[m_nId][m_nRow].nValue; }
+  int GetId() const { return m_nId; }
 
   int32_t m_nRow = 0;
   int32_t m_nTick = 0;

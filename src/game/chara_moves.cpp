@@ -5,6 +5,7 @@
 #include "audio_input/sound.h"
 #include "game/formations.h"
 #include "game/objects/aim.h"
+#include "game/objects/aim_inline.h"
 #include "game/objects/character.h"
 #include "game/objects/game_object_inline.h"
 #include "game/objects/player.h"
@@ -135,7 +136,7 @@ void MoveHoming(Character& c, Player& h) {
     if (v != 0) AimAtX(c, h, v);
   } else if (v != 0) {
     // A harmless follower aims on the screen and settles on the hero.
-    AimAt(c, h, v, 1, 0, c.m_Chara.byDamage == 0 && v > 0 ? 1 : 0);
+    object_ops::AimAt(c, h, v, 1, 0, c.m_Chara.byDamage == 0 && v > 0 ? 1 : 0);
   }
 }
 

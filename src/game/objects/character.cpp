@@ -339,7 +339,7 @@ int Character::Update(Player& hero, ShotList& shots) {
     }
     if (kind >= 0 && kind < kCharaActionKinds && g_CharaActionHandlers[kind](*this, s, hero, shots)) result = 1;
   }
-  if (m_Anim.PeekNext() == -3 && m_Anim.GetId() == 2) m_Anim.Start(m_bFlying ? 0 : 1);
+  if (m_Anim.GetId() == 2 && m_Anim.PeekNext() == -3) m_Anim.Start(m_bFlying ? 0 : 1);
   return result;
 }
 

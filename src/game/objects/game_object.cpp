@@ -63,12 +63,7 @@ int GameObject::ClampX(int mode) { return object_ops::ClampX(*this, mode); }
 
 int GameObject::ClampY(int mode) { return object_ops::ClampY(*this, mode); }
 
-void GameObject::UpdateScreenPos() {
-  m_rcScreen[0] = TruncToInt((m_dX - m_nDrawOffX) - TruncToInt(g_GameScene->m_ScrollX.m_dPos));
-  m_rcScreen[2] = m_rcScreen[0] + m_nSpriteW - 1;
-  m_rcScreen[1] = TruncToInt((m_dY - m_nDrawOffY) - TruncToInt(g_GameScene->m_ScrollY.m_dPos));
-  m_rcScreen[3] = m_rcScreen[1] + m_nSpriteH - 1;
-}
+void GameObject::UpdateScreenPos() { object_ops::UpdateScreenPos(*this); }
 
 bool GameObject::IsOnScreenAxes(bool skipX, bool skipY) const { return object_ops::IsOnScreenAxes(*this, skipX, skipY); }
 

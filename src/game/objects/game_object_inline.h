@@ -165,4 +165,12 @@ inline bool IsOnScreenAxes(const GameObject& o, bool skipX, bool skipY) {
   return true;
 }
 
+// The screen rectangle of the sprite for the present camera.
+inline void UpdateScreenPos(GameObject& o) {
+  o.m_rcScreen[0] = TruncToInt((o.m_dX - o.m_nDrawOffX) - TruncToInt(g_GameScene->m_ScrollX.m_dPos));
+  o.m_rcScreen[2] = o.m_rcScreen[0] + o.m_nSpriteW - 1;
+  o.m_rcScreen[1] = TruncToInt((o.m_dY - o.m_nDrawOffY) - TruncToInt(g_GameScene->m_ScrollY.m_dPos));
+  o.m_rcScreen[3] = o.m_rcScreen[1] + o.m_nSpriteH - 1;
+}
+
 }  // namespace object_ops
