@@ -111,7 +111,8 @@ bool GameScene::PrepareCharas() {
   return solids;
 }
 
-bool GameScene::TakesPart(Character& c, bool solid) {
+// Inline: the walk asks it of every chara each sub-step.
+inline bool GameScene::TakesPart(Character& c, bool solid) {
   return (c.m_Chara.cSolid == 1) == solid && !c.m_bDead && IsSwitchOn(c.m_dwAppearMask) && c.Appear(m_dwAwakeGroups);
 }
 

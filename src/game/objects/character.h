@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "game/game_scene.h"
 #include "game/objects/action_state.h"
@@ -28,6 +29,16 @@ enum : int32_t {
 
 // Wake-up groups of a chara.
 enum : int32_t { GROUP_A = 0, GROUP_B = 1, GROUP_ALL = 2 };
+
+// Asks for the cache lines of bytes begin..end of an object, up to N of them; inlined by force with
+// constant bounds, the tests fold away and one instruction per line is left.
+template <size_t... K>
+[[gnu::always_inline]] inline void PrefetchLines(const char* base, ptrdiff_t begin, ptrdiff_t end,
+                                                 std::index_sequence<K...>) {
+  ((begin + static_cast<ptrdiff_t>(K) * 64 < end ? __builtin_prefetch(base + begin + static_cast<ptrdiff_t>(K) * 64)
+                                                 : void()),
+   ...);
+}
 
 class Character : public Actor {
  public:
@@ -99,11 +110,10 @@ class Character : public Actor {
     const ptrdiff_t hotEnd = reinterpret_cast<const char*>(&m_Chara.cMoveRange) - base;
     const ptrdiff_t ownBegin = reinterpret_cast<const char*>(&m_dKnockVX) - base;
     const ptrdiff_t ownEnd = reinterpret_cast<const char*>(&m_CarriedItem) - base;
-    // Both spans are fixed: written out, the walk asks for each line with one instruction.
-#pragma GCC unroll 32
-    for (ptrdiff_t q = 0; q < hotEnd; q += 64) __builtin_prefetch(base + q);
-#pragma GCC unroll 32
-    for (ptrdiff_t q = ownBegin; q < ownEnd; q += 64) __builtin_prefetch(base + q);
+    // Both spans are fixed: written out, the walk asks for each line with one instruction (a loop
+    // over them was left a loop).
+    PrefetchLines(base, 0, hotEnd, std::make_index_sequence<16>{});
+    PrefetchLines(base, ownBegin, ownEnd, std::make_index_sequence<16>{});
     __builtin_prefetch(base + ownEnd - 1);
   }
 
