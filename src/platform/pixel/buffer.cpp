@@ -25,9 +25,13 @@ bool Buffer::Allocate(int w, int h, Format f) {
   if (fault::Hit("pix.alloc")) return false;
   // Rows start on 4-byte boundaries, as DIB rows and device surfaces do.
   const int pitch = (w * BytesPerPixel(f) + 3) & ~3;
-  uint8_t* mem = new (std::nothrow) uint8_t[size_t(pitch) * size_t(h)]();
+  // Storage starts on a cache line: a row segment then touches as few lines as its bytes need
+  // (the allocator's 16-byte boundaries cost every row copy a line more).
+  const size_t bytes = size_t(pitch) * size_t(h);
+  uint8_t* mem = static_cast<uint8_t*>(::operator new[](bytes, std::align_val_t(kStorageAlign), std::nothrow));
   if (!mem) return false;
-  storage_.reset(mem);
+  std::memset(mem, 0, bytes);
+  storage_.reset(mem, [](uint8_t* p) { ::operator delete[](p, std::align_val_t(kStorageAlign)); });
   width_ = w;
   height_ = h;
   pitch_ = pitch;

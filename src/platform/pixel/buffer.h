@@ -15,6 +15,8 @@ namespace plat::pix {
 // Largest side and pixel count a buffer may have (outside files can ask for anything).
 constexpr int kMaxSide = 32768;
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
+// Byte boundary of every buffer's first pixel.
+constexpr size_t kStorageAlign = 64;
 
 class Buffer {
  public:
