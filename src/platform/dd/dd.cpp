@@ -85,6 +85,7 @@ int32_t Surface::Lock(LockInfo* out) {
   if (locked_ || dc_) return kErrLocked;
   if (fault::Hit("dd.lock")) return kErrGeneric;
   locked_ = true;
+  shownAsIs_ = false;
   out->pixels = pixels_.Data();
   out->pitch = pixels_.Pitch();
   out->width = pixels_.Width();
@@ -96,6 +97,7 @@ int32_t Surface::Lock(LockInfo* out) {
 int32_t Surface::Unlock() {
   if (!locked_) return kErrNotLocked;
   locked_ = false;
+  shownAsIs_ = false;
   return kOk;
 }
 
@@ -108,6 +110,7 @@ int32_t Surface::Restore() {
   if (!lost_) return kOk;
   std::memset(pixels_.Data(), kGarbage, pixels_.SizeBytes());
   lost_ = false;
+  shownAsIs_ = false;
   return kOk;
 }
 
@@ -124,7 +127,9 @@ int32_t Surface::ClearColorKey() {
 }
 
 void Surface::PresentIfPrimary() {
-  if (primary_) present::PresentFrame(pixels_, palette_ ? palette_->Entries() : nullptr);
+  if (!primary_) return;
+  present::PresentFrame(pixels_, palette_ ? palette_->Entries() : nullptr, shownAsIs_);
+  shownAsIs_ = true;
 }
 
 int32_t Surface::BltFast(int dx, int dy, Surface* src, const Rect* srcRect, uint32_t flags) {
@@ -141,6 +146,7 @@ int32_t Surface::BltFast(int dx, int dy, Surface* src, const Rect* srcRect, uint
     key = {true, src->key_};
   }
   pix::Copy(pixels_, dx, dy, src->pixels_, s, key);
+  shownAsIs_ = false;
   PresentIfPrimary();
   return kOk;
 }
@@ -170,10 +176,17 @@ int32_t Surface::Blt(const Rect* dstRect, Surface* src, const Rect* srcRect, uin
     if (!src->hasKey_) return kErrNoColorKey;
     key = {true, src->key_};
   }
-  if (d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top)
-    pix::Copy(pixels_, d.left, d.top, src->pixels_, s, key);
-  else
-    pix::Stretch(pixels_, d, src->pixels_, s, key);
+  const bool unscaled = d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top;
+  if (unscaled && primary_ && !key.enabled) {
+    // The windowed frame's copy to the screen: a still frame writes nothing and is not looked at again.
+    if (pix::CopyChanged(pixels_, d.left, d.top, src->pixels_, s)) shownAsIs_ = false;
+  } else {
+    if (unscaled)
+      pix::Copy(pixels_, d.left, d.top, src->pixels_, s, key);
+    else
+      pix::Stretch(pixels_, d, src->pixels_, s, key);
+    shownAsIs_ = false;
+  }
   PresentIfPrimary();
   return kOk;
 }
@@ -184,6 +197,7 @@ int32_t Surface::ColorFill(const Rect* dstRect, uint32_t raw) {
   Rect d = dstRect ? *dstRect : pixels_.Bounds();
   if (!ValidRect(d) || d.right > Width() || d.bottom > Height()) return kErrInvalidRect;
   pix::Fill(pixels_, d, raw);
+  shownAsIs_ = false;
   return kOk;
 }
 
@@ -202,6 +216,7 @@ int32_t Surface::Flip() {
   if (Busy() || backBuffer_->Busy()) return kErrLocked;
   present::WaitForVerticalBlank();
   std::swap(pixels_, backBuffer_->pixels_);
+  shownAsIs_ = false;
   PresentIfPrimary();
   return kOk;
 }
@@ -253,6 +268,7 @@ int32_t Surface::GetDC(gdi::Dc** out) {
   // An 8-bit surface's DC sees the palette of the primary (the screen's colours).
   const Palette* pal = palette_ ? palette_ : dev_->primary_ ? dev_->primary_->palette_ : nullptr;
   dc_ = new gdi::Dc(&pixels_, pal ? pal->Entries() : nullptr);
+  shownAsIs_ = false;
   *out = dc_;
   return kOk;
 }
@@ -261,6 +277,7 @@ int32_t Surface::ReleaseDC(gdi::Dc* dc) {
   if (!dc_ || dc != dc_) return kErrInvalidParams;
   delete dc_;
   dc_ = nullptr;
+  shownAsIs_ = false;
   return kOk;
 }
 

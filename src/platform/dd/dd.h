@@ -151,7 +151,10 @@ class Surface : public RefCounted {
   // Test hooks: take the surface's memory away; read the pixels.
   void MarkLost();
   const pix::Buffer& Pixels() const { return pixels_; }
-  pix::Buffer& Pixels() { return pixels_; }
+  pix::Buffer& Pixels() {
+    shownAsIs_ = false;
+    return pixels_;
+  }
 
  private:
   friend class Device;
@@ -175,6 +178,7 @@ class Surface : public RefCounted {
   Palette* palette_ = nullptr;
   Clipper* clipper_ = nullptr;
   gdi::Dc* dc_ = nullptr;
+  bool shownAsIs_ = false;  // primary: the pixels are those of its last present
 };
 
 class Device : public RefCounted {

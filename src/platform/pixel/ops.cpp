@@ -291,35 +291,110 @@ void BlendFill(Buffer& dst, const Rect& r, uint32_t argb) {
   }
 }
 
-void ToArgbFrame(const Buffer& src, const PaletteEntry* palette, uint32_t* out, int outPitchBytes) {
-  if (src.Empty()) return;
+namespace {
+
+// Pixels x0 .. x0 + n of row y as ARGB8888 (lut: the Index8 palette as ARGB).
+void ArgbSpan(const Buffer& src, int y, int x0, int n, const uint32_t* lut, uint32_t* out) {
   switch (src.GetFormat()) {
     case Format::Index8: {
-      uint32_t lut[256];
-      for (uint32_t i = 0; i < 256; ++i) lut[i] = Px<Format::Index8>::Argb(uint8_t(i), palette);
-      for (int y = 0; y < src.Height(); ++y) {
-        const uint8_t* in = src.Row(y);
-        uint32_t* o = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + ptrdiff_t(y) * outPitchBytes);
-        for (int x = 0; x < src.Width(); ++x) o[x] = lut[in[x]];
-      }
+      const uint8_t* in = src.Row(y) + x0;
+      for (int x = 0; x < n; ++x) out[x] = lut[in[x]];
       break;
     }
     case Format::R5G6B5:
     case Format::A1R5G5B5:
-      for (int y = 0; y < src.Height(); ++y)
-        rows::fast::ToArgb16(rows::NextRow(out, ptrdiff_t(y) * outPitchBytes), RowAs<uint16_t>(src, y), src.Width(),
-                             src.GetFormat() == Format::R5G6B5);
+      rows::fast::ToArgb16(out, RowAs<uint16_t>(src, y) + x0, n, src.GetFormat() == Format::R5G6B5);
       break;
     case Format::X8R8G8B8:
-    case Format::A8R8G8B8: {
+    case Format::A8R8G8B8:
       // The colour bits as they are, with an opaque top byte.
-      const uint32_t keep = src.GetFormat() == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu;
-      for (int y = 0; y < src.Height(); ++y)
-        rows::fast::CopyMasked32(rows::NextRow(out, ptrdiff_t(y) * outPitchBytes), RowAs<uint32_t>(src, y), src.Width(),
-                                 keep, 0xFF000000u);
+      rows::fast::CopyMasked32(out, RowAs<uint32_t>(src, y) + x0, n,
+                               src.GetFormat() == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu, 0xFF000000u);
       break;
+  }
+}
+
+void PaletteLut(const Buffer& src, const PaletteEntry* palette, uint32_t* lut) {
+  if (src.GetFormat() != Format::Index8) return;
+  for (uint32_t i = 0; i < 256; ++i) lut[i] = Px<Format::Index8>::Argb(uint8_t(i), palette);
+}
+
+uint32_t* OutRow(uint32_t* out, int y, int outPitchBytes) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + ptrdiff_t(y) * outPitchBytes);
+}
+
+// True when (src & keep) | set of every pixel equals the frame's (a reduction the compiler
+// vectorises, read-only).
+bool SameMasked32(const uint32_t* src, const uint32_t* frame, int n, uint32_t keep, uint32_t set) {
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    uint32_t diff = 0;
+    for (int k = 0; k < 64; ++k) diff |= ((src[i + k] & keep) | set) ^ frame[i + k];
+    if (diff) return false;
+  }
+  uint32_t diff = 0;
+  for (; i < n; ++i) diff |= ((src[i] & keep) | set) ^ frame[i];
+  return diff == 0;
+}
+
+}  // namespace
+
+void ToArgbFrame(const Buffer& src, const PaletteEntry* palette, uint32_t* out, int outPitchBytes) {
+  if (src.Empty()) return;
+  uint32_t lut[256];
+  PaletteLut(src, palette, lut);
+  for (int y = 0; y < src.Height(); ++y) ArgbSpan(src, y, 0, src.Width(), lut, OutRow(out, y, outPitchBytes));
+}
+
+bool ToArgbFrameChanged(const Buffer& src, const PaletteEntry* palette, uint32_t* frame, int framePitchBytes) {
+  if (src.Empty()) return false;
+  // Compared in short spans (converted first where the format needs more than a mask, into a
+  // span that stays in the cache), so a still frame is read once and written never.
+  constexpr int kSpan = 512;
+  const bool wide = BytesPerPixel(src.GetFormat()) == 4;
+  const uint32_t keep = src.GetFormat() == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu;
+  uint32_t lut[256];
+  PaletteLut(src, palette, lut);
+  uint32_t span[kSpan];
+  bool changed = false;
+  for (int y = 0; y < src.Height(); ++y) {
+    uint32_t* row = OutRow(frame, y, framePitchBytes);
+    for (int x = 0; x < src.Width(); x += kSpan) {
+      const int n = std::min(kSpan, src.Width() - x);
+      if (wide) {
+        const uint32_t* in = RowAs<uint32_t>(src, y) + x;
+        if (SameMasked32(in, row + x, n, keep, 0xFF000000u)) continue;
+        rows::fast::CopyMasked32(row + x, in, n, keep, 0xFF000000u);
+      } else {
+        ArgbSpan(src, y, x, n, lut, span);
+        if (std::memcmp(row + x, span, size_t(n) * 4) == 0) continue;
+        std::memcpy(row + x, span, size_t(n) * 4);
+      }
+      changed = true;
     }
   }
+  return changed;
+}
+
+bool CopyChanged(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& from) {
+  if (dst.Empty() || src.Empty()) return false;
+  if (dst.SharesStorageWith(src)) {
+    Copy(dst, dx, dy, src, from);
+    return true;
+  }
+  Rect s = from;
+  if (!ClipCopy(dst, &dx, &dy, src, &s)) return false;
+  const size_t bpp = size_t(BytesPerPixel(dst.GetFormat()));
+  const size_t bytes = size_t(s.right - s.left) * bpp, offD = size_t(dx) * bpp, offS = size_t(s.left) * bpp;
+  bool changed = false;
+  for (int y = s.top; y < s.bottom; ++y) {
+    uint8_t* out = dst.Row(dy + (y - s.top)) + offD;
+    const uint8_t* in = src.Row(y) + offS;
+    if (std::memcmp(out, in, bytes) == 0) continue;
+    std::memcpy(out, in, bytes);
+    changed = true;
+  }
+  return changed;
 }
 
 uint8_t NearestIndex(const PaletteEntry* pal, uint32_t rgb) {

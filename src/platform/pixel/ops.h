@@ -41,6 +41,13 @@ void BlendFill(Buffer& dst, const Rect& r, uint32_t argb);
 // The whole buffer as ARGB8888 rows of `outPitch` bytes: Index8 through palette (R8), 16-bit
 // fields expanded by R1, 32-bit as is with an opaque top byte.
 void ToArgbFrame(const Buffer& src, const PaletteEntry* palette, uint32_t* out, int outPitchBytes);
+// The same into a frame that holds an earlier picture of the same size, writing only the pixels
+// that differ; true when any did.
+bool ToArgbFrameChanged(const Buffer& src, const PaletteEntry* palette, uint32_t* frame, int framePitchBytes);
+
+// Copy's unkeyed result, writing only the rows that differ; true when any row did (always true
+// within one buffer, which is copied as Copy does).
+bool CopyChanged(Buffer& dst, int dx, int dy, const Buffer& src, const Rect& from);
 
 // Index of the first palette entry with exactly this RGB, else the nearest by squared distance.
 uint8_t NearestIndex(const PaletteEntry* palette, uint32_t rgb);

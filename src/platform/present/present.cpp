@@ -12,20 +12,46 @@ namespace {
 constexpr int kDefaultW = 640, kDefaultH = 480;
 
 std::vector<uint32_t> s_last;
-std::vector<uint32_t> s_next;  // the picture being converted, swapped with s_last when it differs
 int s_w = 0, s_h = 0;
 pix::Buffer s_lastIndexed;  // the last 8-bit picture as given, for palette changes (empty after others)
 bool s_fullScreen = false;
+
+// What the last picture was made from, for a caller that presents the same pixels again.
+struct Source {
+  const uint8_t* pixels = nullptr;
+  pix::Format format = pix::Format::X8R8G8B8;
+  bool hasPalette = false;
+  pix::PaletteEntry palette[256];
+};
+Source s_source;
+
+void KeepPalette(const pix::PaletteEntry* palette256) {
+  s_source.hasPalette = palette256 != nullptr;
+  if (palette256) std::memcpy(s_source.palette, palette256, sizeof s_source.palette);
+}
+
+bool SameSource(const pix::Buffer& picture, const pix::PaletteEntry* palette256) {
+  if (picture.Data() != s_source.pixels || picture.Width() != s_w || picture.Height() != s_h ||
+      picture.GetFormat() != s_source.format)
+    return false;
+  if (picture.GetFormat() != pix::Format::Index8) return true;
+  if (!palette256 || !s_source.hasPalette) return !palette256 && !s_source.hasPalette;
+  return std::memcmp(palette256, s_source.palette, sizeof s_source.palette) == 0;
+}
 
 void Show(bool counted, bool changed) { host::Current().present.show(s_last.data(), s_w, s_h, counted, changed); }
 
 }  // namespace
 
-void PresentFrame(const pix::Buffer& picture, const pix::PaletteEntry* palette256) {
+void PresentFrame(const pix::Buffer& picture, const pix::PaletteEntry* palette256, bool asShown) {
   if (picture.Empty()) return;
+  // A still frame (the same picture shown as last time) is not uploaded again (it still counts as
+  // a present): that work kept an idle window at over 10% of a core.
+  if (asShown && SameSource(picture, palette256)) {
+    Show(true, false);
+    return;
+  }
   const int w = picture.Width(), h = picture.Height();
-  s_next.resize(size_t(w) * size_t(h));
-  pix::ToArgbFrame(picture, palette256, s_next.data(), w * 4);
   if (picture.GetFormat() == pix::Format::Index8) {
     if (s_lastIndexed.Empty() || s_lastIndexed.Width() != w || s_lastIndexed.Height() != h)
       s_lastIndexed.Allocate(w, h, pix::Format::Index8);
@@ -33,14 +59,16 @@ void PresentFrame(const pix::Buffer& picture, const pix::PaletteEntry* palette25
   } else {
     s_lastIndexed.Reset();
   }
-  // A still frame (the same picture shown as last time) is not uploaded again (it still counts as
-  // a present): that work kept an idle window at over 10% of a core. The picture is compared as
-  // shown rather than kept as given a second time, a copy of every frame a moving game paid for.
-  if (w == s_w && h == s_h && std::memcmp(s_next.data(), s_last.data(), s_next.size() * 4) == 0) {
-    Show(true, false);
+  s_source.pixels = picture.Data();
+  s_source.format = picture.GetFormat();
+  KeepPalette(picture.GetFormat() == pix::Format::Index8 ? palette256 : nullptr);
+  // The picture is compared as shown while it is converted, in one pass over both.
+  if (w == s_w && h == s_h) {
+    Show(true, pix::ToArgbFrameChanged(picture, palette256, s_last.data(), w * 4));
     return;
   }
-  s_last.swap(s_next);
+  s_last.resize(size_t(w) * size_t(h));
+  pix::ToArgbFrame(picture, palette256, s_last.data(), w * 4);
   s_w = w;
   s_h = h;
   Show(true, true);
@@ -49,6 +77,7 @@ void PresentFrame(const pix::Buffer& picture, const pix::PaletteEntry* palette25
 void RefreshPalette(const pix::PaletteEntry* palette256) {
   if (s_lastIndexed.Empty() || !palette256) return;
   pix::ToArgbFrame(s_lastIndexed, palette256, s_last.data(), s_w * 4);
+  KeepPalette(palette256);
   Show(false, true);
 }
 

@@ -11,8 +11,10 @@
 
 namespace plat::present {
 
-// Presents one frame (counts as a present: the headless clock advances one frame).
-void PresentFrame(const pix::Buffer& picture, const pix::PaletteEntry* palette256);
+// Presents one frame (counts as a present: the headless clock advances one frame). asShown: the
+// caller knows that the picture's pixels are the ones it presented last time; the frame is then
+// not looked at again when it is the same buffer, size, format and palette as the last one.
+void PresentFrame(const pix::Buffer& picture, const pix::PaletteEntry* palette256, bool asShown = false);
 // Shows the last picture again with changed palette entries, without counting a present
 // (an 8-bit screen's palette changes take effect at once).
 void RefreshPalette(const pix::PaletteEntry* palette256);

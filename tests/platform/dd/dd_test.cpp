@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,88 @@ TEST_F(FullScreen, DcDrawsIntoTheSurfaceAndSeesTheScreenPalette) {
   EXPECT_EQ(s->GetDC(&dc), kErrGeneric);
   EXPECT_EQ(dc, nullptr);
   pal->Release();
+}
+
+}  // namespace
+}  // namespace plat::dd
+
+namespace plat::dd {
+namespace {
+
+// The windowed copy to the screen presents a still frame without looking at it again; whatever
+// else wrote into the primary since (outside the copied rectangle too) must still be shown.
+TEST(DdWindowed, EveryOtherWriteIntoThePrimaryIsShownByTheNextCopy) {
+  fault::ArmValue("gdi.desktop_bpp", 32);
+  Window* wnd = CreateMainWindow("t", 640, 480, NoProc);
+  ASSERT_NE(wnd, nullptr);
+  Device* dev = nullptr;
+  ASSERT_EQ(CreateDevice(&dev), kOk);
+  ASSERT_EQ(dev->SetCooperativeLevel(wnd, CoopLevel::Normal), kOk);
+  Surface *prim = nullptr, *back = nullptr, *paint = nullptr;
+  ASSERT_EQ(dev->CreatePrimary(0, &prim), kOk);
+  ASSERT_EQ(dev->CreateSurface(640, 480, Memory::Video, &back), kOk);
+  ASSERT_EQ(dev->CreateSurface(8, 8, Memory::System, &paint), kOk);
+  ASSERT_EQ(paint->ColorFill(nullptr, 0x00123456), kOk);
+  Clipper* clip = nullptr;
+  ASSERT_EQ(dev->CreateClipper(&clip), kOk);
+  ASSERT_EQ(clip->SetWindow(wnd), kOk);
+  ASSERT_EQ(prim->SetClipper(clip), kOk);
+  back->Pixels().Set(0, 0, 0x00FF0000);
+  // The frame's copy covers the top half; the writers below land in the bottom half.
+  const Rect client = GetClientRectOnScreen(wnd);
+  const Rect top{client.left, client.top, client.right, client.top + 240};
+  const Rect topOfBack{0, 0, 640, 240};
+  auto copyFrame = [&] { ASSERT_EQ(prim->Blt(&top, back, &topOfBack, kBltWait), kOk); };
+  struct Writer {
+    const char* name;
+    std::function<void()> write;
+  } writers[] = {
+      {"lock",
+       [&] {
+         LockInfo li;
+         ASSERT_EQ(prim->Lock(&li), kOk);
+         reinterpret_cast<uint32_t*>(li.pixels + 400 * li.pitch)[300] = 0x00123456;
+         ASSERT_EQ(prim->Unlock(), kOk);
+       }},
+      {"fill", [&] { const Rect r{300, 400, 301, 401}; ASSERT_EQ(prim->ColorFill(&r, 0x00123456), kOk); }},
+      {"fast copy", [&] { ASSERT_EQ(prim->BltFast(300, 400, paint, nullptr, kFastWait), kOk); }},
+      {"dc",
+       [&] {
+         gdi::Dc* dc = nullptr;
+         ASSERT_EQ(prim->GetDC(&dc), kOk);
+         dc->Pixels().Set(300, 400, 0x00123456);
+         ASSERT_EQ(prim->ReleaseDC(dc), kOk);
+       }},
+      {"lost and restored",
+       [&] {
+         prim->MarkLost();
+         ASSERT_EQ(prim->Restore(), kOk);  // garbage everywhere but the copied half
+       }},
+  };
+  for (const Writer& w : writers) {
+    headless::ClearFrames();
+    ASSERT_EQ(prim->ColorFill(nullptr, 0), kOk);
+    copyFrame();
+    copyFrame();  // still
+    ASSERT_EQ(headless::LastFrame()->At(300, 400), 0xFF000000u) << w.name;
+    w.write();
+    const pix::Buffer& shown = static_cast<const Surface*>(prim)->Pixels();  // a look, not a write
+    const uint32_t want = pix::ToArgb(pix::Format::X8R8G8B8, shown.Get(300, 400)) | 0xFF000000u;
+    ASSERT_NE(want, 0xFF000000u) << w.name;
+    copyFrame();
+    EXPECT_EQ(headless::LastFrame()->At(300, 400), want) << w.name;
+    EXPECT_EQ(headless::LastFrame()->At(0, 0), 0xFFFF0000u) << w.name;
+  }
+  // A change in the copied rectangle of the back buffer shows too.
+  back->Pixels().Set(1, 1, 0x0000FF00);
+  copyFrame();
+  EXPECT_EQ(headless::LastFrame()->At(1, 1), 0xFF00FF00u);
+  clip->Release();
+  paint->Release();
+  back->Release();
+  prim->Release();
+  EXPECT_EQ(dev->Release(), 0u);
+  DestroyWindow(wnd);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace plat::pix {
@@ -182,6 +183,104 @@ TEST(PixelConvert, IntoEightBitsTakesTheNearestEntryForEveryColour) {
   Convert(dst, 0, 0, src, src.Bounds(), pal.data());
   const uint32_t want[] = {0, 1, 0, 2};
   for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Get(x, 0), want[x]) << x;
+}
+
+// The copies that write only what differs must leave exactly what the plain copies leave, and
+// say "changed" exactly when the plain result differs from what was there.
+std::vector<PaletteEntry> Palette() {
+  std::vector<PaletteEntry> pal(256);
+  for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0};
+  return pal;
+}
+
+struct Change {
+  const char* name;
+  int x, y;  // -1: the last column or row
+  uint32_t xorMask;  // applied to the raw pixel; 0: nothing changed
+};
+
+// What changes between two frames: nothing, one pixel at either end or in the middle, or (at
+// 32 bits) the top byte alone, which the picture as shown does not have.
+constexpr Change kChanges[] = {
+    {"nothing", 0, 0, 0},          {"top-left", 0, 0, 1},      {"bottom-right", -1, -1, 1},
+    {"one in the middle", 37, 1, 0x10}, {"last of a long row", -1, 0, 2}, {"top byte", 5, 2, 0x5A000000u},
+};
+
+TEST(ChangedCopies, FrameConversionWritesWhatThePlainOneWritesAndTellsAChange) {
+  const std::vector<PaletteEntry> pal = Palette();
+  for (Format f : kAll)
+    for (int w : {1, 63, 64, 67, 600, 1100}) {  // spans and blocks: whole, partial and over one
+      const int h = 3;
+      const Buffer first = Numbered(w, h, f);
+      for (const Change& c : kChanges) {
+        if (c.xorMask >> 24 && BytesPerPixel(f) != 4) continue;
+        Buffer next = Numbered(w, h, f);
+        const int x = c.x < 0 ? w - 1 : std::min(c.x, w - 1), y = c.y < 0 ? h - 1 : c.y;
+        next.Set(x, y, next.Get(x, y) ^ c.xorMask);
+        std::vector<uint32_t> frame(size_t(w) * h), before(size_t(w) * h), want(size_t(w) * h);
+        ToArgbFrame(first, pal.data(), frame.data(), w * 4);
+        before = frame;
+        ToArgbFrame(next, pal.data(), want.data(), w * 4);
+        const bool changed = ToArgbFrameChanged(next, pal.data(), frame.data(), w * 4);
+        EXPECT_EQ(changed, want != before) << int(f) << " w " << w << " " << c.name;
+        EXPECT_EQ(frame, want) << int(f) << " w " << w << " " << c.name;
+        EXPECT_EQ(c.xorMask != 0 && c.xorMask >> 24 == 0, changed) << int(f) << " w " << w << " " << c.name;
+      }
+    }
+}
+
+TEST(ChangedCopies, FrameConversionIntoAFrameWithAPitch) {
+  const Buffer pic = Numbered(5, 2, Format::R5G6B5);
+  std::vector<uint32_t> frame(8 * 2, 0xDEADBEEFu), want(8 * 2, 0xDEADBEEFu);
+  ToArgbFrame(pic, nullptr, want.data(), 8 * 4);
+  EXPECT_TRUE(ToArgbFrameChanged(pic, nullptr, frame.data(), 8 * 4));
+  EXPECT_EQ(frame, want) << "the pixels past each row stay";
+  EXPECT_FALSE(ToArgbFrameChanged(pic, nullptr, frame.data(), 8 * 4));
+  EXPECT_FALSE(ToArgbFrameChanged(Buffer{}, nullptr, frame.data(), 8 * 4));
+}
+
+TEST(ChangedCopies, CopyWritesOnlyDifferingRowsWithCopysResult) {
+  struct Case {
+    const char* name;
+    int dx, dy;
+    Rect from;
+  } cases[] = {
+      {"whole", 0, 0, {0, 0, 40, 6}},
+      {"inside", 3, 1, {2, 1, 30, 5}},
+      {"clipped on every side", -4, -2, {-3, -1, 50, 9}},
+      {"outside", 100, 0, {0, 0, 40, 6}},
+  };
+  for (Format f : kAll)
+    for (const Case& c : cases)
+      for (const Change& ch : kChanges) {
+        if (ch.xorMask >> 24) continue;
+        const Buffer src = Numbered(40, 6, f);
+        Buffer a, b;
+        ASSERT_TRUE(a.Allocate(40, 6, f));
+        ASSERT_TRUE(b.Allocate(40, 6, f));
+        Copy(a, c.dx, c.dy, src, c.from);
+        Copy(b, c.dx, c.dy, src, c.from);
+        const int x = ch.x < 0 ? 39 : ch.x % 40, y = ch.y < 0 ? 5 : ch.y;
+        a.Set(x, y, a.Get(x, y) ^ ch.xorMask);
+        b.Set(x, y, b.Get(x, y) ^ ch.xorMask);
+        const std::vector<uint8_t> before(a.Data(), a.Data() + a.SizeBytes());
+        Copy(a, c.dx, c.dy, src, c.from);
+        const bool changed = CopyChanged(b, c.dx, c.dy, src, c.from);
+        const std::vector<uint8_t> plain(a.Data(), a.Data() + a.SizeBytes()),
+            got(b.Data(), b.Data() + b.SizeBytes());
+        EXPECT_EQ(got, plain) << int(f) << " " << c.name << " " << ch.name;
+        EXPECT_EQ(changed, plain != before) << int(f) << " " << c.name << " " << ch.name;
+      }
+}
+
+TEST(ChangedCopies, CopyWithinOneBufferIsCopyAndCountsAsChanged) {
+  Buffer a = Numbered(8, 8, Format::R5G6B5);
+  Buffer b = Numbered(8, 8, Format::R5G6B5);
+  Copy(a, 0, 2, a, Rect{0, 0, 8, 6});  // overlapping, moving down
+  const Buffer view = b;              // the same storage
+  EXPECT_TRUE(CopyChanged(b, 0, 2, view, Rect{0, 0, 8, 6}));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(b.Get(x, y), a.Get(x, y)) << x << "," << y;
 }
 
 }  // namespace

@@ -163,6 +163,44 @@ TEST(PresentFrames, HashTellsEveryWordAndItsPlace) {
   EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "two different frames hash alike";
 }
 
+// A caller that knows its pixels are the ones it presented last skips the look at them; the
+// presenter still shows a picture anew when it is another buffer or another palette.
+TEST(PresentFrames, APictureSaidToBeAsShownIsShownAnewUnlessItIsTheLastOne) {
+  headless::ClearFrames();
+  pix::Buffer a, b;
+  ASSERT_TRUE(a.Allocate(4, 2, pix::Format::X8R8G8B8));
+  ASSERT_TRUE(b.Allocate(4, 2, pix::Format::X8R8G8B8));
+  a.Set(0, 0, 1);
+  b.Set(0, 0, 2);
+  PresentFrame(a, nullptr);
+  PresentFrame(b, nullptr, true);
+  EXPECT_EQ(headless::LastFrame()->At(0, 0), 0xFF000002u) << "another buffer";
+  b.Set(0, 0, 3);  // behind the caller's word: the last picture stands
+  PresentFrame(b, nullptr, true);
+  EXPECT_EQ(headless::PresentCount(), 3);
+  EXPECT_EQ(headless::FrameHash(2), headless::FrameHash(1));
+  PresentFrame(b, nullptr);
+  EXPECT_EQ(headless::LastFrame()->At(0, 0), 0xFF000003u);
+
+  pix::Buffer c;
+  ASSERT_TRUE(c.Allocate(4, 2, pix::Format::Index8));
+  c.Set(1, 1, 9);
+  std::vector<pix::PaletteEntry> pal(256);
+  pal[9] = {1, 2, 3, 0};
+  PresentFrame(c, pal.data());
+  pal[9] = {4, 5, 6, 0};
+  PresentFrame(c, pal.data(), true);
+  EXPECT_EQ(headless::LastFrame()->At(1, 1), 0xFF040506u) << "another palette";
+  pal[9] = {7, 8, 9, 0};
+  RefreshPalette(pal.data());
+  PresentFrame(c, pal.data(), true);
+  EXPECT_EQ(headless::LastFrame()->At(1, 1), 0xFF070809u) << "the refreshed palette";
+  std::vector<uint32_t> unpaletted(8);
+  pix::ToArgbFrame(c, nullptr, unpaletted.data(), 4 * 4);
+  PresentFrame(c, nullptr, true);
+  EXPECT_EQ(headless::LastFrame()->At(1, 1), unpaletted[5]) << "no palette";
+}
+
 TEST(PresentFrames, CaptureOffStillCountsPresentsAndMovesTheClock) {
   headless::ClearFrames();
   pix::Buffer f;
