@@ -172,7 +172,10 @@ class Actor : public GameObject {
   int32_t m_BodyBoxBase[4] = {};  // the boxes at scale 1
   int32_t m_HurtBoxBase[4] = {};
   BodyHandle m_Body;
-  double m_dKnockVX = 0, m_dKnockVY = 0;
+  // The moves' fields start on a cache line: from here to the chara's action list they fill seven
+  // lines, not eight.
+  alignas(64) double m_dKnockVX = 0;
+  double m_dKnockVY = 0;
   double m_dLastKnockVY = 0;
   BlockData* m_pGround = nullptr;  // a cell of the play map
   int32_t m_bKnocked = 0;
