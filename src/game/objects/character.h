@@ -88,6 +88,10 @@ class Character : public Actor {
   int TestTrigger(const Player& hero, ActionState& s) const;
   // One sub-step of an awake chara: territory, pattern, actions. 1 when an action's cost killed it.
   int Update(Player& hero, ShotList& shots);
+  // Update's two builds (a chara with action pages and one without) and the pages' part.
+  template <bool kPages>
+  [[gnu::noinline]] int UpdateAs(Player& hero, ShotList& shots);
+  int RunActions(Player& hero, ShotList& shots);
   void Draw(SurfaceDesc* target, bool keepFrame);
   // 1 once the dying animation has ended.
   int DrawDying(SurfaceDesc* target, bool keepFrame);
