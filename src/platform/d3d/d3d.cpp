@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/d3d/raster.h"
 #include "platform/fault.h"
@@ -54,8 +55,35 @@ uint32_t Surface::AddRef() { return container_ ? container_->AddRef() : RefCount
 uint32_t Surface::Release() { return container_ ? container_->Release() : RefCounted::Release(); }
 
 pix::Buffer& Surface::Pixels() {
-  if (pixels_.Empty()) pixels_.Allocate(desc_.width, desc_.height, desc_.format);
+  Changed();
+  return Stored();
+}
+
+pix::Buffer& Surface::Stored() {
+  if (pixels_.Empty()) {
+    pixels_.Allocate(desc_.width, desc_.height, desc_.format);
+    Changed();
+  }
   return pixels_;
+}
+
+TexelAlphas Surface::Alphas() {
+  if (desc_.format != pix::Format::A8R8G8B8 || IsRenderTarget() || locked_ || dc_ || pixels_.Empty() ||
+      pixels_.StorageShared())
+    return TexelAlphas::Unknown;
+  if (alphas_ != TexelAlphas::Unknown) return alphas_;
+  if (++quietReads_ < 2) return TexelAlphas::Unknown;
+  uint32_t partial = 0, clear = 0;
+  for (int y = 0; y < pixels_.Height(); ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(std::as_const(pixels_).Row(y));
+    for (int x = 0; x < pixels_.Width(); ++x) {
+      const uint32_t a = row[x] >> 24;
+      partial |= uint32_t(a - 1u < 254u);
+      clear |= uint32_t(a == 0);
+    }
+  }
+  alphas_ = partial ? TexelAlphas::Mixed : clear ? TexelAlphas::Plain : TexelAlphas::Opaque;
+  return alphas_;
 }
 
 int32_t Surface::LockRect(LockedRect* out) {
@@ -74,6 +102,7 @@ int32_t Surface::UnlockRect() {
   if (!locked_) return kErrInvalidCall;
   if (fault::Hit("d3d.surface.unlock")) return kErrInvalidCall;
   locked_ = false;
+  Changed();
   return kOk;
 }
 
@@ -92,6 +121,7 @@ int32_t Surface::ReleaseDC(gdi::Dc* dc) {
   if (!dc_ || dc != dc_) return kErrInvalidCall;
   delete dc_;
   dc_ = nullptr;
+  Changed();
   return kOk;
 }
 
@@ -351,6 +381,7 @@ int32_t Device::GetRenderTargetData(Surface* rt, Surface* sys) {
     return kErrInvalidCall;
   if (state_ != DeviceState::Working) return kErrDeviceLost;
   if (fault::Hit("d3d.get_render_target_data")) return kErrInvalidCall;
+  sys->Changed();
   if (ConfigValue("d3d.separate_copies", 0) == 0) {
     sys->pixels_ = rt->pixels_;  // one storage for both (the RT's picture is the copy)
     return kOk;
@@ -368,8 +399,9 @@ int32_t Device::UpdateSurface(Surface* src, Surface* dst) {
     return kErrInvalidCall;
   if (fault::Hit("d3d.update_surface")) return kErrInvalidCall;
   if (src->pixels_.SharesStorageWith(dst->pixels_)) return kOk;
-  pix::Buffer& s = src->Pixels();
+  pix::Buffer& s = src->Stored();
   if (s.Empty()) return kErrOutOfMemory;
+  dst->Changed();
   std::memcpy(dst->pixels_.Data(), s.Data(), s.SizeBytes());
   return kOk;
 }
@@ -443,7 +475,8 @@ raster::QuadJob Device::Job() {
   raster::QuadJob job;
   job.target = &target_->pixels_;
   job.viewport = viewport_;
-  job.texture = texture_ ? &texture_->level0_->Pixels() : nullptr;
+  job.texture = texture_ ? &texture_->level0_->Stored() : nullptr;
+  job.alphas = texture_ ? texture_->level0_->Alphas() : TexelAlphas::Unknown;
   job.wrapU = samp_[kSampAddressU] != kTAddressClamp;
   job.wrapV = samp_[kSampAddressV] != kTAddressClamp;
   job.ops = raster::StageOps{tss_[kTssColorOp], tss_[kTssColorArg1], tss_[kTssColorArg2],

@@ -124,6 +124,11 @@ struct LockedRect {
 class Device;
 class Texture;
 
+// What the alphas of a surface's A8R8G8B8 texels are known to be: Unknown when they have not been
+// looked at since they may have changed, Mixed with partly transparent texels, Plain with alpha
+// 0 and 255 only, Opaque with 255 only.
+enum class TexelAlphas : uint8_t { Unknown, Mixed, Plain, Opaque };
+
 class Surface : public RefCounted {
  public:
   SurfaceDesc GetDesc() const { return desc_; }
@@ -140,7 +145,8 @@ class Surface : public RefCounted {
   uint32_t AddRef() override;
   uint32_t Release() override;
 
-  // Pixels (storage is allocated on first use for system-memory surfaces).
+  // Pixels (storage is allocated on first use for system-memory surfaces). The caller may write
+  // them: what was known of them is forgotten.
   pix::Buffer& Pixels();
 
  private:
@@ -149,6 +155,17 @@ class Surface : public RefCounted {
   // deviceOwned: the device's own back buffer (holds no device reference).
   Surface(Device* dev, const SurfaceDesc& d, Texture* container, bool deviceOwned = false);
   ~Surface() override;
+  // The pixels for the device's own reading (allocated as Pixels does; known alphas kept).
+  pix::Buffer& Stored();
+  // Forgets what is known of the texels (after anything that may have written them).
+  void Changed() {
+    alphas_ = TexelAlphas::Unknown;
+    quietReads_ = 0;
+  }
+  // The texels' alphas as a texture of the device, looked at on the second read since they last
+  // changed (a texture written before each draw is not scanned). Unknown while anything may still
+  // write them: a lock or a DC open, a render target, storage shared with another surface.
+  TexelAlphas Alphas();
   Device* dev_;
   bool deviceOwned_;
   SurfaceDesc desc_;
@@ -157,6 +174,8 @@ class Surface : public RefCounted {
   bool locked_ = false;
   gdi::Dc* dc_ = nullptr;
   uint64_t videoBytes_ = 0;
+  TexelAlphas alphas_ = TexelAlphas::Unknown;
+  uint8_t quietReads_ = 0;
 };
 
 class Texture : public RefCounted {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -289,17 +290,30 @@ void DirectRow(typename Px<D>::T* __restrict dst, const typename Px<S>::T* __res
 }
 
 // The texels of an unscaled, unwrapped quad as they are onto a 32-bit target, alpha blended: one
-// rectangle of the texture from texel (col, row), copied in one go.
-template <Format D>
+// rectangle of the texture from texel (col, row), copied in one go. A texture known to hold alphas
+// 0 and 255 only is copied by each texel's top bit, one known to be opaque row by row.
+template <Format D, TexelAlphas A = TexelAlphas::Unknown>
 void CopyRect(const QuadJob& job, const Rect& px, int col, int row) {
   using DT = typename Px<D>::T;
   using ST = typename Px<Format::A8R8G8B8>::T;
+  constexpr uint32_t kKeep = D == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu;
   const pix::Buffer& tex = *job.texture;
   const int n = px.right - px.left, rows = px.bottom - px.top;
   const ST* in = reinterpret_cast<const ST*>(tex.Row(row)) + col;
   DT* out = reinterpret_cast<DT*>(job.target->Row(px.top)) + px.left;
-  if (pix::rows::fast::CopyOpaque32(out, in, n, D == Format::X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu, rows,
-                                    job.target->Pitch(), tex.Pitch())) {
+  if constexpr (A == TexelAlphas::Opaque) {
+    for (int r = 0; r < rows;
+         ++r, out = pix::rows::NextRow(out, job.target->Pitch()), in = pix::rows::NextRow(in, tex.Pitch())) {
+      if constexpr (kKeep == 0xFFFFFFFFu) std::memcpy(out, in, size_t(n) * sizeof(DT));
+      else pix::rows::fast::CopyMasked32(out, in, n, kKeep, 0);
+    }
+    return;
+  }
+  if constexpr (A == TexelAlphas::Plain) {
+    pix::rows::fast::CopyPlain32(out, in, n, kKeep, rows, job.target->Pitch(), tex.Pitch());
+    return;
+  }
+  if (pix::rows::fast::CopyOpaque32(out, in, n, kKeep, rows, job.target->Pitch(), tex.Pitch())) {
     for (int r = 0; r < rows; ++r)
       BlendPartial<D>(pix::rows::NextRow(out, ptrdiff_t(r) * job.target->Pitch()),
                       pix::rows::NextRow(in, ptrdiff_t(r) * tex.Pitch()), n);
@@ -434,6 +448,16 @@ bool UsesTexture(const StageOps& o) {
   return uses(o.colorOp, o.colorArg1, o.colorArg2) || uses(o.alphaOp, o.alphaArg1, o.alphaArg2);
 }
 
+using CopyRectFn = void (*)(const QuadJob& job, const Rect& px, int col, int row);
+template <Format D>
+CopyRectFn CopyRectFor(TexelAlphas alphas) {
+  switch (alphas) {
+    case TexelAlphas::Opaque: return CopyRect<D, TexelAlphas::Opaque>;
+    case TexelAlphas::Plain: return CopyRect<D, TexelAlphas::Plain>;
+    default: return CopyRect<D>;
+  }
+}
+
 inline int Edge(double e) { return int(std::clamp(Ceil(e), -1.0e9, 1.0e9)); }
 
 // What every quad of one job shares, worked out once for all of them.
@@ -446,8 +470,8 @@ class Rasteriser {
     const Format texture = usesTexture_ ? job.texture->GetFormat() : Format::Index8;
     // Texels as they are onto a 32-bit target, blended: unscaled quads are copied as rectangles.
     if (usesTexture_ && job.blend && texture == Format::A8R8G8B8) {
-      if (job.target->GetFormat() == Format::X8R8G8B8) copyRect_ = CopyRect<Format::X8R8G8B8>;
-      if (job.target->GetFormat() == Format::A8R8G8B8) copyRect_ = CopyRect<Format::A8R8G8B8>;
+      if (job.target->GetFormat() == Format::X8R8G8B8) copyRect_ = CopyRectFor<Format::X8R8G8B8>(job.alphas);
+      if (job.target->GetFormat() == Format::A8R8G8B8) copyRect_ = CopyRectFor<Format::A8R8G8B8>(job.alphas);
     }
     switch (job.target->GetFormat()) {
       case Format::A8R8G8B8: draw_ = DrawFor<Format::A8R8G8B8>(usesTexture_, texture); break;
@@ -542,7 +566,7 @@ class Rasteriser {
   const bool usesTexture_;
   const int tw_, th_;
   DrawFn draw_ = nullptr;
-  void (*copyRect_)(const QuadJob& job, const Rect& px, int col, int row) = nullptr;
+  CopyRectFn copyRect_ = nullptr;
   std::optional<Stage> stage_;
   uint32_t diffuse_ = 0;
 };

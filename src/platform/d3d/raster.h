@@ -25,6 +25,7 @@ struct QuadJob {
   pix::Buffer* target = nullptr;
   Rect viewport;
   const pix::Buffer* texture = nullptr;  // null: texture arguments read opaque black
+  TexelAlphas alphas = TexelAlphas::Unknown;  // what the texture's alphas are known to be
   bool wrapU = true, wrapV = true;       // else clamp
   StageOps ops;
   uint32_t tfactor = 0xFFFFFFFFu;

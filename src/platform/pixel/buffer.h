@@ -39,6 +39,8 @@ class Buffer {
   uint8_t* Row(int y) { return storage_.get() + ptrdiff_t(y) * pitch_; }
   const uint8_t* Row(int y) const { return storage_.get() + ptrdiff_t(y) * pitch_; }
   bool SharesStorageWith(const Buffer& o) const { return storage_ && storage_ == o.storage_; }
+  // Whether another buffer looks at the same pixels.
+  bool StorageShared() const { return storage_.use_count() > 1; }
 
   // Raw pixel value (no bounds check beyond an assert-free clamp: callers stay inside).
   uint32_t Get(int x, int y) const;

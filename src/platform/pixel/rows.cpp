@@ -67,6 +67,16 @@ bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int 
   return partial != 0;
 }
 
+void CopyPlain32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows, ptrdiff_t dstPitch,
+                 ptrdiff_t srcPitch) {
+  for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    for (int i = 0; i < n; ++i) {
+      const uint32_t s = src[i], m = Mask<uint32_t>((s >> 31) != 0);
+      dst[i] = (s & keep & m) | (dst[i] & ~m);
+    }
+  }
+}
+
 bool GatherOpaque32(uint32_t* dst, const uint32_t* src, const int* cols, int n, uint32_t keep, int) {
   uint32_t partial = 0;
   for (int i = 0; i < n; ++i) {
@@ -224,6 +234,17 @@ bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int 
   Rows32(dst, src, n, rows, dstPitch, srcPitch, step, tail);
   const __m128i marked = _mm_and_si128(partial, _mm_set1_epi32(int(0xFE000000u)));
   return partialTail || _mm_movemask_epi8(_mm_cmpeq_epi32(marked, _mm_setzero_si128())) != 0xFFFF;
+}
+
+void CopyPlain32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows, ptrdiff_t dstPitch,
+                 ptrdiff_t srcPitch) {
+  const __m128i k = _mm_set1_epi32(int(keep));
+  auto step = [&](uint32_t* d, const uint32_t* s4) {
+    const __m128i s = Load(s4);
+    Store(d, Select(_mm_srai_epi32(s, 31), _mm_and_si128(s, k), Load(d)));
+  };
+  auto tail = [&](uint32_t* d, const uint32_t* s, int left) { portable::CopyPlain32(d, s, left, keep); };
+  Rows32(dst, src, n, rows, dstPitch, srcPitch, step, tail);
 }
 
 bool GatherOpaque32(uint32_t* dst, const uint32_t* src, const int* cols, int n, uint32_t keep, int srcWidth) {
@@ -402,6 +423,26 @@ OSTRELLE_AVX2 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint3
   return partial || !_mm256_testz_si256(marks, _mm256_set1_epi32(int(0xFE000000u)));
 }
 
+OSTRELLE_AVX2 void CopyPlain32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows,
+                               ptrdiff_t dstPitch, ptrdiff_t srcPitch) {
+  const __m256i k = _mm256_set1_epi32(int(keep));
+  const int whole = n > 0 ? n & ~7 : 0;
+  for (int r = 0; r < rows; ++r, dst = NextRow(dst, dstPitch), src = NextRow(src, srcPitch)) {
+    if (r + kAhead < rows) PrefetchRow(NextRow(dst, kAhead * dstPitch), ptrdiff_t(n) * 4);
+    // The texel's own top bit picks it (blendv on 32-bit lanes reads each lane's sign).
+    for (int i = 0; i < whole; i += 8) {
+      const __m256i v = Load(src + i);
+      const __m256 picked = _mm256_blendv_ps(_mm256_castsi256_ps(Load(dst + i)),
+                                             _mm256_castsi256_ps(_mm256_and_si256(v, k)), _mm256_castsi256_ps(v));
+      Store(dst + i, _mm256_castps_si256(picked));
+    }
+    for (int i = whole; i < n; ++i) {
+      const uint32_t s = src[i];
+      if (s >> 31) dst[i] = s & keep;
+    }
+  }
+}
+
 OSTRELLE_AVX2 bool GatherOpaque32(uint32_t* dst, const uint32_t* src, const int* cols, int n, uint32_t keep,
                                   int srcWidth) {
   const __m256i k = _mm256_set1_epi32(int(keep)), full = _mm256_set1_epi32(255), one = _mm256_set1_epi32(0x01000000),
@@ -446,7 +487,9 @@ OSTRELLE_AVX2 void CopyMasked32(uint32_t* dst, const uint32_t* src, int n, uint3
   const __m256i k = _mm256_set1_epi32(int(keep)), o = _mm256_set1_epi32(int(set));
   int i = 0;
   for (; i + 8 <= n; i += 8) Store(dst + i, _mm256_or_si256(_mm256_and_si256(Load(src + i), k), o));
-  sse2::CopyMasked32(dst + i, src + i, n - i, keep, set);
+  // The tail in place: handed on, it ran the SSE2 form with the upper halves of the registers in
+  // use (the call became a jump with no vzeroupper), which stalled every row.
+  for (; i < n; ++i) dst[i] = (src[i] & keep) | set;
 }
 
 }  // namespace avx2
@@ -497,6 +540,10 @@ void Fill32(uint32_t* dst, int n, uint32_t v) { OSTRELLE_FAST(Fill32(dst, n, v))
 bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows, ptrdiff_t dstPitch,
                   ptrdiff_t srcPitch) {
   OSTRELLE_FAST(CopyOpaque32(dst, src, n, keep, rows, dstPitch, srcPitch));
+}
+void CopyPlain32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows, ptrdiff_t dstPitch,
+                 ptrdiff_t srcPitch) {
+  OSTRELLE_FAST(CopyPlain32(dst, src, n, keep, rows, dstPitch, srcPitch));
 }
 bool GatherOpaque32(uint32_t* dst, const uint32_t* src, const int* cols, int n, uint32_t keep, int srcWidth) {
   OSTRELLE_FAST(GatherOpaque32(dst, src, cols, n, keep, srcWidth));

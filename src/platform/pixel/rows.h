@@ -37,6 +37,10 @@ namespace plat::pix::rows {
      has another alpha (those are left for the caller to blend). Rows as for the keyed copies. */      \
   bool CopyOpaque32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows = 1,            \
                     ptrdiff_t dstPitch = 0, ptrdiff_t srcPitch = 0);                                   \
+  /* CopyOpaque32 for texels known to have alpha 0 or 255 only: the alpha's top bit writes src & keep \
+     (no partly transparent texels to report). Rows as for the keyed copies. */                        \
+  void CopyPlain32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, int rows = 1,             \
+                   ptrdiff_t dstPitch = 0, ptrdiff_t srcPitch = 0);                                    \
   /* One row of CopyOpaque32 from the texels src[cols[0]], src[cols[1]], ... of a row of srcWidth     \
      (0 <= cols[i] < srcWidth). */                                                                     \
   bool GatherOpaque32(uint32_t* dst, const uint32_t* src, const int* cols, int n, uint32_t keep,       \

@@ -369,6 +369,102 @@ TEST_F(DeviceTest, TexelRectsDrawLikeTheirQuads) {
   EXPECT_EQ(dev->DrawTexelRects(nullptr, 0, 0xFFFFFFFFu, kTexW, kTexH), kOk);
 }
 
+// A texture drawn more than once is looked at for its alphas (opaque, 0 and 255 only, or mixed)
+// and copied the quicker way that allows: every draw gives what the first (the general copy)
+// gave, and a texel written afterwards by any way there is (the pixels, a lock, a DC, a copy from
+// a system surface) counts at the next draw.
+TEST_F(DeviceTest, TexturesLookedAtForTheirAlphasDrawAsTheirFirstDraw) {
+  constexpr int kTexW = 37, kTexH = 21, kW = 40, kH = 24;
+  pp.backBufferWidth = kW;
+  pp.backBufferHeight = kH;
+  Open();
+  dev->SetRenderState(kRsAlphaBlendEnable, 1);
+  Ops(kTopModulate, kTaTexture, kTaDiffuse, kTopModulate, kTaTexture, kTaDiffuse);
+  const std::vector<TexelRect> rects = {{{3, 2, 35, 20}, 2, 1}, {{-5, -3, 12, 9}, 4, 6}, {{30, 17, 46, 29}, 1, 2},
+                                        {{7, 5, 10, 12}, 33, 13}};
+  // The rectangles onto a fresh target (both 32-bit target formats), then the same as quads.
+  Texture* argbTarget = Tex(kW, kH, pix::Format::A8R8G8B8);
+  auto render = [&](Texture* t, Surface* target) {
+    pix::Buffer& px = target->Pixels();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) px.Set(x, y, 0xFF000000u | uint32_t(x * 5 << 16 | y * 9 << 8 | 0x40));
+    dev->SetTexture(0, t);
+    dev->SetRenderTarget(0, target);
+    EXPECT_EQ(dev->DrawTexelRects(rects.data(), uint32_t(rects.size()), 0xFFFFFFFFu, kTexW, kTexH), kOk);
+    for (const TexelRect& r : rects) {
+      Vertex v[4];
+      const int w = r.dst.right - r.dst.left, h = r.dst.bottom - r.dst.top;
+      QuadFor(v, r.dst.left + 2, r.dst.top + 1, w, h, r.sx, r.sy, w, h, kTexW, kTexH);
+      EXPECT_EQ(Draw(target, t, v), kOk);
+    }
+    std::vector<uint32_t> out;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) out.push_back(px.Get(x, y));
+    return out;
+  };
+  auto texel = [](int kind, int x, int y) {
+    const uint32_t rgb = uint32_t((x * 6) << 16 | (y * 11) << 8 | ((x ^ y) * 5 & 255));
+    const bool keyed = (x * 7 + y * 3) % 3 == 0, partial = x > 20 && y > 9 && (x + y) % 2;
+    const uint32_t alpha = kind == 0 ? 0xFFu : keyed ? 0u : kind == 2 && partial ? 0x60u : 0xFFu;
+    return alpha << 24 | rgb;
+  };
+  auto make = [&](int kind, Pool pool = Pool::Managed) {
+    Texture* t = Tex(kTexW, kTexH, pix::Format::A8R8G8B8, pool, 0);
+    for (int y = 0; y < kTexH; ++y)
+      for (int x = 0; x < kTexW; ++x) t->Level0()->Pixels().Set(x, y, texel(kind, x, y));
+    return t;
+  };
+  for (Surface* target : {argbTarget->Level0(), Back()}) {
+    const std::string on = target == Back() ? "back buffer" : "texture";
+    for (int kind : {0, 1, 2}) {
+      Texture* t = make(kind);
+      const std::vector<uint32_t> first = render(t, target);
+      for (int again = 0; again < 3; ++again)
+        ASSERT_EQ(render(t, target), first) << on << ", texels " << kind << ", draw " << again + 2;
+    }
+    // Plain texels, looked at, then a partly transparent one written in; the same texels in a
+    // texture never drawn give the picture.
+    Texture* ref = make(1);
+    ref->Level0()->Pixels().Set(25, 12, 0x60FFFFFFu);
+    const std::vector<uint32_t> want = render(ref, target);
+    Surface* sys = nullptr;
+    ASSERT_EQ(dev->CreateOffscreenPlainSurface(kTexW, kTexH, pix::Format::A8R8G8B8, Pool::SystemMem, &sys), kOk);
+    owned.push_back(sys);
+    for (int y = 0; y < kTexH; ++y)
+      for (int x = 0; x < kTexW; ++x) sys->Pixels().Set(x, y, ref->Level0()->Pixels().Get(x, y));
+    struct Write {
+      const char* how;
+      void (*write)(Device* dev, Texture* t, Surface* sys);
+    } writes[] = {
+        {"pixels", [](Device*, Texture* t, Surface*) { t->Level0()->Pixels().Set(25, 12, 0x60FFFFFFu); }},
+        {"lock",
+         [](Device*, Texture* t, Surface*) {
+           LockedRect lr;
+           ASSERT_EQ(t->LockRect(0, &lr), kOk);
+           const uint32_t v = 0x60FFFFFFu;
+           std::memcpy(lr.bits + 12 * lr.pitch + 25 * 4, &v, 4);
+           ASSERT_EQ(t->UnlockRect(0), kOk);
+         }},
+        {"dc",
+         [](Device*, Texture* t, Surface*) {
+           gdi::Dc* dc = nullptr;
+           ASSERT_EQ(t->Level0()->GetDC(&dc), kOk);
+           dc->Pixels().Set(25, 12, 0x60FFFFFFu);
+           ASSERT_EQ(t->Level0()->ReleaseDC(dc), kOk);
+         }},
+        {"a copy from a system surface",
+         [](Device* dev, Texture* t, Surface* sys) { ASSERT_EQ(dev->UpdateSurface(sys, t->Level0()), kOk); }},
+    };
+    for (const Write& w : writes) {
+      Texture* t = make(1, Pool::Default);
+      render(t, target);
+      render(t, target);
+      w.write(dev, t, sys);
+      ASSERT_EQ(render(t, target), want) << on << ", written by " << w.how;
+    }
+  }
+}
+
 TEST_F(DeviceTest, LossTestCooperativeLevelAndResetRefusal) {
   Open();
   Texture* rt = Tex(8, 8, pix::Format::A8R8G8B8);

@@ -80,6 +80,7 @@ struct Form {
   decltype(&portable::CopyKeyed16) keyed16;
   decltype(&portable::CopyKeyed32) keyed32;
   decltype(&portable::CopyOpaque32) opaque32;
+  decltype(&portable::CopyPlain32) plain32;
   decltype(&portable::GatherOpaque32) gatherOpaque32;
   decltype(&portable::CopyAlphaBit16) alphaBit16;
   decltype(&portable::CopyAlphaBit16To565) alphaBit16To565;
@@ -89,8 +90,8 @@ struct Form {
 };
 #define OSTRELLE_FORM(ns, runs)                                                                              \
   Form {                                                                                                     \
-    #ns, runs, ns::CopyKeyed8, ns::CopyKeyed16, ns::CopyKeyed32, ns::CopyOpaque32, ns::GatherOpaque32,       \
-        ns::CopyAlphaBit16, ns::CopyAlphaBit16To565, ns::CopyMasked32, ns::Fill16, ns::Fill32                \
+    #ns, runs, ns::CopyKeyed8, ns::CopyKeyed16, ns::CopyKeyed32, ns::CopyOpaque32, ns::CopyPlain32,          \
+        ns::GatherOpaque32, ns::CopyAlphaBit16, ns::CopyAlphaBit16To565, ns::CopyMasked32, ns::Fill16, ns::Fill32                \
   }
 const Form kForms[] = {
     OSTRELLE_FORM(sse2, true),
@@ -119,6 +120,16 @@ TEST(PixelRows, PortableAndSimdLoopsAgreeForEveryWidthAndTail) {
       };
       Compare<uint32_t>("opaque 32", opaque(portable::CopyOpaque32), opaque(f.opaque32),
                         {0x00FF00FFu, 0xFF123456u, 0xFFFFFFFFu, 0x80FFFFFFu, 0x01000000u});
+      // The plain copy on any texels (its top-bit choice alike in every form).
+      const auto plain32 = f.plain32;
+      auto plain = [keep](auto copy) {
+        return [copy, keep](uint32_t* d, const uint32_t* s, int n, uint32_t, int rows, ptrdiff_t dp, ptrdiff_t sp) {
+          copy(d, s, n, keep, rows, dp, sp);
+          return false;
+        };
+      };
+      Compare<uint32_t>("plain 32", plain(portable::CopyPlain32), plain(plain32),
+                        {0x00FF00FFu, 0xFF123456u, 0xFFFFFFFFu, 0x80FFFFFFu, 0x7F000000u});
       // The same texels through a table of columns over the source row (of n + 3 texels): the
       // first half enlarged (neighbouring texels, up to the row's end), the rest repeating,
       // skipping and running backwards.
@@ -168,6 +179,39 @@ TEST(PixelRows, PortableAndSimdLoopsAgreeForEveryWidthAndTail) {
 }
 
 #endif
+
+// Texels of alpha 0 and 255 only: the plain copy writes what the opaque copy writes, in every
+// form, and the opaque copy finds nothing partly transparent.
+TEST(PixelRows, PlainCopyMatchesTheOpaqueCopyOnTexelsWithoutPartialAlpha) {
+  for (uint32_t keep : {0xFFFFFFu, 0xFFFFFFFFu}) {
+    for (int n = 1; n <= 67; ++n) {
+      constexpr int kRows = 3;
+      std::vector<uint32_t> src(size_t(n) * kRows), dst(size_t(n) * kRows);
+      uint32_t x = uint32_t(n) * 2654435761u;
+      for (size_t i = 0; i < src.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        src[i] = ((x >> 27) % 3 == 0 ? 0u : 0xFF000000u) | (x >> 8 & 0xFFFFFFu);
+        dst[i] = x * 7u;
+      }
+      std::vector<uint32_t> want = dst;
+      const ptrdiff_t pitch = ptrdiff_t(n) * 4;
+      ASSERT_FALSE(portable::CopyOpaque32(want.data(), src.data(), n, keep, kRows, pitch, pitch));
+      auto check = [&](const char* form, auto copy) {
+        std::vector<uint32_t> got = dst;
+        copy(got.data(), src.data(), n, keep, kRows, pitch, pitch);
+        EXPECT_EQ(got, want) << form << " width " << n << " keep " << keep;
+      };
+      check("portable", portable::CopyPlain32);
+#if defined(__SSE2__)
+      check("sse2", sse2::CopyPlain32);
+#endif
+#if defined(OSTRELLE_PIXEL_AVX2_BUILT)
+      if (Avx2Supported()) check("avx2", avx2::CopyPlain32);
+#endif
+      check("fast", fast::CopyPlain32);
+    }
+  }
+}
 
 // Every A1R5G5B5 value onto R5G6B5 as the colour rules convert it (opaque values) or not at all.
 TEST(PixelRows, FiveFiveFiveOntoFiveSixFiveConvertsEveryValueByTheRules) {
