@@ -232,6 +232,9 @@ void WaitMessageFor(uint32_t ms) {
     const uint32_t passed = TimeMs() - start;
     if (passed >= ms) return;
     Host().waitFor(ms - passed);  // events that make no message (pointer moves) wait again
+    // Out of time: the caller's next look at the queue takes in what came meanwhile (one pass
+    // over the host's events fewer on every frame of an idle window).
+    if (TimeMs() - start >= ms) return;
   }
 }
 

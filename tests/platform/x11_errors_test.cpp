@@ -12,19 +12,14 @@
 #include "platform/host/sdl/sdl_host.h"
 #include "platform/host/sdl/x11_errors.h"
 #include "platform/message.h"
+#include "support/x11_host.h"
 
 namespace {
 
 intptr_t NoProc(plat::Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 TEST(X11Errors, AnErrorAboutAWindowThatIsGoneDoesNotEndTheProgram) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  const char* before = std::getenv("SDL_VIDEODRIVER");
-  const std::string saved = before ? before : "";
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  const bool up = plat::InitHost(plat::HostKind::Sdl);
-  if (before) setenv("SDL_VIDEODRIVER", saved.c_str(), 1); else unsetenv("SDL_VIDEODRIVER");
-  if (!up) GTEST_SKIP() << "no X server: " << SDL_GetError();
+  if (const std::string skip = StartX11Host(); !skip.empty()) GTEST_SKIP() << skip;
   plat::Window* wnd = plat::CreateMainWindow("Game", 64, 64, NoProc);
   ASSERT_NE(wnd, nullptr);
   SDL_SysWMinfo info;

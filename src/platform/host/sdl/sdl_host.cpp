@@ -13,6 +13,7 @@
 #include "platform/host/sdl/keys_sdl.h"
 #include "platform/host/sdl/present_sdl.h"
 #include "platform/host/sdl/x11_errors.h"
+#include "platform/host/sdl/x11_wait.h"
 #include "platform/host/window_internal.h"
 #include "platform/lock.h"
 #include "platform/sysinfo.h"
@@ -59,6 +60,7 @@ bool StartSdl() {
 }
 
 void StopSdl() {
+  StopX11Wait();
   ShutdownImGui();
   if (s_renderer) SDL_DestroyRenderer(s_renderer);
   if (s_window) SDL_DestroyWindow(s_window);
@@ -103,6 +105,7 @@ bool CreateHostWindow(Window* wnd) {
     return false;
   }
   s_wnd = wnd;
+  StartX11Wait(s_window);
   return true;
 }
 
@@ -197,6 +200,7 @@ void PumpEvents() {
 }
 
 void WaitEvents(uint32_t timeoutMs) {
+  if (X11Wait(timeoutMs)) return;  // the caller takes the events in
   SDL_Event ev;
   if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX)))) TranslateEvent(ev);
 }
@@ -206,6 +210,7 @@ void Wake() {
   SDL_Event ev{};
   ev.type = s_wakeEvent;
   SDL_PushEvent(&ev);
+  WakeX11Wait();
 }
 
 namespace {
