@@ -147,10 +147,11 @@ bool GameScene::RunCharas(bool solid) {
       // A chara that passes through the map meets neither it nor the solid charas (each of those
       // tests gives 0 for it at once; nothing here changes its flight or wall mode).
       const bool meets = !PassesThrough(c);
-      if (c.MoveX() == 4) silent = true;
+      // The chara's own moves, called without the virtual dispatch.
+      if (c.Character::MoveX() == 4) silent = true;
       if (meets && CollideMapX(c) == 2) killed = true;
       c.ApplyGravityInAir();
-      const int y = c.MoveY();
+      const int y = c.Character::MoveY();
       if (y == 7) killed = true;
       else if (y == 8) silent = true;
       if (meets && CollideMapY(c) == 2) killed = true;
