@@ -128,8 +128,9 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2);
 
 // The last search of each edge of the actor whose moves are running (EdgeMemoScope): within them
 // nothing changes the map, the switches or the actor's size and faction, so a search from the same
-// edge pixels reads the same samples and finds the same cell. Only searches whose samples all lay
-// inside the map are kept (one outside notes its access again each time).
+// edge pixels reads the same samples and finds the same cell; a size-1 side's search from other
+// pixels reads the same samples when its column and both rows are the same. Only searches whose
+// samples all lay inside the map are kept (one outside notes its access again each time).
 enum EdgeSlot { kEdgeLeft, kEdgeRight, kEdgeTop, kEdgeBottom };
 
 struct EdgeMemo {
@@ -138,6 +139,7 @@ struct EdgeMemo {
     int x1 = 0, y1 = 0, x2 = 0;
     int cls = 0;
     ptrdiff_t cell = 0;
+    int32_t column = 0, row0 = 0, row1 = -1;  // a size-1 side's samples (row1 < row0: none)
   };
   Entry entries[4];
 };
@@ -167,24 +169,47 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
 // EdgeCell through the memo (a box one pixel wide searches a column for its top or bottom: not kept).
 [[gnu::always_inline]] inline ptrdiff_t MemoEdgeCell(const GameScene& g, const Actor& a, EdgeSlot slot, int x1,
                                                      int y1, int x2, int* bestClass) {
-  if (g_EdgeMemoOwner.actor != &a || ((slot == kEdgeTop || slot == kEdgeBottom) && x1 == x2))
-    return EdgeCell(g, a, x1, y1, x2, bestClass);
+  const bool side = slot == kEdgeLeft || slot == kEdgeRight;
+  if (g_EdgeMemoOwner.actor != &a || (!side && x1 == x2)) return EdgeCell(g, a, x1, y1, x2, bestClass);
   EdgeMemo::Entry& e = edgeMemo.entries[slot];
-  if (e.round == g_EdgeMemoOwner.round && e.x1 == x1 && e.y1 == y1 && e.x2 == x2) {
+  const bool current = e.round == g_EdgeMemoOwner.round;
+  if (current && e.x1 == x1 && e.y1 == y1 && e.x2 == x2) {
     *bestClass = e.cls;
     return e.cell;
   }
+  // A size-1 side samples its column at the rows of its two ends (the edge pixels are whole ints, so
+  // these shifts cannot overflow).
+  const bool rows = side && a.m_Chara.cSize == 1 && a.m_nBaseHitH >= 1;
+  int32_t column = 0, row0 = 0, row1 = -1;
+  if (rows) {
+    column = x1 >> 5;
+    row0 = y1 >> 5;
+    row1 = static_cast<int32_t>((static_cast<int64_t>(y1) + (a.m_nBaseHitH - 1)) >> 5);
+    if (current && e.column == column && e.row0 == row0 && e.row1 == row1) {
+      e.x1 = x1;
+      e.y1 = y1;
+      e.x2 = x2;
+      *bestClass = e.cls;
+      return e.cell;
+    }
+  }
   bool inMap;
   const ptrdiff_t cell = EdgeCell(g, a, x1, y1, x2, bestClass, &inMap);
-  if (inMap) {
-    e.round = g_EdgeMemoOwner.round;
-    e.x1 = x1;
-    e.y1 = y1;
-    e.x2 = x2;
-    e.cell = cell;
-    e.cls = *bestClass;
-  } else {
+  if (!inMap) {
     e.round = 0;
+    return cell;
+  }
+  e.round = g_EdgeMemoOwner.round;
+  e.x1 = x1;
+  e.y1 = y1;
+  e.x2 = x2;
+  e.cell = cell;
+  e.cls = *bestClass;
+  if (side) {
+    // Only a size-1 side's entry is found by its rows (row1 < row0 finds nothing).
+    e.column = column;
+    e.row0 = row0;
+    e.row1 = row1;
   }
   return cell;
 }
