@@ -21,10 +21,12 @@ inline bool Scrolls(const ScrollAxis& a) { return a.m_dSpeed != 0 && !a.m_bClamp
 inline int AimAt(GameObject& o, GameObject& t, double v, int lead, int noFlee, int screen) {
   double ox, oy, tx, ty;
   if (screen) {
-    UpdateScreenPos(o);
-    UpdateScreenPos(t);
+    // Both rectangles for the one camera (the truncated positions are taken once).
+    const int cx = TruncToInt(g_GameScene->m_ScrollX.m_dPos), cy = TruncToInt(g_GameScene->m_ScrollY.m_dPos);
+    SetScreenPos(o, cx, cy);
     ox = o.m_rcScreen[0] + (o.m_nSpriteW >> 1);
     oy = o.m_rcScreen[1] + (o.m_nSpriteH >> 1);
+    SetScreenPos(t, cx, cy);
     tx = t.m_rcScreen[0] + (t.m_nSpriteW >> 1);
     ty = t.m_rcScreen[1] + (t.m_nSpriteH >> 1);
   } else {

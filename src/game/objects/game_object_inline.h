@@ -165,12 +165,19 @@ inline bool IsOnScreenAxes(const GameObject& o, bool skipX, bool skipY) {
   return true;
 }
 
+// The screen rectangle of the sprite for a camera at the truncated positions (cx, cy).
+inline void SetScreenPos(GameObject& o, int cx, int cy) {
+  const int left = TruncToInt((o.m_dX - o.m_nDrawOffX) - cx);
+  const int top = TruncToInt((o.m_dY - o.m_nDrawOffY) - cy);
+  o.m_rcScreen[0] = left;
+  o.m_rcScreen[2] = left + o.m_nSpriteW - 1;
+  o.m_rcScreen[1] = top;
+  o.m_rcScreen[3] = top + o.m_nSpriteH - 1;
+}
+
 // The screen rectangle of the sprite for the present camera.
 inline void UpdateScreenPos(GameObject& o) {
-  o.m_rcScreen[0] = TruncToInt((o.m_dX - o.m_nDrawOffX) - TruncToInt(g_GameScene->m_ScrollX.m_dPos));
-  o.m_rcScreen[2] = o.m_rcScreen[0] + o.m_nSpriteW - 1;
-  o.m_rcScreen[1] = TruncToInt((o.m_dY - o.m_nDrawOffY) - TruncToInt(g_GameScene->m_ScrollY.m_dPos));
-  o.m_rcScreen[3] = o.m_rcScreen[1] + o.m_nSpriteH - 1;
+  SetScreenPos(o, TruncToInt(g_GameScene->m_ScrollX.m_dPos), TruncToInt(g_GameScene->m_ScrollY.m_dPos));
 }
 
 }  // namespace object_ops
