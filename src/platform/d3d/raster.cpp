@@ -302,8 +302,11 @@ void CopyRect(const QuadJob& job, const Rect& px, int col, int row) {
   const ST* in = reinterpret_cast<const ST*>(tex.Row(row)) + col;
   DT* out = reinterpret_cast<DT*>(job.target->Row(px.top)) + px.left;
   if constexpr (A == TexelAlphas::Opaque) {
-    for (int r = 0; r < rows;
-         ++r, out = pix::rows::NextRow(out, job.target->Pitch()), in = pix::rows::NextRow(in, tex.Pitch())) {
+    const ptrdiff_t pitch = job.target->Pitch();
+    for (int r = 0; r < rows; ++r, out = pix::rows::NextRow(out, pitch), in = pix::rows::NextRow(in, tex.Pitch())) {
+      // Target rows lie far apart: each is asked for a few rows before its turn.
+      constexpr int kAhead = 4;
+      if (r + kAhead < rows) pix::rows::PrefetchRow(pix::rows::NextRow(out, kAhead * pitch), ptrdiff_t(n) * 4);
       if constexpr (kKeep == 0xFFFFFFFFu) std::memcpy(out, in, size_t(n) * sizeof(DT));
       else pix::rows::fast::CopyMasked32(out, in, n, kKeep, 0);
     }
