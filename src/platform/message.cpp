@@ -225,9 +225,10 @@ void WaitMessage() {
 
 void WaitMessageFor(uint32_t ms) {
   const uint32_t start = TimeMs();
-  for (;;) {
+  for (bool first = true;; first = false) {
     ServeMainThreadRequests();
-    Host().pump();
+    // A host whose wait ends at once for the events it holds needs no pump before the first wait.
+    if (!first || !Host().waitSeesPending) Host().pump();
     if (MessageWaiting()) return;
     const uint32_t passed = TimeMs() - start;
     if (passed >= ms) return;

@@ -38,6 +38,9 @@ struct WindowApi {
   // Waits up to ms on the clock for a host event or a wake (main thread).
   void (*waitFor)(uint32_t ms);
   void (*wake)();  // ends a wait (another thread posted or asked for something)
+  // waitFor returns at once while the host holds events not yet taken in, so a wait needs no
+  // pump of its own before it.
+  bool waitSeesPending;
 };
 
 struct InputApi {

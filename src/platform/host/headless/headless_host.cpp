@@ -75,7 +75,7 @@ void SizeUnchanged(int*, int*) {}
 const host::Host& Table() {
   static const host::Host table{
       {CreateWindow, NothingFor, ShowNothing, NothingFor, MoveWindow, ClientRect, [] { return kDesktop; },
-       CursorNothing, Pump, Idle, SleepMs, Wake},
+       CursorNothing, Pump, Idle, SleepMs, Wake, /*waitSeesPending=*/false},
       {KeyHeld, ReadMouse, TakeWheel, PollJoystick},
       {OpenAudio, Nothing, /*realTime=*/false, /*keepsLog=*/true},
       {ShowFrame, Nothing, CursorNothing, SizeUnchanged},

@@ -225,7 +225,7 @@ void Delay(uint32_t ms) { SDL_Delay(ms); }
 const host::Host& Table() {
   static const host::Host table{
       {CreateHostWindow, ReleaseHostWindow, ShowHostWindow, MinimizeHostWindow, MoveHostWindow, HostClientRect,
-       HostDesktopRect, SetCursorShown, PumpEvents, Idle, WaitEvents, Wake},
+       HostDesktopRect, SetCursorShown, PumpEvents, Idle, WaitEvents, Wake, /*waitSeesPending=*/true},
       {input_internal::SdlKeyHeld, input_internal::SdlReadMouse, input_internal::SdlTakeWheel,
        input_internal::SdlPollJoystick},
       {OpenAudioDevice, CloseAudioDevice, /*realTime=*/true, /*keepsLog=*/false},
