@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio_input/sound.h"
+#include "game/chara_fire.h"
 #include "game/formations.h"
 #include "game/objects/aim.h"
 #include "game/objects/aim_inline.h"
@@ -152,26 +153,7 @@ void MoveBoss(Character& c, Player& h) {
   Character::BossMoveX(c, h, c.m_dSubSpeed);
 }
 
-bool Fires(const ActionState& s) { return s.nPeriod > 0 && s.nActive % s.nPeriod == 0; }
-
-// The shot and summon actions: the attack animation through the lead-in, then one firing each period;
-// the cost comes with the first firing.
-template <void (*Emit)(Character&, ActionState&, Player&, ShotList&), bool kShot>
-int ActFire(Character& c, ActionState& s, Player& h, ShotList& shots) {
-  if (s.nActive <= 0) return 0;
-  c.StartAttackAnim(s);
-  if (s.nActive <= s.nDurationTime && Fires(s)) {
-    c.PlaySoundNear(h, kShot ? s.adData.cGraphic : 0, 1);
-    Emit(c, s, h, shots);
-  }
-  if (s.nActive == s.nDurationTime && c.ChangeHP(-static_cast<int>(s.adData.byHPCost))) return 1;
-  s.nActive -= 1;
-  return 0;
-}
-
-void EmitShotsOf(Character& c, ActionState& s, Player& h, ShotList& shots) { EmitShots(shots, c, s, &h); }
-void EmitCharasOf(Character& c, ActionState& s, Player& h, ShotList&) { EmitCharas(c, s, &h); }
-void EmitItemsOf(Character& c, ActionState& s, Player& h, ShotList&) { EmitItems(c, s, &h); }
+using chara_fire::Fires;
 
 int ActNone(Character&, ActionState&, Player&, ShotList&) { return 0; }
 
@@ -285,10 +267,10 @@ const MovePatternHandler g_MovePatternHandlers[kMovePatterns] = {
 
 const CharaActionHandler g_CharaActionHandlers[kCharaActionKinds] = {
     ActNone,
-    ActFire<EmitShotsOf, true>,
+    chara_fire::ActShot,
     ActJump,
-    ActFire<EmitCharasOf, false>,
-    ActFire<EmitItemsOf, false>,
+    chara_fire::ActSummonChara,
+    chara_fire::ActSummonItem,
     ActMove,
     ActMove,
     ActMove,

@@ -5,6 +5,7 @@
 #include "base/diagnostics.h"
 #include "base/helpers.h"
 #include "base/settings.h"
+#include "game/chara_fire.h"
 #include "game/chara_moves.h"
 #include "game/objects/game_object_inline.h"
 #include "game/objects/player.h"
@@ -318,7 +319,12 @@ inline int Character::RunActions(Player& hero, ShotList& shots) {
       s.nDelay = s.nIntervalTime;
       if (!FiresShotsOrSummons(kind)) s.nActive = s.nDurationTime;
     }
-    if (kind >= 0 && kind < kCharaActionKinds && g_CharaActionHandlers[kind](*this, s, hero, shots)) result = 1;
+    // The shot action (the table's entry for it) inline; the others through the table.
+    if (kind == ACTION_SHOT) {
+      if (chara_fire::ActShot(*this, s, hero, shots)) result = 1;
+    } else if (kind >= 0 && kind < kCharaActionKinds && g_CharaActionHandlers[kind](*this, s, hero, shots)) {
+      result = 1;
+    }
   }
   return result;
 }
