@@ -1,5 +1,6 @@
 // Resolving an actor's hit box against the play map, one axis at a time.
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "game/game_scene.h"
@@ -229,6 +230,13 @@ ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*
 }
 
 int GameScene::FindEdgeClass(const Actor& a, int x1, int y1, int x2) const {
+  // A column probed within the actor's moves (a walker's look ahead) is kept like a search of the
+  // side it lies on: the side's collision after the step often reads the same cells.
+  if (x1 == x2 && g_EdgeMemoOwner.actor == &a) {
+    const int64_t middle2 = static_cast<int64_t>(TruncToInt(a.m_dX)) + TruncToInt(a.m_dRight);
+    const bool right = 2 * static_cast<int64_t>(x1) >= middle2;
+    return MemoEdgeClass(*this, a, right ? kEdgeRight : kEdgeLeft, x1, y1, x2);
+  }
   return EdgeClass(*this, a, x1, y1, x2);
 }
 

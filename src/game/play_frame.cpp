@@ -132,37 +132,43 @@ bool GameScene::RunCharas(bool solid) {
       ++it;
       continue;
     }
-    if (c.Update(g_Player, m_ShotList)) {
+    bool killed = false, silent = false, spent = false;
+    {
+      // Its pattern's probe and the map collisions and rechecks of its moves often search the same
+      // edge cells again; nothing between them changes the map, the switches or the chara's size
+      // and faction (an item given by a chara's death is applied after the scope).
+      const EdgeMemoScope edges(c);
+      if (c.Update(g_Player, m_ShotList)) {
+        spent = true;
+      } else {
+        if (!solid && c.m_bRiding) FollowCarrier(c);
+        // A chara that passes through the map meets neither it nor the solid charas (each of those
+        // tests gives 0 for it at once; nothing here changes its flight or wall mode).
+        const bool meets = !PassesThrough(c);
+        // The chara's own moves, called without the virtual dispatch.
+        if (c.Character::MoveX() == 4) silent = true;
+        if (meets && CollideMapX(c) == 2) killed = true;
+        c.ApplyGravityInAir();
+        const int y = c.Character::MoveY();
+        if (y == 7) killed = true;
+        else if (y == 8) silent = true;
+        if (meets && CollideMapY(c) == 2) killed = true;
+        if (!solid) {
+          if (meets) {
+            if (CollideSolids(c) == 2) killed = true;
+            RecheckMapX(c);
+            RecheckMapY(c);
+          }
+          if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
+        }
+      }
+    }
+    if (spent) {
       // Killed by its own action's cost: its item is applied and it vanishes at once.
       const int r = DestroyCharacter(&c, list);
       it = RemoveCharacter(*this, list, it);
       if (r) return false;
       continue;
-    }
-    if (!solid && c.m_bRiding) FollowCarrier(c);
-    bool killed = false, silent = false;
-    {
-      // The map collisions and rechecks of its moves often search the same edge cells again.
-      const EdgeMemoScope edges(c);
-      // A chara that passes through the map meets neither it nor the solid charas (each of those
-      // tests gives 0 for it at once; nothing here changes its flight or wall mode).
-      const bool meets = !PassesThrough(c);
-      // The chara's own moves, called without the virtual dispatch.
-      if (c.Character::MoveX() == 4) silent = true;
-      if (meets && CollideMapX(c) == 2) killed = true;
-      c.ApplyGravityInAir();
-      const int y = c.Character::MoveY();
-      if (y == 7) killed = true;
-      else if (y == 8) silent = true;
-      if (meets && CollideMapY(c) == 2) killed = true;
-      if (!solid) {
-        if (meets) {
-          if (CollideSolids(c) == 2) killed = true;
-          RecheckMapX(c);
-          RecheckMapY(c);
-        }
-        if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
-      }
     }
     if (killed) {
       DSPlay(&g_SoundGroups[SOUND_DEATH], 0);

@@ -335,19 +335,25 @@ TEST_F(CollisionTest, KeptEdgeSearchesServeOnlyTheirActorWithinTheScope) {
 }
 
 // The class of an edge's cell, for columns and rows of sizes 1 and 2, also from beyond the map's ends,
-// is the class that reading the cell the search found gives.
+// is the class that reading the cell the search found gives; within the actor's moves too, where a
+// column's search is kept (each column is also asked from a pixel lower in the same rows and from
+// one in the next rows).
 TEST_F(CollisionTest, AnEdgesClassIsTheClassOfItsCell) {
   play.Build({"..#..3.", ".....#.", "..1....", "...##..", "#######"}, {.switches = 1}, CollisionTemplates());
-  for (int size : {1, 2})
-    for (int faction : {2, 3}) {
-      play.actors.clear();
-      TestActor& a = play.AddActor(TestChara(int8_t(size), int8_t(faction)), MapX(1), MapY(1), 2);
-      for (int x = -40; x < 66 * 32; x += 61)
-        for (int y = -40; y < 26 * 32; y += 37)
-          for (int w : {0, 7, 40}) {
-            const ptrdiff_t cell = play.scene.FindEdgeCell(a, x, y, x + w, y);
-            EXPECT_EQ(play.scene.FindEdgeClass(a, x, y, x + w), object_ops::BlockHit(PlayMapAt(cell), faction))
-                << "size " << size << " x " << x << " y " << y << " w " << w;
-          }
-    }
+  for (bool kept : {false, true})
+    for (int size : {1, 2})
+      for (int faction : {2, 3}) {
+        play.actors.clear();
+        TestActor& a = play.AddActor(TestChara(int8_t(size), int8_t(faction)), MapX(1), MapY(1), 2);
+        std::optional<EdgeMemoScope> scope;
+        if (kept) scope.emplace(a);
+        for (int x = -40; x < 66 * 32; x += 61)
+          for (int y = -40; y < 26 * 32; y += 37)
+            for (int w : {0, 7, 40})
+              for (int dy : {0, 1, 31}) {
+                const ptrdiff_t cell = play.scene.FindEdgeCell(a, x, y + dy, x + w, y + dy);
+                EXPECT_EQ(play.scene.FindEdgeClass(a, x, y + dy, x + w), object_ops::BlockHit(PlayMapAt(cell), faction))
+                    << "kept " << kept << " size " << size << " x " << x << " y " << y + dy << " w " << w;
+              }
+      }
 }
