@@ -290,8 +290,10 @@ ProbeX ProbeStepX(const Character& c, double vx) {
   }
   vx = ClampSpeed(vx);
   const int w = c.m_nHitW;
-  // MoveX clamps in its step and again in its settle.
-  const double x = ClampMapX(ClampMapX(c.m_dX + vx, w), w);
+  // MoveX clamps in its step and again in its settle; the second clamp changes nothing unless the
+  // box is wider than the map.
+  const double first = ClampMapX(c.m_dX + vx, w);
+  const double x = w > g_GameScene->m_ScrollX.m_nWorldSize ? ClampMapX(first, w) : first;
   const double right = x + w - 1;
   return {x, right, vx, TruncToInt(x) >> 5, TruncToInt(right) >> 5};
 }
@@ -308,7 +310,8 @@ ProbeY ProbeStepY(const Character& c, double vy) {
   }
   vy = ClampSpeed(vy);
   const int h = c.m_nHitH;
-  const double y = ClampMapY(ClampMapY(c.m_dY + vy, h), h);
+  const double first = ClampMapY(c.m_dY + vy, h);
+  const double y = h > g_GameScene->m_ScrollY.m_nWorldSize ? ClampMapY(first, h) : first;
   return {y, y + h - 1};
 }
 
