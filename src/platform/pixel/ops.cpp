@@ -6,6 +6,10 @@
 
 #include "platform/pixel/rows.h"
 
+#if defined(OSTRELLE_PIXEL_AVX2_BUILT)
+#include <immintrin.h>
+#endif
+
 namespace plat::pix {
 namespace {
 
@@ -325,7 +329,7 @@ uint32_t* OutRow(uint32_t* out, int y, int outPitchBytes) {
 
 // True when (src & keep) | set of every pixel equals the frame's (a reduction the compiler
 // vectorises, read-only).
-bool SameMasked32(const uint32_t* src, const uint32_t* frame, int n, uint32_t keep, uint32_t set) {
+bool SameMasked32Any(const uint32_t* src, const uint32_t* frame, int n, uint32_t keep, uint32_t set) {
   int i = 0;
   for (; i + 64 <= n; i += 64) {
     uint32_t diff = 0;
@@ -335,6 +339,33 @@ bool SameMasked32(const uint32_t* src, const uint32_t* frame, int n, uint32_t ke
   uint32_t diff = 0;
   for (; i < n; ++i) diff |= ((src[i] & keep) | set) ^ frame[i];
   return diff == 0;
+}
+
+#if defined(OSTRELLE_PIXEL_AVX2_BUILT)
+// The same eight pixels a step (what is left goes the portable way).
+__attribute__((target("avx2"))) bool SameMasked32Avx2(const uint32_t* src, const uint32_t* frame, int n,
+                                                       uint32_t keep, uint32_t set) {
+  const __m256i k = _mm256_set1_epi32(int(keep)), o = _mm256_set1_epi32(int(set));
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i diff = _mm256_setzero_si256();
+    for (int j = 0; j < 32; j += 8) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + j));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + i + j));
+      diff = _mm256_or_si256(diff, _mm256_xor_si256(_mm256_or_si256(_mm256_and_si256(a, k), o), b));
+    }
+    if (!_mm256_testz_si256(diff, diff)) return false;
+  }
+  return SameMasked32Any(src + i, frame + i, n - i, keep, set);
+}
+#endif
+
+bool SameMasked32(const uint32_t* src, const uint32_t* frame, int n, uint32_t keep, uint32_t set) {
+#if defined(OSTRELLE_PIXEL_AVX2_BUILT)
+  static const bool avx2 = rows::Avx2Supported();
+  if (avx2) return SameMasked32Avx2(src, frame, n, keep, set);
+#endif
+  return SameMasked32Any(src, frame, n, keep, set);
 }
 
 }  // namespace
