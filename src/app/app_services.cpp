@@ -15,6 +15,7 @@
 #include "gfx/font.h"
 #include "gfx/gfx_services.h"
 #include "platform/lock.h"
+#include "platform/present/present.h"
 #include "stage/records.h"
 #include "stage/stage_loader.h"
 #include "stage/stage_model.h"
@@ -93,6 +94,11 @@ void ReleaseGameData() {
 
 void StopLoader() { g_StageLoader.m_Thread.Stop(); }
 
+// Not while the device is lost: its present then returns without waiting.
+bool PresentPacesFrames() {
+  return gfx_services::IsD3D() && !lpDTCon->bDeviceLost && g_bVsync && plat::present::VerticalBlankWaits();
+}
+
 const AppServices kDefault = {
     .AcquireInstanceLock = AcquireInstanceLock,
     .DDInit = gfx_services::Init,
@@ -113,6 +119,7 @@ const AppServices kDefault = {
     .DDPresentD3D = gfx_services::PresentD3D,
     .RestoreSurface = gfx_services::RestoreSurface,
     .DDPresentDD = ::DDPresentDD,
+    .PresentPacesFrames = PresentPacesFrames,
     .PrintFpsText = PrintFpsText,
     .SetClientRect = gfx_services::SetClientRect,
     .RealizePalette = gfx_services::RealizePalette,

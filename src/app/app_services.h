@@ -34,6 +34,9 @@ struct AppServices {
   // DirectDraw end of frame: windowed, a vertical-blank wait at 60 fps or less and the back buffer
   // stretched onto the client area; full screen, a flip when bltPresent is 0 at 60 fps or less, else a copy.
   void (*DDPresentDD)(int bltPresent, unsigned fps);
+  // The end of frame waits for the vertical blank by itself (Direct3D with vertical
+  // synchronisation on a host whose blank wait is real): the frame needs no other wait.
+  bool (*PresentPacesFrames)();
   void (*PrintFpsText)(const char* text);   // DDPrintf at (584, 460) with table surface 1, 8 x 16 cells
   void (*SetClientRect)(const plat::Rect& screenRect);
   void (*RealizePalette)();

@@ -139,7 +139,10 @@ int WinMain() {
       return 1;
     }
     // Until the next message or the next frame's due time, in one wait (1 ms sleeps and the
-    // limiter's 1 ms polls kept a still window at 15% of a core).
-    plat::WaitMessageFor(std::max<uint32_t>(1, MsUntilNextFrame(static_cast<unsigned>(g_TargetFps))));
+    // limiter's 1 ms polls kept a still window at 15% of a core). A present that waits for the
+    // vertical blank paces the frame by itself: a wait of 1 ms before it only woke the thread.
+    const uint32_t due = MsUntilNextFrame(static_cast<unsigned>(g_TargetFps));
+    if (due == 0 && g_AppServices.PresentPacesFrames && g_AppServices.PresentPacesFrames()) continue;
+    plat::WaitMessageFor(std::max<uint32_t>(1, due));
   }
 }

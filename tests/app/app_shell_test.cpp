@@ -158,6 +158,32 @@ TEST_F(WinMainTest, TheLoopWaitsOnceBetweenFrames) {
   EXPECT_LE(t20 - t10, 10u * 17);
 }
 
+// A present that waits for the vertical blank paces the frames: the loop adds no wait of its own
+// when no frame is due later; the frame limiter's waits stay.
+TEST_F(WinMainTest, APresentThatPacesTheFramesIsNotWaitedFor) {
+  struct Case {
+    int d3d;
+    bool paces;
+    bool waits;
+  } cases[] = {{1, false, true}, {1, true, false}, {0, false, true}, {0, true, true}};
+  for (const Case& c : cases) {
+    WriteIni(c.d3d, 1, 32, 1);
+    WriteBoot(c.d3d, 1);
+    frames = 0;
+    int at10 = 0, at20 = 0;
+    g_Fake.presentPaces = c.paces;
+    g_Fake.onReadPad = [&] {
+      ++frames;
+      if (frames == 10) at10 = plat::headless::ClockWaits();
+      if (frames == 20) at20 = plat::headless::ClockWaits();
+      if (frames == 21) plat::PostMessage(g_hWnd, plat::kMsgKeyDown, plat::kVkEscape, 0);
+    };
+    EXPECT_EQ(WinMain(), 0) << c.d3d << c.paces;
+    EXPECT_EQ(g_Fake.d3d, c.d3d != 0);
+    EXPECT_EQ(at20 - at10 > 0, c.waits) << c.d3d << c.paces << " waits " << at20 - at10;
+  }
+}
+
 TEST_F(WinMainTest, NoFramesWhileInactiveAndMessagesStillHandled) {
   WriteIni(0, 1, 32, 0);
   int idles = 0;

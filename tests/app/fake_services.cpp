@@ -81,6 +81,7 @@ const AppServices kFake = {
           Call("DDPresentDD");
           g_Fake.ddPresents.push_back({bltPresent, fps});
         },
+    .PresentPacesFrames = [] { return g_Fake.presentPaces; },
     .PrintFpsText =
         [](const char* text) {
           Call("PrintFpsText");

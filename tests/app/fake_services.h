@@ -29,6 +29,7 @@ struct FakeSubsystems {
   std::vector<uintptr_t> musicNotices;
   std::vector<intptr_t> musicDevices;
   std::function<void()> onReadPad;     // runs at each frame's input step
+  bool presentPaces = false;           // the end of frame waits for the vertical blank by itself
 
   int Count(const std::string& name) const;
 };

@@ -67,6 +67,7 @@ struct PresentApi {
   void (*setFullScreen)(bool on);
   // The window's size in mouse coordinates; left as given when there is none.
   void (*windowSize)(int* w, int* h);
+  bool blankWaits;  // waitVerticalBlank really waits (the headless clock moves with the presents)
 };
 
 struct DialogApi {

@@ -86,6 +86,7 @@ int LastWidth() { return s_w; }
 int LastHeight() { return s_h; }
 
 void WaitForVerticalBlank() { host::Current().present.waitVerticalBlank(); }
+bool VerticalBlankWaits() { return host::Current().present.blankWaits; }
 
 void SetFullScreen(bool on) {
   s_fullScreen = on;

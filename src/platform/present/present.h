@@ -27,6 +27,8 @@ int LastHeight();
 // Waits for the start of the next vertical blank of a 60 Hz display (real host; the headless
 // host does not wait: its clock advances by one frame per present instead).
 void WaitForVerticalBlank();
+// Whether that wait really waits, so that a present behind it paces the frames by itself.
+bool VerticalBlankWaits();
 
 // Full screen shows the picture on the whole desktop, letterboxed (set by the devices'
 // exclusive or full-screen modes); windowed shows it in the window's client area.

@@ -78,7 +78,7 @@ const host::Host& Table() {
        CursorNothing, Pump, Idle, SleepMs, Wake, /*waitSeesPending=*/false},
       {KeyHeld, ReadMouse, TakeWheel, PollJoystick},
       {OpenAudio, Nothing, /*realTime=*/false, /*keepsLog=*/true},
-      {ShowFrame, Nothing, CursorNothing, SizeUnchanged},
+      {ShowFrame, Nothing, CursorNothing, SizeUnchanged, /*blankWaits=*/false},
       {AnswerMessageBox, AnswerFileDialog, RunModal},
       {TimeMs, SleepMs},
       {Display, /*measuresCpuClock=*/false, AcquireInstanceLock},

@@ -229,7 +229,7 @@ const host::Host& Table() {
       {input_internal::SdlKeyHeld, input_internal::SdlReadMouse, input_internal::SdlTakeWheel,
        input_internal::SdlPollJoystick},
       {OpenAudioDevice, CloseAudioDevice, /*realTime=*/true, /*keepsLog=*/false},
-      {ShowPicture, WaitForVerticalBlank, SetFullScreen, WindowSize},
+      {ShowPicture, WaitForVerticalBlank, SetFullScreen, WindowSize, /*blankWaits=*/true},
       {ShowMessageBox, ShowFileDialog, RunImGuiModal},
       {Ticks, Delay},
       {QueryDisplay, /*measuresCpuClock=*/true, AcquireInstanceLockFile},
