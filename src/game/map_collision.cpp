@@ -104,6 +104,24 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2);
     d1 = std::abs(far - middle);
     if (inMap) *inMap = a.m_nBaseHitW >= 1 && i0 >= 0 && i1 < static_cast<ptrdiff_t>(size);
   }
+  if (static_cast<size_t>(i0) < size && static_cast<size_t>(i1) < size) [[likely]] {
+    // Both samples inside the map (the usual): read without the guard, which would pass.
+    const BlockData* map = g_PlayMap.data();
+    const int c0 = object_ops::BlockHit(map[i0], a.m_nFaction);
+    const int c1 = object_ops::BlockHit(map[i1], a.m_nFaction);
+    if (c0 > bestSeen) {
+      best = i0;
+      bestSeen = c0;
+      known = true;
+    }
+    if (c1 > bestSeen || (!column && c1 == bestSeen && d1 < d0 && c0 > -1)) {
+      best = i1;
+      bestSeen = c1;
+      known = true;
+    }
+    *bestClass = known ? bestSeen : kClassUnknown;
+    return best;
+  }
   const int c0 = ClassAt(i0, a.m_nFaction);
   const int c1 = ClassAt(i1, a.m_nFaction);
   if (c0 > bestSeen) {

@@ -334,6 +334,43 @@ TEST_F(CollisionTest, KeptEdgeSearchesServeOnlyTheirActorWithinTheScope) {
   }
 }
 
+// The cell an edge's search finds is the best of its samples (the highest class; between equal classes
+// along a row, the one nearest the middle), for columns and rows of sizes 1 and 2, on cells of every
+// class (switched, exempting a faction, deadly) and from beyond the map's ends.
+TEST_F(CollisionTest, AnEdgesCellIsTheBestOfItsSamples) {
+  play.Build({"..#..3.", ".X...#.", "..1..X.", "...##..", "#######"}, {.switches = 1}, CollisionTemplates());
+  for (int size : {1, 2})
+    for (int faction : {2, 3}) {
+      play.actors.clear();
+      const TestActor& a = play.AddActor(TestChara(int8_t(size), int8_t(faction)), MapX(1), MapY(1), 2);
+      // The samples of the edge one by one, each cell read through the guarded access.
+      auto best = [&](int x1, int y1, int x2) {
+        const bool column = x1 == x2;
+        const ptrdiff_t middle = (static_cast<ptrdiff_t>(x1) + x2) >> 1;
+        ptrdiff_t cell = 0, bestDist = 0;
+        int bestClass = -1;
+        for (int k = 0; k <= size; ++k) {
+          const ptrdiff_t x = column ? x1 : static_cast<ptrdiff_t>(x1) + k * (a.m_nBaseHitW - 1);
+          const ptrdiff_t y = column ? static_cast<ptrdiff_t>(y1) + k * (a.m_nBaseHitH - 1) : y1;
+          const ptrdiff_t i = play.scene.MapIndex(x >> 5, y >> 5);
+          const int c = object_ops::BlockHit(PlayMapAt(i), faction);
+          const ptrdiff_t dist = column ? 0 : std::abs(x - middle);
+          if (c > bestClass || (!column && c == bestClass && dist < bestDist)) {
+            cell = i;
+            bestClass = c;
+            bestDist = dist;
+          }
+        }
+        return cell;
+      };
+      for (int x = -40; x < 66 * 32; x += 29)
+        for (int y = -40; y < 26 * 32; y += 23)
+          for (int w : {0, 7, a.m_nBaseHitW - 1, 40})
+            EXPECT_EQ(play.scene.FindEdgeCell(a, x, y, x + w, y), best(x, y, x + w))
+                << "size " << size << " faction " << faction << " x " << x << " y " << y << " w " << w;
+    }
+}
+
 // The class of an edge's cell, for columns and rows of sizes 1 and 2, also from beyond the map's ends,
 // is the class that reading the cell the search found gives; within the actor's moves too, where a
 // column's search is kept (each column is also asked from a pixel lower in the same rows and from
