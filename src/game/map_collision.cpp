@@ -93,7 +93,6 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2);
     const ptrdiff_t c = static_cast<ptrdiff_t>(x1) >> 5;
     i0 = g.MapIndex(c, static_cast<ptrdiff_t>(y1) >> 5);
     i1 = g.MapIndex(c, (static_cast<ptrdiff_t>(y1) + (a.m_nBaseHitH - 1)) >> 5);
-    if (inMap) *inMap = a.m_nBaseHitH >= 1 && i0 >= 0 && i1 < static_cast<ptrdiff_t>(size);
   } else {
     const ptrdiff_t row = static_cast<ptrdiff_t>(y1) >> 5;
     const ptrdiff_t middle = (static_cast<ptrdiff_t>(x1) + x2) >> 1;
@@ -102,9 +101,12 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2);
     i1 = g.MapIndex(far >> 5, row);
     d0 = std::abs(static_cast<ptrdiff_t>(x1) - middle);
     d1 = std::abs(far - middle);
-    if (inMap) *inMap = a.m_nBaseHitW >= 1 && i0 >= 0 && i1 < static_cast<ptrdiff_t>(size);
   }
-  if (static_cast<size_t>(i0) < size && static_cast<size_t>(i1) < size) [[likely]] {
+  const bool inside = static_cast<size_t>(i0) < size && static_cast<size_t>(i1) < size;
+  // A box at least a pixel across samples its second end at or after its first, so all its samples
+  // lie inside the map when both ends do.
+  if (inMap) *inMap = inside && (column ? a.m_nBaseHitH : a.m_nBaseHitW) >= 1;
+  if (inside) [[likely]] {
     // Both samples inside the map (the usual): read without the guard, which would pass.
     const BlockData* map = g_PlayMap.data();
     const int c0 = object_ops::BlockHit(map[i0], a.m_nFaction);
@@ -341,7 +343,8 @@ namespace {
   int known;
   const ptrdiff_t cell =
       MemoEdgeCell(g, a, kEdgeBottom, TruncToInt(a.m_dX), TruncToInt(a.m_dBottom), TruncToInt(a.m_dRight), &known);
-  a.m_pGround = &PlayMapAt(cell);
+  // A known class comes from a cell inside the map.
+  a.m_pGround = known != kClassUnknown ? &g_PlayMap[static_cast<size_t>(cell)] : &PlayMapAt(cell);
   const int c = known != kClassUnknown ? known : object_ops::BlockHit(*a.m_pGround, a.m_nFaction);
   if (c == BLOCKHIT_NONE) {
     if (++a.m_nAirTime >= g_StageHeader.nSubSteps6) {
