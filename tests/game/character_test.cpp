@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/helpers.h"
+#include "game/rect_index.h"
 #include "game_fixture.h"
 
 namespace {
@@ -152,6 +153,52 @@ TEST_F(CharacterTest, CopiesStartWithoutListsAndLeaveTheOriginalsAlone) {
   EXPECT_EQ(c.GetCarriedItem()->m_Item.cGraphic, 5);
   EXPECT_EQ(c.m_pActions.Items()[0].adData.cKind, ACTION_SHOT);
   EXPECT_EQ(c.m_pActions.Items()[1].adData.cKind, ACTION_TURN);
+}
+
+// A chara's moves keep its rectangles while it stays within the pixel they were worked out at: after
+// each step of moves within a pixel, across pixels and to other sizes they are those a full update
+// gives, and the grid files it under their cells.
+TEST_F(CharacterTest, KeptRectanglesFollowEveryMoveAndSize) {
+  const struct {
+    const char* name;
+    double dx, dy;
+    int size;  // 0: unchanged
+  } steps[] = {
+      {"within a pixel", 0.25, 0.25, 0},  {"back within it", -0.25, -0.25, 0}, {"across a pixel", 0.75, 0.5, 0},
+      {"across a cell", 32, -32, 0},     {"grown in place", 0, 0, 3},          {"grown, within a pixel", 0.1, 0.1, 0},
+      {"shrunk in place", 0, 0, 1},       {"shrunk and moved", -5.5, 3.25, 2},  {"to the map's left edge", -1e6, 0, 0},
+  };
+  for (int8_t solid : {0, 1}) {
+    CharaData cd = TestChara();
+    cd.cSolid = solid;
+    Character& c = play.AddChara(cd, 3, 1);
+    int size = 1;
+    for (const auto& st : steps) {
+      SCOPED_TRACE(testing::Message() << "solid " << int(solid) << ": " << st.name);
+      if (st.size != 0) {
+        c.SetScale(st.size, size);
+        size = st.size;
+      }
+      c.m_dX += st.dx;
+      c.m_dY += st.dy;
+      if (st.dx != 0) c.SettleX();
+      else c.Character::MoveX();
+      if (st.dy != 0) c.SettleY();
+      else c.Character::MoveY();
+      Character full(c);
+      full.UpdateHitRectsX();
+      full.UpdateHitRectsY();
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(c.m_rcBody[i], full.m_rcBody[i]) << i;
+        EXPECT_EQ(c.m_rcHurt[i], full.m_rcHurt[i]) << i;
+      }
+      if (c.m_Cells.grid) {
+        int32_t cells[4];
+        BodyCellsOf(c, cells);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(c.m_Cells.cells[i], cells[i]) << i;
+      }
+    }
+  }
 }
 
 TEST_F(CharacterTest, OverlapsRectCountsTouchingEdges) {

@@ -129,11 +129,29 @@ class Actor : public GameObject {
   // The body and hurt rectangles in map pixels from the position and the boxes (inline: every move
   // of every actor ends with them); a body filed in the hit check's grid follows when their cells
   // change.
-  void UpdateHitRectsX() {
-    const int left = TruncToInt(m_dX);
-    m_rcBody[0] = static_cast<double>(left) + m_BodyBox[0];
+  void UpdateHitRectsX() { SetHitRectsX(static_cast<double>(TruncToInt(m_dX))); }
+  void UpdateHitRectsY() { SetHitRectsY(static_cast<double>(TruncToInt(m_dY))); }
+  // The same for a chara's moves and settles: nothing is written or compared while the truncated
+  // position is the one the rectangles were last worked out from with these boxes.
+  void FollowHitRectsX() {
+    const double left = static_cast<double>(TruncToInt(m_dX));
+    if (m_bRectsKeptX && left + m_BodyBox[0] == m_rcBody[0]) return;
+    SetHitRectsX(left);
+    m_bRectsKeptX = 1;
+  }
+  void FollowHitRectsY() {
+    const double top = static_cast<double>(TruncToInt(m_dY));
+    if (m_bRectsKeptY && top + m_BodyBox[1] == m_rcBody[1]) return;
+    SetHitRectsY(top);
+    m_bRectsKeptY = 1;
+  }
+  // The boxes changed without the rectangles following: the next follow works them out.
+  void ForgetHitRects() { m_bRectsKeptX = m_bRectsKeptY = 0; }
+  // From the truncated position.
+  void SetHitRectsX(double left) {
+    m_rcBody[0] = left + m_BodyBox[0];
     m_rcBody[2] = m_rcBody[0] + m_BodyBox[2] - 1;
-    m_rcHurt[0] = static_cast<double>(left) + m_HurtBox[0];
+    m_rcHurt[0] = left + m_HurtBox[0];
     m_rcHurt[2] = m_rcHurt[0] + m_HurtBox[2] - 1;
     if (m_Cells.grid) {
       const int32_t l = TruncToInt(std::min({m_rcBody[0], m_rcBody[2], m_rcHurt[0], m_rcHurt[2]})) >> 5;
@@ -141,11 +159,10 @@ class Actor : public GameObject {
       if (l != m_Cells.cells[0] || r != m_Cells.cells[2]) BodyCellsChanged(*this);
     }
   }
-  void UpdateHitRectsY() {
-    const int top = TruncToInt(m_dY);
-    m_rcBody[1] = static_cast<double>(top) + m_BodyBox[1];
+  void SetHitRectsY(double top) {
+    m_rcBody[1] = top + m_BodyBox[1];
     m_rcBody[3] = m_rcBody[1] + m_BodyBox[3] - 1;
-    m_rcHurt[1] = static_cast<double>(top) + m_HurtBox[1];
+    m_rcHurt[1] = top + m_HurtBox[1];
     m_rcHurt[3] = m_rcHurt[1] + m_HurtBox[3] - 1;
     if (m_Cells.grid) {
       const int32_t t = TruncToInt(std::min({m_rcBody[1], m_rcBody[3], m_rcHurt[1], m_rcHurt[3]})) >> 5;
@@ -191,6 +208,8 @@ class Actor : public GameObject {
   int32_t m_nHP = 0;
   int32_t m_bHidden = 0;
   int32_t m_bTransparent = 0;
+  // Set while the rectangles follow the boxes as they are (from the position last followed).
+  uint8_t m_bRectsKeptX = 0, m_bRectsKeptY = 0;
   double m_rcBody[4] = {};
   int32_t m_BodyBox[4] = {};  // x, y, w, h from the hit box's top-left
   double m_rcHurt[4] = {};

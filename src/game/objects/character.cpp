@@ -91,6 +91,7 @@ void Character::Setup(int id, CharaData* cd, const Item* carried) {
     m_BodyBox[i] = m_BodyBoxBase[i] = kBodyBox[i];
     m_HurtBox[i] = m_HurtBoxBase[i] = hurt[i];
   }
+  ForgetHitRects();
   SetScale(m_Chara.cSize, 1);
   m_dMoveSpeed = m_dSubSpeed = 0;
   m_nPatternFlag = m_nPhase = 0;
@@ -221,13 +222,13 @@ void Character::BuildActions() {
 // already works out the right (bottom) edge and the cells from the position it leaves.
 int Character::SettleX() {
   const int code = object_ops::ClampX(*this, 2);
-  UpdateHitRectsX();
+  FollowHitRectsX();
   return code;
 }
 
 int Character::SettleY() {
   const int code = object_ops::ClampY(*this, 2);
-  UpdateHitRectsY();
+  FollowHitRectsY();
   return code;
 }
 
@@ -242,7 +243,7 @@ int Character::MoveX() {
   }
   const int r = object_ops::StepX(*this, 2);
   if (m_nHitW > g_GameScene->m_ScrollX.m_nWorldSize) object_ops::ClampX(*this, 2);
-  UpdateHitRectsX();
+  FollowHitRectsX();
   return r == 3 ? 4 : r;
 }
 
@@ -254,7 +255,7 @@ int Character::MoveY() {
   }
   const int r = object_ops::StepY(*this, 2);
   if (m_nHitH > g_GameScene->m_ScrollY.m_nWorldSize) object_ops::ClampY(*this, 2);
-  UpdateHitRectsY();
+  FollowHitRectsY();
   if (m_bFlying) return r == 3 || r == 6 ? 8 : r;
   return r == 5 || r == 6 ? 7 : r;
 }
