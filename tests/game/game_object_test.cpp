@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "game/play_map.h"
 #include "game_fixture.h"
@@ -75,6 +79,69 @@ TEST_F(ObjectTest, ClampsGiveTheirEdgeCodes) {
     EXPECT_EQ(o.m_dY, c.after) << c.mode << " " << c.y;
     EXPECT_EQ(o.m_dBottom, o.m_dY + 23);
     EXPECT_EQ(o.m_nCellB, int(o.m_dBottom) >> 5);
+  }
+}
+
+// The whole-map clamp against its chain written out test by test, for scroll ranges inside, across
+// and outside the stage span: positions at, just inside and just outside every bound, NaN, the
+// infinities and both zeros keep the same position bits and codes.
+TEST_F(ObjectTest, WholeMapClampMatchesItsChainOfTests) {
+  ScrollAxis& sx = play.scene.m_ScrollX;
+  ScrollAxis& sy = play.scene.m_ScrollY;
+  auto bits = [](double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+  };
+  auto chainX = [&](double& x, int w) {
+    const double right = x + w - 1;
+    if (x < 0) return x = 0, 3;
+    if (right >= sx.m_nWorldSize) return x = static_cast<double>(sx.m_nWorldSize) - w, 3;
+    if (x < sx.m_nStageStart || right >= sx.m_nStageEnd) return 2;
+    if (x < sx.m_nMin || right >= sx.m_nMax) return 1;
+    return 0;
+  };
+  auto chainY = [&](double& y, int h) {
+    const double bottom = y + h - 1;
+    if (y < 0) return y = 0, 3;
+    if (bottom >= sy.m_nWorldSize) return y = static_cast<double>(sy.m_nWorldSize) - h, 6;
+    if (y < sy.m_nStageStart) return 2;
+    if (bottom >= sy.m_nStageEnd) return 5;
+    if (y < sy.m_nMin) return 1;
+    if (bottom >= sy.m_nMax) return 4;
+    return 0;
+  };
+  const struct {
+    int minX, maxX, minY, maxY;
+  } ranges[] = {{600, 1400, 400, 700}, {0, 2048, 0, 1120}, {300, 1700, 100, 1000}, {-50, 2100, -20, 1200}};
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& r : ranges) {
+    sx.m_nMin = r.minX;
+    sx.m_nMax = r.maxX;
+    sy.m_nMin = r.minY;
+    sy.m_nMax = r.maxY;
+    // Positions at and next to every bound, for the low edge and for the far edge of the box.
+    auto positions = [&](const ScrollAxis& a, int size, double mid) {
+      std::vector<double> ps = {nan, inf, -inf, 0.0, -0.0, mid};
+      for (int b : {0, a.m_nStageStart, a.m_nMin, a.m_nStageEnd, a.m_nMax, a.m_nWorldSize})
+        for (double d : {-1.0, -0.5, 0.0, 0.5, 1.0}) ps.insert(ps.end(), {b + d, b - (size - 1) + d});
+      return ps;
+    };
+    for (double x0 : positions(sx, 16, 800.25)) {
+      GameObject o = Box(800, 500);
+      o.m_dX = x0;
+      double want = x0;
+      EXPECT_EQ(o.ClampX(2), chainX(want, 16)) << r.minX << " " << x0;
+      EXPECT_EQ(bits(o.m_dX), bits(want)) << r.minX << " " << x0;
+    }
+    for (double y0 : positions(sy, 24, 500.25)) {
+      GameObject o = Box(800, 500);
+      o.m_dY = y0;
+      double want = y0;
+      EXPECT_EQ(o.ClampY(2), chainY(want, 24)) << r.minY << " " << y0;
+      EXPECT_EQ(bits(o.m_dY), bits(want)) << r.minY << " " << y0;
+    }
   }
 }
 

@@ -41,6 +41,20 @@ inline void UpdateCellsY(GameObject& o) {
   if (SetCellsY(o) && o.m_CellWatch.on) CellsChanged(o);
 }
 
+// The bounds that mode 2 of the clamps tests against, narrowed to one pair: a position at or above
+// the highest low bound and an edge below the lowest high bound pass every test of its chain.
+inline double MapInnerLo(const ScrollAxis& a) {
+  int lo = a.m_nStageStart > 0 ? a.m_nStageStart : 0;
+  if (a.m_nMin > lo) lo = a.m_nMin;
+  return lo;
+}
+
+inline double MapInnerHi(const ScrollAxis& a) {
+  int hi = a.m_nStageEnd < a.m_nWorldSize ? a.m_nStageEnd : a.m_nWorldSize;
+  if (a.m_nMax < hi) hi = a.m_nMax;
+  return hi;
+}
+
 inline int ClampX(GameObject& o, int mode) {
   const ScrollAxis& a = g_GameScene->m_ScrollX;
   const int w = o.m_nHitW;
@@ -58,6 +72,8 @@ inline int ClampX(GameObject& o, int mode) {
       else if (o.m_dX < a.m_nMin || right >= a.m_nMax) code = 1;
       break;
     case 2:
+      // Inside the tightest pair of bounds no test of the chain can hold (NaN fails this and takes it).
+      if (o.m_dX >= MapInnerLo(a) && right < MapInnerHi(a)) break;
       if (o.m_dX < 0) {
         o.m_dX = 0;
         code = 3;
@@ -105,6 +121,7 @@ inline int ClampY(GameObject& o, int mode) {
       else if (bottom >= a.m_nMax) code = 4;
       break;
     case 2:
+      if (o.m_dY >= MapInnerLo(a) && bottom < MapInnerHi(a)) break;
       if (o.m_dY < 0) {
         o.m_dY = 0;
         code = 3;
