@@ -343,8 +343,20 @@ void Character::ProbeMove(double v, int noEdge, Character& c, Player&) {
   ptrdiff_t row = TruncToInt(c.m_dBottom + 1.1) / 32;
   const ptrdiff_t last = g.m_ScrollY.m_nMapCells - 1;
   if (row > last) row = last;
-  const bool left = Acts(g.MapIndex(t.cellL, row), c.m_nFaction);
-  const bool right = Acts(g.MapIndex(t.cellR, row), c.m_nFaction);
+  const ptrdiff_t i0 = g.MapIndex(t.cellL, row), i1 = g.MapIndex(t.cellR, row);
+  const size_t size = g_PlayMap.size();
+  bool left, right;
+  if (static_cast<size_t>(i0) < size && static_cast<size_t>(i1) < size) [[likely]] {
+    // Both cells inside the map (the usual): read without the guard, which would pass. One cell
+    // under both ends reads alike for both, which turns nothing.
+    if (i0 == i1) return;
+    const BlockData* map = g_PlayMap.data();
+    left = object_ops::BlockHit(map[i0], c.m_nFaction) != 0;
+    right = object_ops::BlockHit(map[i1], c.m_nFaction) != 0;
+  } else {
+    left = Acts(i0, c.m_nFaction);
+    right = Acts(i1, c.m_nFaction);
+  }
   if (left && !right) c.m_nFacing = 0;
   else if (right && !left) c.m_nFacing = 1;
 }
