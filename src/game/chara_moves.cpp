@@ -136,8 +136,10 @@ void MoveHoming(Character& c, Player& h) {
   } else if (!c.m_bFlying) {
     if (v != 0) AimAtX(c, h, v);
   } else if (v != 0) {
-    // A harmless follower aims on the screen and settles on the hero.
-    object_ops::AimAt(c, h, v, 1, 0, c.m_Chara.byDamage == 0 && v > 0 ? 1 : 0);
+    // A harmless follower aims on the screen and settles on the hero (its speed is positive, so
+    // there is no flight to leave out: each call inlines for its own case).
+    if (c.m_Chara.byDamage == 0 && v > 0) object_ops::AimAt(c, h, v, 1, 1, 1);
+    else object_ops::AimAt(c, h, v, 1, 0, 0);
   }
 }
 

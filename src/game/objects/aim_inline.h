@@ -3,6 +3,11 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/game_scene.h"
 #include "game/objects/game_object.h"
@@ -18,6 +23,56 @@ inline void FaceByVelocity(GameObject& o) {
 // The axis scrolls by itself and is not held at a limit.
 inline bool Scrolls(const ScrollAxis& a) { return a.m_dSpeed != 0 && !a.m_bClamped; }
 
+// The screen rectangle SetScreenPos last gave a target and its centre, by everything it was worked
+// out from (position, draw offsets, sprite size, camera). The homing charas of a pass all aim at the
+// one hero under the one camera: its rectangle is worked out once, then only compared and stored
+// again. The first key (all zero) holds the rectangle SetScreenPos gives for it.
+struct TargetScreenMemo {
+  alignas(16) uint32_t key[12] = {};  // the position's bits, the draw offsets and sprite size, the camera
+  alignas(16) int32_t rect[4] = {0, 0, -1, -1};
+  double cx = 0, cy = 0;  // the centre
+};
+inline TargetScreenMemo g_TargetScreen;
+
+// SetScreenPos(t, cx, cy) and the centre of the rectangle it gives.
+inline void TargetScreenCentre(GameObject& t, int cx, int cy, double& x, double& y) {
+  TargetScreenMemo& m = g_TargetScreen;
+#if defined(__SSE2__)
+  const __m128i pos = _mm_castpd_si128(_mm_set_pd(t.m_dY, t.m_dX));
+  const __m128i geom = _mm_setr_epi32(t.m_nDrawOffX, t.m_nDrawOffY, t.m_nSpriteW, t.m_nSpriteH);
+  const __m128i cam = _mm_unpacklo_epi32(_mm_cvtsi32_si128(cx), _mm_cvtsi32_si128(cy));
+  const auto at = [](uint32_t* p) { return reinterpret_cast<__m128i*>(p); };
+  const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(pos, _mm_load_si128(at(m.key))),
+                                                   _mm_cmpeq_epi32(geom, _mm_load_si128(at(m.key + 4)))),
+                                     _mm_cmpeq_epi32(cam, _mm_load_si128(at(m.key + 8))));
+  const bool hit = _mm_movemask_epi8(same) == 0xFFFF;
+#else
+  uint32_t key[12] = {0, 0, 0, 0, static_cast<uint32_t>(t.m_nDrawOffX), static_cast<uint32_t>(t.m_nDrawOffY),
+                      static_cast<uint32_t>(t.m_nSpriteW), static_cast<uint32_t>(t.m_nSpriteH),
+                      static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), 0, 0};
+  std::memcpy(&key[0], &t.m_dX, sizeof t.m_dX);
+  std::memcpy(&key[2], &t.m_dY, sizeof t.m_dY);
+  const bool hit = std::memcmp(key, m.key, sizeof key) == 0;
+#endif
+  if (!hit) {
+    SetScreenPos(t, cx, cy);
+#if defined(__SSE2__)
+    _mm_store_si128(at(m.key), pos);
+    _mm_store_si128(at(m.key + 4), geom);
+    _mm_store_si128(at(m.key + 8), cam);
+#else
+    std::memcpy(m.key, key, sizeof key);
+#endif
+    std::memcpy(m.rect, t.m_rcScreen, sizeof m.rect);
+    m.cx = t.m_rcScreen[0] + (t.m_nSpriteW >> 1);
+    m.cy = t.m_rcScreen[1] + (t.m_nSpriteH >> 1);
+  } else {
+    std::memcpy(t.m_rcScreen, m.rect, sizeof m.rect);
+  }
+  x = m.cx;
+  y = m.cy;
+}
+
 inline int AimAt(GameObject& o, GameObject& t, double v, int lead, int noFlee, int screen) {
   double ox, oy, tx, ty;
   if (screen) {
@@ -26,9 +81,7 @@ inline int AimAt(GameObject& o, GameObject& t, double v, int lead, int noFlee, i
     SetScreenPos(o, cx, cy);
     ox = o.m_rcScreen[0] + (o.m_nSpriteW >> 1);
     oy = o.m_rcScreen[1] + (o.m_nSpriteH >> 1);
-    SetScreenPos(t, cx, cy);
-    tx = t.m_rcScreen[0] + (t.m_nSpriteW >> 1);
-    ty = t.m_rcScreen[1] + (t.m_nSpriteH >> 1);
+    TargetScreenCentre(t, cx, cy, tx, ty);
   } else {
     ox = o.m_dX + (o.m_nHitW >> 1);
     oy = o.m_dY + (o.m_nHitH >> 1);
