@@ -294,32 +294,40 @@ int Character::TestTrigger(const Player& hero, ActionState& s) const {
   return 1;
 }
 
+// A ready page's start (its trigger holds and it is not active): the attack's lead-in, or the
+// page's cost and its run. 1 when the cost killed the chara. Out of line: a page starts seldom, and
+// the walk over the pages of every chara each sub-step keeps fewer values without it.
+[[gnu::noinline]] int Character::StartPage(ActionState& s) {
+  const int kind = s.adData.cKind;
+  int result = 0;
+  s.bReady = 0;
+  if (FiresShotsOrSummons(kind)) {
+    // The lead-in of the attack animation before the first firing; the cost comes with it.
+    const int b30 = 30 * g_StageHeader.nSubSteps;
+    s.nActive = s.nDurationTime + (s.nIntervalTime < b30 ? s.nIntervalTime : b30);
+    s.nActive += s.nBonusTime;
+    s.nBonusTime = 0;
+  } else if (kind == ACTION_JUMP && !m_bJumped) {
+    // The first jump is free.
+  } else if (ChangeHP(-static_cast<int>(s.adData.byHPCost))) {
+    result = 1;
+  }
+  s.nDelay = s.nIntervalTime;
+  if (!FiresShotsOrSummons(kind)) s.nActive = s.nDurationTime;
+  return result;
+}
+
 // Each action page whose trigger holds; 1 when a cost killed the chara.
 inline int Character::RunActions(Player& hero, ShotList& shots) {
   int result = 0;
-  const int b30 = 30 * g_StageHeader.nSubSteps;
   for (ActionState& s : m_pActions.Items()) {
     if (!TestTrigger(hero, s)) continue;
     if (!s.bReady) {
       CountDown(&s.nDelay);
       if (s.nDelay <= 0) s.bReady = 1;
     }
+    if (s.bReady && s.nActive <= 0 && StartPage(s)) result = 1;
     const int kind = s.adData.cKind;
-    if (s.bReady && s.nActive <= 0) {
-      s.bReady = 0;
-      if (FiresShotsOrSummons(kind)) {
-        // The lead-in of the attack animation before the first firing; the cost comes with it.
-        s.nActive = s.nDurationTime + (s.nIntervalTime < b30 ? s.nIntervalTime : b30);
-        s.nActive += s.nBonusTime;
-        s.nBonusTime = 0;
-      } else if (kind == ACTION_JUMP && !m_bJumped) {
-        // The first jump is free.
-      } else if (ChangeHP(-static_cast<int>(s.adData.byHPCost))) {
-        result = 1;
-      }
-      s.nDelay = s.nIntervalTime;
-      if (!FiresShotsOrSummons(kind)) s.nActive = s.nDurationTime;
-    }
     // The shot action (the table's entry for it) inline; the others through the table.
     if (kind == ACTION_SHOT) {
       if (chara_fire::ActShot(*this, s, hero, shots)) result = 1;

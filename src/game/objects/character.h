@@ -92,6 +92,7 @@ class Character : public Actor {
   template <bool kPages>
   [[gnu::noinline]] int UpdateAs(Player& hero, ShotList& shots);
   int RunActions(Player& hero, ShotList& shots);
+  int StartPage(ActionState& s);
   void Draw(SurfaceDesc* target, bool keepFrame);
   // 1 once the dying animation has ended.
   int DrawDying(SurfaceDesc* target, bool keepFrame);
