@@ -119,6 +119,10 @@ inline bool GameScene::TakesPart(Character& c, bool solid) {
 // One pass over the charas of one kind (solid or not); false when the frame ends.
 bool GameScene::RunCharas(bool solid) {
   CharaList& list = g_CharaList;
+  // The whole-map clamps' inner pairs, once for the pass: only the stage set-up writes the axes'
+  // limits, and no step of the pass sets a stage up.
+  const object_ops::MapInner innerX = object_ops::MapInnerOf(g_GameScene->m_ScrollX);
+  const object_ops::MapInner innerY = object_ops::MapInnerOf(g_GameScene->m_ScrollY);
   // The next node is taken after a chara is done, so that charas it summoned are visited in this pass.
   for (auto it = list.begin(); it != list.end();) {
     Character& c = *it;
@@ -145,11 +149,11 @@ bool GameScene::RunCharas(bool solid) {
         // A chara that passes through the map meets neither it nor the solid charas (each of those
         // tests gives 0 for it at once; nothing here changes its flight or wall mode).
         const bool meets = !PassesThrough(c);
-        // The chara's own moves, called without the virtual dispatch.
-        if (c.Character::MoveX() == 4) silent = true;
+        // The chara's own moves, inline, with the pass's inner pairs.
+        if (c.MoveXIn(innerX) == 4) silent = true;
         if (meets && CollideMapX(c) == 2) killed = true;
         c.ApplyGravityInAir();
-        const int y = c.Character::MoveY();
+        const int y = c.MoveYIn(innerY);
         if (y == 7) killed = true;
         else if (y == 8) silent = true;
         if (meets && CollideMapY(c) == 2) killed = true;

@@ -1,6 +1,10 @@
 // Charas: the decode tables, set-up, copies.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "base/helpers.h"
 #include "game/rect_index.h"
 #include "game_fixture.h"
@@ -198,6 +202,111 @@ TEST_F(CharacterTest, KeptRectanglesFollowEveryMoveAndSize) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(c.m_Cells.cells[i], cells[i]) << i;
       }
     }
+  }
+}
+
+// The moves against the step and clamps they stand for (a speed-limited step, the whole-map clamp,
+// the second clamp of a box wider than the map, the rectangles following): for scroll ranges inside,
+// across and outside the stage span and a box wider than the map, positions at, just inside and just
+// outside every bound, NaN, the infinities and both zeros, at speeds 0, -0 and a half pixel either
+// way, give the same bits, cells, rectangles and end codes.
+TEST_F(CharacterTest, MovesMatchTheStepsAndClampsTheyStandFor) {
+  ScrollAxis& sx = play.scene.m_ScrollX;
+  ScrollAxis& sy = play.scene.m_ScrollY;
+  auto bits = [](double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+  };
+  const struct {
+    int minX, maxX, minY, maxY;
+  } ranges[] = {{200, 300, 330, 380}, {0, 512, 0, 768}, {-50, 600, -20, 900}};
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto positions = [&](const ScrollAxis& a, int size) {
+    std::vector<double> ps = {nan, inf, -inf, 0.0, -0.0, 250.25};
+    for (int b : {0, a.m_nStageStart, a.m_nMin, a.m_nStageEnd, a.m_nMax, a.m_nWorldSize})
+      for (double d : {-1.0, -0.5, 0.0, 0.5, 1.0}) ps.insert(ps.end(), {b + d, b - (size - 1) + d});
+    return ps;
+  };
+  auto same = [&](const Character& c, const Character& ref) {
+    EXPECT_EQ(bits(c.m_dX), bits(ref.m_dX));
+    EXPECT_EQ(bits(c.m_dY), bits(ref.m_dY));
+    EXPECT_EQ(bits(c.m_dRight), bits(ref.m_dRight));
+    EXPECT_EQ(bits(c.m_dBottom), bits(ref.m_dBottom));
+    EXPECT_EQ(bits(c.m_dVX), bits(ref.m_dVX));
+    EXPECT_EQ(bits(c.m_dVY), bits(ref.m_dVY));
+    EXPECT_EQ(c.m_nCellL, ref.m_nCellL);
+    EXPECT_EQ(c.m_nCellR, ref.m_nCellR);
+    EXPECT_EQ(c.m_nCellT, ref.m_nCellT);
+    EXPECT_EQ(c.m_nCellB, ref.m_nCellB);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(bits(c.m_rcBody[i]), bits(ref.m_rcBody[i])) << i;
+      EXPECT_EQ(bits(c.m_rcHurt[i]), bits(ref.m_rcHurt[i])) << i;
+    }
+  };
+  for (int8_t flight : {0, 1}) {
+    CharaData cd = TestChara(1, 0, flight);
+    Character& c = play.AddChara(cd, 3, 1);
+    for (int size : {1, 40}) {  // 40: 640 pixels wide, more than the map
+      c.SetScale(size, c.m_Chara.cSize);
+      c.m_Chara.cSize = static_cast<int8_t>(size);
+      for (const auto& r : ranges) {
+        sx.m_nMin = r.minX;
+        sx.m_nMax = r.maxX;
+        sy.m_nMin = r.minY;
+        sy.m_nMax = r.maxY;
+        for (double v : {0.0, -0.0, 0.5, -0.5}) {
+          for (double x0 : positions(sx, c.m_nHitW)) {
+            SCOPED_TRACE(testing::Message() << "flight " << int(flight) << " size " << size << " min " << r.minX
+                                            << " v " << v << " x " << x0);
+            c.m_dX = x0;
+            c.m_dVX = v;
+            Character ref(c);
+            int want = object_ops::StepX(ref, 2);
+            if (ref.m_nHitW > sx.m_nWorldSize) object_ops::ClampX(ref, 2);
+            ref.FollowHitRectsX();
+            if (want == 3) want = 4;
+            EXPECT_EQ(c.Character::MoveX(), want);
+            same(c, ref);
+          }
+          for (double y0 : positions(sy, c.m_nHitH)) {
+            SCOPED_TRACE(testing::Message() << "flight " << int(flight) << " size " << size << " min " << r.minY
+                                            << " v " << v << " y " << y0);
+            c.m_dY = y0;
+            c.m_dVY = v;
+            Character ref(c);
+            int want = object_ops::StepY(ref, 2);
+            if (ref.m_nHitH > sy.m_nWorldSize) object_ops::ClampY(ref, 2);
+            ref.FollowHitRectsY();
+            if (flight ? want == 3 || want == 6 : want == 5 || want == 6) want = flight ? 8 : 7;
+            EXPECT_EQ(c.Character::MoveY(), want);
+            same(c, ref);
+          }
+        }
+      }
+    }
+    g_CharaList.clear();
+  }
+}
+
+// The chara pass reads the map's extent as it is when the pass starts: a map narrowed (shortened)
+// between two sub-steps under a flyer that stays still removes it at the next one.
+TEST_F(CharacterTest, ThePassClampsToTheMapAsItIsWhenItStarts) {
+  for (int axis : {0, 1}) {
+    SCOPED_TRACE(axis);
+    play.AddHero(HeroChara(1, 1), 6, 0, PadState{});
+    CharaData cd = TestChara(1, 0, 1);
+    cd.cGroup = 126;  // always awake
+    Character& c = play.AddChara(cd, 3, 1);
+    play.SubStep(1);
+    ASSERT_EQ(g_CharaList.size(), 1u);
+    ScrollAxis& a = axis == 0 ? play.scene.m_ScrollX : play.scene.m_ScrollY;
+    const int world = a.m_nWorldSize;
+    a.m_nWorldSize = static_cast<int>(axis == 0 ? c.m_dRight : c.m_dBottom);
+    play.SubStep(2);
+    EXPECT_EQ(g_CharaList.size(), 0u);
+    a.m_nWorldSize = world;
   }
 }
 

@@ -232,28 +232,21 @@ int Character::SettleY() {
   return code;
 }
 
+int Character::MoveX() { return MoveXIn(object_ops::MapInnerOf(g_GameScene->m_ScrollX)); }
+
+int Character::MoveY() { return MoveYIn(object_ops::MapInnerOf(g_GameScene->m_ScrollY)); }
+
 // The step clamps to the map already; a second clamp changes nothing unless the box is wider (taller)
 // than the map, so only then is it run again.
-int Character::MoveX() {
-  if (m_dKnockVX != 0) {
-    m_dVX = m_dKnockVX;
-  } else if (m_dForceX != 0) {
-    object_ops::ApplyFriction(*this, m_dForceX);
-    m_dVX += m_dForceX;
-  }
-  const int r = object_ops::StepX(*this, 2);
+int Character::ClampOutsideX() {
+  const int r = object_ops::ClampX(*this, 2);
   if (m_nHitW > g_GameScene->m_ScrollX.m_nWorldSize) object_ops::ClampX(*this, 2);
   FollowHitRectsX();
   return r == 3 ? 4 : r;
 }
 
-int Character::MoveY() {
-  ApplyKnockY();
-  if (m_dKnockVY == 0 && m_bFlying && m_dForceY != 0) {
-    object_ops::ApplyFriction(*this, m_dForceY);
-    m_dVY += m_dForceY;
-  }
-  const int r = object_ops::StepY(*this, 2);
+int Character::ClampOutsideY() {
+  const int r = object_ops::ClampY(*this, 2);
   if (m_nHitH > g_GameScene->m_ScrollY.m_nWorldSize) object_ops::ClampY(*this, 2);
   FollowHitRectsY();
   if (m_bFlying) return r == 3 || r == 6 ? 8 : r;

@@ -56,6 +56,10 @@ class Character : public Actor {
   int MoveX() override;
   // 8: a flyer left the map at its top or bottom (removed); 7: a walker fell below the stage (dies).
   int MoveY() override;
+  // The same moves with the whole-map clamp's inner pair of the axis given (the chara pass works
+  // both out once, before its first move); inline below.
+  int MoveXIn(object_ops::MapInner inner);
+  int MoveYIn(object_ops::MapInner inner);
 
   // Size 0 in the data is written back as 1; carried null carries an empty item.
   void Setup(int id, CharaData* cd, const Item* carried);
@@ -166,7 +170,48 @@ class Character : public Actor {
   OwnList<ActionState> m_pActions;
   // Last, away from what every sub-step reads: given when it dies; all zero when it carries none.
   Item m_CarriedItem;
+
+ private:
+  // The moves' clamps and end codes for a position outside the inner pair (and NaN).
+  int ClampOutsideX();
+  int ClampOutsideY();
 };
+
+// A position inside the inner pair passes every test of the whole-map clamp's chain: nothing is
+// clamped, the code is 0, and the box is no wider (taller) than the map, so the second clamp of the
+// full move is not run either. Only the edge and the cells follow the position.
+inline int Character::MoveXIn(object_ops::MapInner inner) {
+  if (m_dKnockVX != 0) {
+    m_dVX = m_dKnockVX;
+  } else if (m_dForceX != 0) {
+    object_ops::ApplyFriction(*this, m_dForceX);
+    m_dVX += m_dForceX;
+  }
+  object_ops::LimitStepSpeed(m_dVX);
+  m_dX += m_dVX;
+  const double right = m_dX + m_nHitW - 1;
+  if (!(m_dX >= inner.lo && right < inner.hi)) return ClampOutsideX();
+  m_dRight = right;
+  object_ops::UpdateCellsX(*this);
+  FollowHitRectsX();
+  return 0;
+}
+
+inline int Character::MoveYIn(object_ops::MapInner inner) {
+  ApplyKnockY();
+  if (m_dKnockVY == 0 && m_bFlying && m_dForceY != 0) {
+    object_ops::ApplyFriction(*this, m_dForceY);
+    m_dVY += m_dForceY;
+  }
+  object_ops::LimitStepSpeed(m_dVY);
+  m_dY += m_dVY;
+  const double bottom = m_dY + m_nHitH - 1;
+  if (!(m_dY >= inner.lo && bottom < inner.hi)) return ClampOutsideY();
+  m_dBottom = bottom;
+  object_ops::UpdateCellsY(*this);
+  FollowHitRectsY();
+  return 0;
+}
 
 struct CharaSlot {
   uint32_t& operator()(Character& c) const { return c.m_nListPlace; }

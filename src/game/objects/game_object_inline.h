@@ -55,6 +55,13 @@ inline double MapInnerHi(const ScrollAxis& a) {
   return hi;
 }
 
+// Both bounds of an axis's inner pair, for a pass that works them out once and moves many objects.
+struct MapInner {
+  double lo, hi;
+};
+
+inline MapInner MapInnerOf(const ScrollAxis& a) { return {MapInnerLo(a), MapInnerHi(a)}; }
+
 inline int ClampX(GameObject& o, int mode) {
   const ScrollAxis& a = g_GameScene->m_ScrollX;
   const int w = o.m_nHitW;
@@ -94,10 +101,15 @@ inline int ClampX(GameObject& o, int mode) {
   return code;
 }
 
-inline int StepX(GameObject& o, int mode) {
+// A speed held to the stage's limit of one sub-step.
+inline void LimitStepSpeed(double& v) {
   const double limit = g_StageHeader.dSpeedLimitStep;
-  if (o.m_dVX > limit) o.m_dVX = limit;
-  else if (o.m_dVX < -limit) o.m_dVX = -limit;
+  if (v > limit) v = limit;
+  else if (v < -limit) v = -limit;
+}
+
+inline int StepX(GameObject& o, int mode) {
+  LimitStepSpeed(o.m_dVX);
   o.m_dX += o.m_dVX;
   return ClampX(o, mode);
 }
@@ -149,9 +161,7 @@ inline int ClampY(GameObject& o, int mode) {
 
 template <bool kWatch = true>
 inline int StepY(GameObject& o, int mode) {
-  const double limit = g_StageHeader.dSpeedLimitStep;
-  if (o.m_dVY > limit) o.m_dVY = limit;
-  else if (o.m_dVY < -limit) o.m_dVY = -limit;
+  LimitStepSpeed(o.m_dVY);
   o.m_dY += o.m_dVY;
   return ClampY<kWatch>(o, mode);
 }
