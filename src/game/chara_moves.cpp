@@ -345,6 +345,8 @@ void Character::ProbeMove(double v, int noEdge, Character& c, Player&) {
   ptrdiff_t row = TruncToInt(c.m_dBottom + 1.1) / 32;
   const ptrdiff_t last = g.m_ScrollY.m_nMapCells - 1;
   if (row > last) row = last;
+  // Two clear cells read alike, which turns nothing.
+  if (g.RowCellsClear(c, t.cellL, t.cellR, static_cast<int32_t>(row))) return;
   const ptrdiff_t i0 = g.MapIndex(t.cellL, row), i1 = g.MapIndex(t.cellR, row);
   const size_t size = g_PlayMap.size();
   bool left, right;

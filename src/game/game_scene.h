@@ -162,6 +162,9 @@ class GameScene {
   // The class of that cell for the actor (what reading the cell FindEdgeCell gives would say).
   int FindEdgeClass(const Actor& a, int x1, int y1, int x2) const;
   ptrdiff_t FindGroundCell(const Actor& a) const;
+  // Cells col0 and col1 of the row lie in the clear cells kept for the actor whose moves are running
+  // (each reads none): false when not known.
+  bool RowCellsClear(const Actor& a, int32_t col0, int32_t col1, int32_t row) const;
   ptrdiff_t FindCornerCell(int c1, int r1, int c2, int r2, int faction) const;
   int CollideMapLeft(Actor& a);
   int CollideMapRight(Actor& a);

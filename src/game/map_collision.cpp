@@ -242,6 +242,112 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
   return c != kClassUnknown ? c : ClassAt(cell, a.m_nFaction);
 }
 
+// The clear cells around the actor whose moves are running (ClearCells), kept across its sub-steps:
+// a search of a size-1 edge reads one cell at each end of it, and a cell's class is its hit type or
+// none (the switches and the faction only ever take a class away), so a search whose samples all lie
+// in the rectangle reads none at each, inside the map, as long as the map is the build it was found
+// in (every change of the cells comes with a new generation; the row shift is set with the build).
+// Only within the scope of the actor's moves.
+[[gnu::always_inline]] inline bool InClear(const ClearCells& k, int32_t col0, int32_t col1, int32_t row0,
+                                           int32_t row1) {
+  const auto in = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
+  return k.generation == g_PlayMapGeneration && in(col0, k.c0, k.c1) && in(col1, k.c0, k.c1) &&
+         in(row0, k.r0, k.r1) && in(row1, k.r0, k.r1);
+}
+
+// Looks for the clear rectangle around the actor's cells again when the map's build or those cells
+// changed since the last look; true when it looked. The actor's own cells must all be clear; then a
+// column either side and a row above and below join when all their cells are. Only cells whose
+// column and row fit the rectangle's fields are looked at.
+[[gnu::noinline]] bool RefreshClear(const GameScene& g, const Actor& a) {
+  ClearCells& k = a.m_ClearCells;
+  const int32_t cl = TruncToInt(a.m_dX) >> 5, cr = TruncToInt(a.m_dRight) >> 5;
+  const int32_t rt = TruncToInt(a.m_dY) >> 5, rb = TruncToInt(a.m_dBottom) >> 5;
+  constexpr int32_t kFar = 1 << 14;  // the window's cells fit int16_t inside +-kFar
+  const bool near = cl > -kFar && cr < kFar && rt > -kFar && rb < kFar;
+  if (near && k.generation == g_PlayMapGeneration && k.cl == cl && k.cr == cr && k.rt == rt && k.rb == rb)
+    return false;
+  k = ClearCells{};
+  k.generation = g_PlayMapGeneration;
+  constexpr int kMost = 5;  // cells of the window a side (the actor's cells and one around them)
+  if (!near || cr < cl || rb < rt || cr - cl > kMost - 3 || rb - rt > kMost - 3) return true;
+  k.cl = static_cast<int16_t>(cl);
+  k.cr = static_cast<int16_t>(cr);
+  k.rt = static_cast<int16_t>(rt);
+  k.rb = static_cast<int16_t>(rb);
+  const ptrdiff_t size = static_cast<ptrdiff_t>(g_PlayMap.size());
+  const BlockData* map = g_PlayMap.data();
+  bool clear[kMost][kMost];  // [row][column] of the window from (cl - 1, rt - 1)
+  const int columns = cr - cl + 3, rows = rb - rt + 3;
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < columns; ++i) {
+      const ptrdiff_t at = g.MapIndex(static_cast<ptrdiff_t>(cl) - 1 + i, static_cast<ptrdiff_t>(rt) - 1 + j);
+      clear[j][i] = at >= 0 && at < size && map[at].cHitType == 0;
+    }
+  const auto all = [&](int j0, int j1, int i0, int i1) {
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i)
+        if (!clear[j][i]) return false;
+    return true;
+  };
+  int i0 = 1, i1 = columns - 2, j0 = 1, j1 = rows - 2;
+  if (!all(j0, j1, i0, i1)) return true;
+  if (all(j0, j1, 0, 0)) i0 = 0;
+  if (all(j0, j1, columns - 1, columns - 1)) i1 = columns - 1;
+  if (all(0, 0, i0, i1)) j0 = 0;
+  if (all(rows - 1, rows - 1, i0, i1)) j1 = rows - 1;
+  k.c0 = static_cast<int16_t>(cl - 1 + i0);
+  k.c1 = static_cast<int16_t>(cl - 1 + i1);
+  k.r0 = static_cast<int16_t>(rt - 1 + j0);
+  k.r1 = static_cast<int16_t>(rt - 1 + j1);
+  return true;
+}
+
+// All the cells of columns col0..col1 (each end) and rows row0..row1 (each end) lie in the actor's
+// clear rectangle, looked for again when it is out of date.
+[[gnu::always_inline]] inline bool CellsClear(const GameScene& g, const Actor& a, int32_t col0, int32_t col1,
+                                              int32_t row0, int32_t row1) {
+  if (g_EdgeMemoOwner.actor != &a) return false;
+  const ClearCells& k = a.m_ClearCells;
+  if (InClear(k, col0, col1, row0, row1)) return true;
+  return RefreshClear(g, a) && InClear(k, col0, col1, row0, row1);
+}
+
+// The rows of a size-1 side's two samples from its top pixel y.
+[[gnu::always_inline]] inline int32_t SideRow1(const Actor& a, int y) {
+  return static_cast<int32_t>((static_cast<int64_t>(y) + (a.m_nBaseHitH - 1)) >> 5);
+}
+
+// Both sides of a size-1 actor read clear cells: each finds none.
+[[gnu::always_inline]] inline bool SidesClear(const GameScene& g, const Actor& a) {
+  if (a.m_Chara.cSize != 1 || a.m_nBaseHitH < 1) return false;
+  const int y = TruncToInt(a.m_dY);
+  return CellsClear(g, a, TruncToInt(a.m_dX) >> 5, TruncToInt(a.m_dRight) >> 5, y >> 5, SideRow1(a, y));
+}
+
+// The top and the bottom of a size-1 actor at least two pixels across (a box one pixel across
+// searches a column for them) read clear cells: each finds none. Gives the bottom's cell.
+[[gnu::always_inline]] inline bool TopBottomClear(const GameScene& g, const Actor& a, ptrdiff_t* bottomCell) {
+  if (a.m_Chara.cSize != 1 || a.m_nBaseHitW < 1) return false;
+  const int xL = TruncToInt(a.m_dX), xR = TruncToInt(a.m_dRight), yB = TruncToInt(a.m_dBottom);
+  if (xL == xR) return false;
+  const int64_t far = static_cast<int64_t>(xL) + (a.m_nBaseHitW - 1);
+  if (!CellsClear(g, a, xL >> 5, static_cast<int32_t>(far >> 5), TruncToInt(a.m_dY) >> 5, yB >> 5)) return false;
+  // Both ends read none: the one nearer the middle, the first on a tie (EdgeCell).
+  const ptrdiff_t middle = (static_cast<ptrdiff_t>(xL) + xR) >> 1;
+  const ptrdiff_t row = yB >> 5;
+  *bottomCell = std::abs(far - middle) < std::abs(xL - middle) ? g.MapIndex(far >> 5, row) : g.MapIndex(xL >> 5, row);
+  return true;
+}
+
+// The bottom's search found none (CollideBottom).
+[[gnu::always_inline]] inline void InAir(Actor& a) {
+  if (++a.m_nAirTime >= g_StageHeader.nSubSteps6) {
+    if (a.m_nKind == 1 && a.m_bRiding) return;
+    a.m_bFalling = 1;
+  }
+}
+
 }  // namespace
 
 ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*y2*/) const {
@@ -253,6 +359,8 @@ int GameScene::FindEdgeClass(const Actor& a, int x1, int y1, int x2) const {
   // A column probed within the actor's moves (a walker's look ahead) is kept like a search of the
   // side it lies on: the side's collision after the step often reads the same cells.
   if (x1 == x2 && g_EdgeMemoOwner.actor == &a) {
+    if (a.m_Chara.cSize == 1 && a.m_nBaseHitH >= 1 && CellsClear(*this, a, x1 >> 5, x1 >> 5, y1 >> 5, SideRow1(a, y1)))
+      return BLOCKHIT_NONE;
     const int64_t middle2 = static_cast<int64_t>(TruncToInt(a.m_dX)) + TruncToInt(a.m_dRight);
     const bool right = 2 * static_cast<int64_t>(x1) >= middle2;
     return MemoEdgeClass(*this, a, right ? kEdgeRight : kEdgeLeft, x1, y1, x2);
@@ -347,11 +455,8 @@ namespace {
   a.m_pGround = known != kClassUnknown ? &g_PlayMap[static_cast<size_t>(cell)] : &PlayMapAt(cell);
   const int c = known != kClassUnknown ? known : object_ops::BlockHit(*a.m_pGround, a.m_nFaction);
   if (c == BLOCKHIT_NONE) {
-    if (++a.m_nAirTime >= g_StageHeader.nSubSteps6) {
-      if (a.m_nKind == 1 && a.m_bRiding) return 0;
-      // The hero's jump permission joins here with the hero class.
-      a.m_bFalling = 1;
-    }
+    // The hero's jump permission joins here with the hero class.
+    InAir(a);
     return 0;
   }
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
@@ -371,6 +476,7 @@ int GameScene::CollideMapBottom(Actor& a) { return CollideBottom(*this, a); }
 
 int GameScene::CollideMapX(Actor& a) {
   if (PassesThrough(a)) return 0;
+  if (SidesClear(*this, a)) return 0;
   if (a.m_bFlying && a.m_byWallMode == 1) {
     const int r = CollideRight(*this, a);
     const int l = CollideLeft(*this, a);
@@ -386,6 +492,12 @@ int GameScene::CollideMapX(Actor& a) {
 
 int GameScene::CollideMapY(Actor& a) {
   if (PassesThrough(a)) return 0;
+  if (ptrdiff_t cell; TopBottomClear(*this, a, &cell)) {
+    // Neither search moves the actor: the bottom's ground and its time in the air, whichever runs first.
+    a.m_pGround = &g_PlayMap[static_cast<size_t>(cell)];
+    InAir(a);
+    return 0;
+  }
   a.m_pGround = nullptr;
   if (a.m_bFlying && a.m_byWallMode == 1) {
     const int b = CollideBottom(*this, a);
@@ -401,7 +513,7 @@ int GameScene::CollideMapY(Actor& a) {
 }
 
 int GameScene::RecheckMapX(Actor& a) {
-  if (PassesThrough(a)) return 0;
+  if (PassesThrough(a) || SidesClear(*this, a)) return 0;
   const int r = CollideRight(*this, a);
   const int l = CollideLeft(*this, a);
   return r == 2 || l == 2 ? 2 : 0;
@@ -409,6 +521,7 @@ int GameScene::RecheckMapX(Actor& a) {
 
 int GameScene::RecheckMapY(Actor& a) {
   if (PassesThrough(a)) return 0;
+  if (ptrdiff_t cell; TopBottomClear(*this, a, &cell)) return 0;
   int result = 0;
   const Edges e = EdgesOf(a);
   int known;
@@ -428,6 +541,10 @@ int GameScene::IsPlaceBlocked(const GameObject& o) {
   const ptrdiff_t cell = FindCornerCell(o.m_nCellL, o.m_nCellT, o.m_nCellR, o.m_nCellB, o.m_nFaction);
   if (ClassAt(cell, o.m_nFaction) != 0) return 1;
   return OverlapsSolid(o) ? 1 : 0;
+}
+
+bool GameScene::RowCellsClear(const Actor& a, int32_t col0, int32_t col1, int32_t row) const {
+  return CellsClear(*this, a, col0, col1, row, row);
 }
 
 EdgeMemoOwner g_EdgeMemoOwner;

@@ -241,10 +241,11 @@ static_assert(sizeof(GameObject) == 232, "hash the new GameObject field");
 // The actor's moves start on a cache line: 24 bytes of alignment before them, and the objects round
 // up to whole lines.
 constexpr size_t LinesOf(size_t n) { return (n + 63) / 64 * 64; }
-static_assert(sizeof(Actor) == LinesOf(992 + 24 + sizeof(CellMark)), "hash the new Actor field");  // m_Body, m_SolidMark and m_Cells are no state
+static_assert(sizeof(Actor) == LinesOf(992 + 24 + sizeof(CellMark) + sizeof(ClearCells)),
+              "hash the new Actor field");  // m_Body, m_SolidMark, m_Cells and m_ClearCells are no state
 static_assert(sizeof(Shot) == 480, "hash the new Shot field");  // m_Cells and the clear cells are no state
 static_assert(sizeof(ScrollAxis) == 72, "hash the new ScrollAxis field");
-static_assert(sizeof(Player) == LinesOf(1304 + 24 + sizeof(CellMark)), "hash the new Player field");  // its shot list's pending activation and epoch are no state
+static_assert(sizeof(Player) == LinesOf(1304 + 24 + sizeof(CellMark) + sizeof(ClearCells)), "hash the new Player field");  // its shot list's pending activation and epoch are no state
 static_assert(sizeof(Character) == LinesOf(1784 + 24 + sizeof(CellMark)), "hash the new Character field");  // its place in the list is no state
 
 void HashObject(StateHash& s, const GameObject& o) {

@@ -394,3 +394,58 @@ TEST_F(CollisionTest, AnEdgesClassIsTheClassOfItsCell) {
               }
       }
 }
+
+// The clear cells kept around an actor across its scopes hold for one build of the map: a cell of
+// them (or next to them) made solid with a new generation of the map is met by every collision, as
+// by an actor searching afresh.
+TEST_F(CollisionTest, KeptClearCellsHoldForTheirBuildOfTheMapOnly) {
+  using Chain = int (*)(GameScene&, TestActor&);
+  const Chain chains[] = {
+      [](GameScene& g, TestActor& t) { return g.CollideMapX(t); },
+      [](GameScene& g, TestActor& t) { return g.CollideMapY(t); },
+      [](GameScene& g, TestActor& t) { return g.RecheckMapX(t); },
+      [](GameScene& g, TestActor& t) { return g.RecheckMapY(t); },
+      [](GameScene& g, TestActor& t) {
+        const int front = TruncToInt(t.m_dRight) + 1;  // a walker's look ahead
+        return g.FindEdgeClass(t, front, TruncToInt(t.m_dY), front);
+      },
+  };
+  // Where the new solid cell lies, from the actor's top-left pixel.
+  const int spots[][2] = {{0, 0}, {20, 0}, {0, 30}, {20, 30}, {40, 10}, {-20, 10}, {10, 50}, {10, -20}, {40, 50}};
+  int chain = 0;
+  for (const Chain run : chains) {
+    for (const auto& spot : spots)
+      for (double vy : {2.5, -2.0}) {
+        SCOPED_TRACE(testing::Message() << "chain " << chain << " spot " << spot[0] << "," << spot[1] << " vy " << vy);
+        play.actors.clear();
+        play.Build({".......", ".......", ".......", ".......", "#######"});
+        TestActor& kept = play.AddActor(TestChara(1, 2), MapX(3) + 5.5, MapY(1) + 20.25, 2);
+        TestActor& searched = play.AddActor(TestChara(1, 2), MapX(3) + 5.5, MapY(1) + 20.25, 2);
+        kept.m_dVY = searched.m_dVY = vy;
+        {
+          const EdgeMemoScope scope(kept);
+          EXPECT_EQ(run(play.scene, kept), 0) << "all clear at first";
+        }
+        EXPECT_EQ(kept.m_ClearCells.generation, g_PlayMapGeneration);
+        EXPECT_LE(kept.m_ClearCells.c0, kept.m_ClearCells.c1) << "the clear cells were found";
+        const int column = (TruncToInt(kept.m_dX) + spot[0]) >> 5, row = (TruncToInt(kept.m_dY) + spot[1]) >> 5;
+        PlayMapAt(play.scene.MapIndex(column, row)) = TemplateBlock(BLOCKHIT_SOLID);
+        ++g_PlayMapGeneration;
+        searched.m_nAirTime = kept.m_nAirTime;
+        int keptResult;
+        {
+          const EdgeMemoScope scope(kept);
+          keptResult = run(play.scene, kept);
+        }
+        EXPECT_EQ(keptResult, run(play.scene, searched));
+        EXPECT_EQ(kept.m_dX, searched.m_dX);
+        EXPECT_EQ(kept.m_dY, searched.m_dY);
+        for (const auto& [k, s] : {std::pair{kept.m_bTouchL, searched.m_bTouchL}, {kept.m_bTouchR, searched.m_bTouchR},
+                                   {kept.m_bTouchT, searched.m_bTouchT}, {kept.m_bTouchB, searched.m_bTouchB},
+                                   {kept.m_nAirTime, searched.m_nAirTime}})
+          EXPECT_EQ(k, s);
+        EXPECT_EQ(kept.m_pGround, searched.m_pGround);
+      }
+    ++chain;
+  }
+}

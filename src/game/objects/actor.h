@@ -51,6 +51,16 @@ struct Contact {
   int32_t nTimer;  // sub-steps until it may hurt again
 };
 
+// A rectangle of play-map cells around an actor, columns c0..c1 and rows r0..r1 (none when c1 < c0),
+// whose cells all lay inside the map with hit type 0 at that build of the map (its generation);
+// looked for around the actor's cells cl..cr, rt..rb. Kept by the map collision across sub-steps: it
+// says nothing of the actor (a copy may keep it).
+struct ClearCells {
+  uint32_t generation = 0;
+  int16_t c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+  int16_t cl = 0, cr = -1, rt = 0, rb = -1;
+};
+
 class Actor : public GameObject {
  public:
   Actor() = default;
@@ -215,6 +225,7 @@ class Actor : public GameObject {
   double m_rcHurt[4] = {};
   int32_t m_HurtBox[4] = {};
   CellMark m_Cells;  // where the hit check's grid of bodies files it (after the rectangles it follows)
+  mutable ClearCells m_ClearCells;  // the map collision's, read with the edges
 };
 
 // Sub-steps until a jump of initial speed v reaches its apex, plus one frame.
