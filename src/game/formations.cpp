@@ -33,9 +33,7 @@ bool Horizontal(const EmitInfo& info) { return info.nDir == 2 || info.nDir == 3;
 int32_t BoxOf(int unit, int8_t size) { return unit * std::clamp<int>(size, 1, 10); }
 
 Shot* SpawnShot(ShotList& list, int x, int y, double vx, double vy, Actor& owner, ActionState& s) {
-  Shot shot;
-  shot.Setup(g_GameScene->m_nShotId, owner, ACTION_SHOT, s.adData, x, y, vx, vy);
-  Shot* stored = PushShot(list, shot);
+  Shot* stored = PushNewShot(list, g_GameScene->m_nShotId, owner, ACTION_SHOT, s.adData, x, y, vx, vy);
   AdvanceId(g_GameScene->m_nShotId);
   return stored;
 }

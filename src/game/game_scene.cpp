@@ -132,14 +132,10 @@ void GameScene::UnregisterBody(Actor& a) {
   }
 }
 
-Shot* PushShot(ShotList& list, const Shot& shot) {
-  try {
-    list.push_back(shot);
-  } catch (const std::bad_alloc&) {
-    ShowOutOfMemory();
-    return nullptr;
-  }
-  Shot& stored = list.back();
+namespace {
+
+// A shot just stored at the end of its list into its faction's attack list and the hit check's grid.
+Shot* RegisterStoredShot(ShotList& list, Shot& stored) {
   stored.m_Attack.owner = &list;
   AttackList& attacks = g_GameScene->AttackListAt(stored.m_Act.cFaction);
   try {
@@ -160,6 +156,33 @@ Shot* PushShot(ShotList& list, const Shot& shot) {
                                  stored.m_bClash != 0, cells);
   }
   return &stored;
+}
+
+}  // namespace
+
+Shot* PushShot(ShotList& list, const Shot& shot) {
+  try {
+    list.push_back(shot);
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory();
+    return nullptr;
+  }
+  return RegisterStoredShot(list, list.back());
+}
+
+Shot* PushNewShot(ShotList& list, int id, const Actor& owner, int kind, ActionData& ad, double x, double y, double vx,
+                  double vy) {
+  Shot* stored;
+  try {
+    stored = &list.emplace_back();
+  } catch (const std::bad_alloc&) {
+    // The page as a set-up made elsewhere leaves it.
+    Shot::FixPage(ad);
+    ShowOutOfMemory();
+    return nullptr;
+  }
+  stored->Setup(id, owner, kind, ad, x, y, vx, vy);
+  return RegisterStoredShot(list, *stored);
 }
 
 void ActivateShots(ShotList& list) {

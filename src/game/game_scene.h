@@ -334,6 +334,10 @@ extern void (*g_SubStepHook)();
 // Appends a copy of a shot (with an empty list of bodies hit) to a shot list and registers the stored
 // shot in its faction's attack list. Null when memory ran out (the message was shown, nothing added).
 Shot* PushShot(ShotList& list, const Shot& shot);
+// The same for a new shot set up in its place in the list (Shot::Setup with these arguments), with
+// no copy made.
+Shot* PushNewShot(ShotList& list, int id, const Actor& owner, int kind, ActionData& ad, double x, double y, double vx,
+                  double vy);
 // How many shots ahead the walks over a shot list ask for a shot's memory.
 constexpr uint32_t kShotsAhead = 16;
 // Every shot of a list: active := IsOnScreen (the holes of removed shots closed first). The flags are

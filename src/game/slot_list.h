@@ -102,7 +102,11 @@ class SlotList {
   const T& back() const { return *std::prev(end()); }
 
   // Copies v to the end. Throws std::bad_alloc with the list unchanged.
-  void push_back(const T& v) {
+  void push_back(const T& v) { emplace_back(v); }
+  // Makes an element at the end from the arguments (in its node, without a copy) and gives it.
+  // Throws std::bad_alloc with the list unchanged.
+  template <class... A>
+  T& emplace_back(A&&... args) {
     m_order.push_back(nullptr);
     void* node;
     try {
@@ -111,10 +115,11 @@ class SlotList {
       m_order.pop_back();
       throw;
     }
-    T* p = ::new (node) T(v);
+    T* p = ::new (node) T(std::forward<A>(args)...);
     m_order.back() = p;
     Slot{}(*p) = static_cast<uint32_t>(m_order.size() - 1);
     ++m_size;
+    return *p;
   }
 
   void pop_back() { erase(std::prev(end())); }

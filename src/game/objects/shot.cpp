@@ -91,8 +91,12 @@ void MoveFall(Shot& s, GameObject&) {
 const AnimRow* const g_ShotAnimTable[2] = {kSwing, kBullet};
 const ShotMoveHandler g_ShotMoveHandlers[5] = {MoveStraight, MoveAimHero, MoveWaveUp, MoveWaveDown, MoveFall};
 
-void Shot::Setup(int id, const Actor& owner, int kind, ActionData& ad, double x, double y, double vx, double vy) {
+void Shot::FixPage(ActionData& ad) {
   if (ad.cSize == 0) ad.cSize = 1;
+}
+
+void Shot::Setup(int id, const Actor& owner, int kind, ActionData& ad, double x, double y, double vx, double vy) {
+  FixPage(ad);
   static_assert(offsetof(ActionData, cDistance) - offsetof(ActionData, cGraphic) == sizeof(ShotAct) - 1);
   std::memcpy(static_cast<void*>(&m_Act), &ad.cGraphic, sizeof m_Act);
   // A size byte outside 1..10 from a file would give negative or map-sized boxes.

@@ -83,6 +83,8 @@ struct ShotViewEdges {
 class Shot : public GameObject {
  public:
   void Setup(int id, const Actor& owner, int kind, ActionData& ad, double x, double y, double vx, double vy);
+  // What Setup changes in the page it is given: a size of 0 becomes 1.
+  static void FixPage(ActionData& ad);
   int UpdateMotion(GameObject& hero);
   int MoveX();
   int MoveY();
