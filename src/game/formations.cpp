@@ -6,6 +6,7 @@
 
 #include "game/id_counter.h"
 #include "game/objects/aim.h"
+#include "game/objects/aim_inline.h"
 #include "game/objects/character.h"
 #include "game/objects/item.h"
 #include "game/objects/player.h"
@@ -293,8 +294,13 @@ void EmitShots(ShotList& list, Actor& owner, ActionState& s, Actor* target) {
   info.nDir = AbsoluteDirection(s.adData.cDirection, owner.m_nFacing);
   ActionState copy = s;  // the stored page never changes
   if (owner.m_nKind == 2) {
-    owner.UpdateScreenPos();
-    if (target) target->UpdateScreenPos();
+    const int cx = TruncToInt(g_GameScene->m_ScrollX.m_dPos), cy = TruncToInt(g_GameScene->m_ScrollY.m_dPos);
+    object_ops::SetScreenPos(owner, cx, cy);
+    // The target is the hero, whose rectangle the homing charas' aims keep.
+    if (target) {
+      double x, y;
+      object_ops::TargetScreenCentre(*target, cx, cy, x, y);
+    }
   }
   for (int i = 0; i < copy.adData.cCloneCount + 1; ++i) {
     Lay(&list, owner, copy, target, info);

@@ -112,7 +112,7 @@ void Shot::Setup(int id, const Actor& owner, int kind, ActionData& ad, double x,
   m_dX = x;
   ClampToMapX();
   m_dY = y;
-  ClampY(2);
+  object_ops::ClampY(*this, 2);
 
   const double b = g_StageHeader.dSubSteps;
   m_dVX = vx / b;
