@@ -20,6 +20,11 @@
 std::vector<const char*>* g_PlayTrace = nullptr;
 void (*g_SubStepHook)() = nullptr;
 
+// Inline: the walk asks it of every chara each sub-step.
+inline bool GameScene::TakesPart(Character& c, bool solid) {
+  return (c.m_Chara.cSolid == 1) == solid && !c.m_bDead && IsSwitchOn(c.m_dwAppearMask) && c.Appear(m_dwAwakeGroups);
+}
+
 namespace {
 
 // Calls the sub-step hook once: where the sub-step ends, or earlier when asked.
@@ -41,27 +46,139 @@ int DirectionNumberFromBits(uint16_t dir) {
 // it waits for memory at every one.
 constexpr uint32_t kCharasAhead = 4;
 
-[[gnu::always_inline]] inline void PrefetchAhead(const CharaList& list, CharaList::const_iterator it) {
-  if (const Character* ahead = list.Ahead(it, kCharasAhead)) ahead->Prefetch();
-}
 [[gnu::always_inline]] inline void PrefetchOpeningAhead(const CharaList& list, CharaList::const_iterator it) {
   if (const Character* ahead = list.Ahead(it, kCharasAhead)) ahead->PrefetchOpening();
 }
 
+
 // The play map's cells around a chara's box (a cell beyond each edge), which its moves and map
-// collision read, asked for ahead of its visit. Inlined by force, or GCC drops the calls (it takes
-// a function that only prefetches for one without effect).
-[[gnu::always_inline]] inline void PrefetchCellsAround(const GameScene& scene, const Character& c) {
-  const ptrdiff_t size = static_cast<ptrdiff_t>(g_PlayMap.size());
-  if (size == 0) return;
-  const uintptr_t base = reinterpret_cast<uintptr_t>(g_PlayMap.data());
-  for (ptrdiff_t row = static_cast<ptrdiff_t>(c.m_nCellT) - 1; row <= static_cast<ptrdiff_t>(c.m_nCellB) + 1; ++row) {
-    const ptrdiff_t first = scene.MapIndex(static_cast<ptrdiff_t>(c.m_nCellL) - 1, row);
-    const ptrdiff_t last = scene.MapIndex(static_cast<ptrdiff_t>(c.m_nCellR) + 1, row);
-    if (first < 0 || last >= size || last - first > 16) return;
-    __builtin_prefetch(reinterpret_cast<const void*>(base + static_cast<uintptr_t>(first) * sizeof(BlockData)));
-    __builtin_prefetch(reinterpret_cast<const void*>(base + static_cast<uintptr_t>(last) * sizeof(BlockData)));
+// collision read, asked for ahead of its visit: the first and last of them on each row. The map's
+// place and shape are set with the stage and stay through a pass. Inlined by force, or GCC drops the
+// calls (it takes a function that only prefetches for one without effect).
+class CellPrefetch {
+ public:
+  explicit CellPrefetch(const GameScene& scene)
+      : m_Base(reinterpret_cast<uintptr_t>(g_PlayMap.data())),
+        m_Size(static_cast<ptrdiff_t>(g_PlayMap.size())),
+        m_Stride(scene.MapIndex(0, 1)),
+        m_RowBytes(static_cast<uintptr_t>(m_Stride) * sizeof(BlockData)) {}
+  [[gnu::always_inline]] void Around(const Character& c) const {
+    const ptrdiff_t l = static_cast<ptrdiff_t>(c.m_nCellL) - 1, r = static_cast<ptrdiff_t>(c.m_nCellR) + 1;
+    const ptrdiff_t t = static_cast<ptrdiff_t>(c.m_nCellT) - 1, b = static_cast<ptrdiff_t>(c.m_nCellB) + 1;
+    const ptrdiff_t first = l + t * m_Stride, last = r + b * m_Stride;
+    // Every row inside the map, 0 to 16 cells from the first to the last (an empty map has no room).
+    if (t > b || static_cast<size_t>(r - l) > 16 || first < 0 || last >= m_Size) return;
+    constexpr uintptr_t kCell = sizeof(BlockData);
+    uintptr_t p = m_Base + static_cast<uintptr_t>(first) * kCell;
+    const uintptr_t span = static_cast<uintptr_t>(r - l) * kCell;
+    for (ptrdiff_t n = b - t; n >= 0; --n, p += m_RowBytes) {
+      __builtin_prefetch(reinterpret_cast<const void*>(p));
+      __builtin_prefetch(reinterpret_cast<const void*>(p + span));
+    }
   }
+
+ private:
+  uintptr_t m_Base;
+  ptrdiff_t m_Size;
+  ptrdiff_t m_Stride;
+  uintptr_t m_RowBytes;
+};
+
+// One pass over the charas of one kind (solid or not); false when the frame ends. Steps through the
+// list's places itself: a visit removes no chara but the visited one and adds charas only at the
+// end, so the place after the visited one is the next to look at, and the places are counted again
+// after each visit (charas it summoned are visited in this pass).
+template <bool kSolid>
+bool RunCharaPass(GameScene& scene) {
+  CharaList& list = g_CharaList;
+  const CellPrefetch cells(scene);
+  // The whole-map clamps' inner pairs, once for the pass: only the stage set-up writes the axes'
+  // limits, and no step of the pass sets a stage up.
+  const object_ops::MapInner innerX = object_ops::MapInnerOf(g_GameScene->m_ScrollX);
+  const object_ops::MapInner innerY = object_ops::MapInnerOf(g_GameScene->m_ScrollY);
+  for (size_t at = 0;;) {
+    const size_t places = list.Places();
+    if (at >= places) break;
+    Character* const visited = list.At(at);
+    if (!visited) {
+      ++at;
+      continue;
+    }
+    Character& c = *visited;
+    // The lines of the chara this many places ahead, and the cells and actions of the next one.
+    if (at + kCharasAhead < places)
+      if (const Character* ahead = list.At(at + kCharasAhead)) ahead->Prefetch();
+    if (at + 1 < places)
+      if (const Character* next = list.At(at + 1)) {
+        // A chara that passes through the map reads none of its cells.
+        if (!PassesThrough(*next)) cells.Around(*next);
+        next->PrefetchActions();
+      }
+    if (!scene.TakesPart(c, kSolid)) {
+      ++at;
+      continue;
+    }
+    bool killed = false, silent = false, spent = false;
+    {
+      // Its pattern's probe and the map collisions and rechecks of its moves often search the same
+      // edge cells again; nothing between them changes the map, the switches or the chara's size
+      // and faction (an item given by a chara's death is applied after the scope).
+      const EdgeMemoScope edges(c);
+      if (c.Update(g_Player, scene.m_ShotList)) {
+        spent = true;
+      } else {
+        if (!kSolid && c.m_bRiding) scene.FollowCarrier(c);
+        // A chara that passes through the map meets neither it nor the solid charas (each of those
+        // tests gives 0 for it at once; nothing here changes its flight or wall mode).
+        const bool meets = !PassesThrough(c);
+        // The chara's own moves, inline, with the pass's inner pairs.
+        if (c.MoveXIn(innerX) == 4) silent = true;
+        if (meets && scene.CollideMapX(c) == 2) killed = true;
+        c.ApplyGravityInAir();
+        const int y = c.MoveYIn(innerY);
+        if (y == 7) killed = true;
+        else if (y == 8) silent = true;
+        if (meets && scene.CollideMapY(c) == 2) killed = true;
+        if (!kSolid) {
+          if (meets) {
+            if (scene.CollideSolids(c) == 2) killed = true;
+            scene.RecheckMapX(c);
+            scene.RecheckMapY(c);
+          }
+          if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
+        }
+      }
+    }
+    if (spent) {
+      // Killed by its own action's cost: its item is applied and it vanishes at once.
+      const int r = scene.DestroyCharacter(&c, list);
+      RemoveCharacter(scene, list, list.IteratorTo(c));
+      if (r) return false;
+      ++at;
+      continue;
+    }
+    if (killed) {
+      DSPlay(&g_SoundGroups[SOUND_DEATH], 0);
+      const int r = scene.DestroyCharacter(&c, list);
+      if (r == 1) {
+        RemoveCharacter(scene, list, list.IteratorTo(c));
+        return false;
+      }
+      if (r != 0) return false;
+      // Dead until its death animation has been drawn.
+      ++at;
+      continue;
+    }
+    if (silent) {
+      RemoveCharacter(scene, list, list.IteratorTo(c));
+      ++at;
+      continue;
+    }
+    c.DecayKnockX();
+    c.DecayKnockY();
+    ++at;
+  }
+  return true;
 }
 
 }  // namespace
@@ -111,91 +228,8 @@ bool GameScene::PrepareCharas() {
   return solids;
 }
 
-// Inline: the walk asks it of every chara each sub-step.
-inline bool GameScene::TakesPart(Character& c, bool solid) {
-  return (c.m_Chara.cSolid == 1) == solid && !c.m_bDead && IsSwitchOn(c.m_dwAppearMask) && c.Appear(m_dwAwakeGroups);
-}
-
-// One pass over the charas of one kind (solid or not); false when the frame ends.
-bool GameScene::RunCharas(bool solid) {
-  CharaList& list = g_CharaList;
-  // The whole-map clamps' inner pairs, once for the pass: only the stage set-up writes the axes'
-  // limits, and no step of the pass sets a stage up.
-  const object_ops::MapInner innerX = object_ops::MapInnerOf(g_GameScene->m_ScrollX);
-  const object_ops::MapInner innerY = object_ops::MapInnerOf(g_GameScene->m_ScrollY);
-  // The next node is taken after a chara is done, so that charas it summoned are visited in this pass.
-  for (auto it = list.begin(); it != list.end();) {
-    Character& c = *it;
-    PrefetchAhead(list, it);
-    if (auto next = std::next(it); next != list.end()) {
-      // A chara that passes through the map reads none of its cells.
-      if (!PassesThrough(*next)) PrefetchCellsAround(*this, *next);
-      next->PrefetchActions();
-    }
-    if (!TakesPart(c, solid)) {
-      ++it;
-      continue;
-    }
-    bool killed = false, silent = false, spent = false;
-    {
-      // Its pattern's probe and the map collisions and rechecks of its moves often search the same
-      // edge cells again; nothing between them changes the map, the switches or the chara's size
-      // and faction (an item given by a chara's death is applied after the scope).
-      const EdgeMemoScope edges(c);
-      if (c.Update(g_Player, m_ShotList)) {
-        spent = true;
-      } else {
-        if (!solid && c.m_bRiding) FollowCarrier(c);
-        // A chara that passes through the map meets neither it nor the solid charas (each of those
-        // tests gives 0 for it at once; nothing here changes its flight or wall mode).
-        const bool meets = !PassesThrough(c);
-        // The chara's own moves, inline, with the pass's inner pairs.
-        if (c.MoveXIn(innerX) == 4) silent = true;
-        if (meets && CollideMapX(c) == 2) killed = true;
-        c.ApplyGravityInAir();
-        const int y = c.MoveYIn(innerY);
-        if (y == 7) killed = true;
-        else if (y == 8) silent = true;
-        if (meets && CollideMapY(c) == 2) killed = true;
-        if (!solid) {
-          if (meets) {
-            if (CollideSolids(c) == 2) killed = true;
-            RecheckMapX(c);
-            RecheckMapY(c);
-          }
-          if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
-        }
-      }
-    }
-    if (spent) {
-      // Killed by its own action's cost: its item is applied and it vanishes at once.
-      const int r = DestroyCharacter(&c, list);
-      it = RemoveCharacter(*this, list, it);
-      if (r) return false;
-      continue;
-    }
-    if (killed) {
-      DSPlay(&g_SoundGroups[SOUND_DEATH], 0);
-      const int r = DestroyCharacter(&c, list);
-      if (r == 1) {
-        RemoveCharacter(*this, list, it);
-        return false;
-      }
-      if (r != 0) return false;
-      // Dead until its death animation has been drawn.
-      ++it;
-      continue;
-    }
-    if (silent) {
-      it = RemoveCharacter(*this, list, it);
-      continue;
-    }
-    c.DecayKnockX();
-    c.DecayKnockY();
-    ++it;
-  }
-  return true;
-}
+// Kept a call of its own: the profiles of the passes count from it.
+[[gnu::noinline]] bool GameScene::RunCharas(bool solid) { return solid ? RunCharaPass<true>(*this) : RunCharaPass<false>(*this); }
 
 // The hero's sub-step; false when it died (the frame ends).
 bool GameScene::RunHero() {
