@@ -46,10 +46,6 @@ int DirectionNumberFromBits(uint16_t dir) {
 // it waits for memory at every one.
 constexpr uint32_t kCharasAhead = 4;
 
-[[gnu::always_inline]] inline void PrefetchOpeningAhead(const CharaList& list, CharaList::const_iterator it) {
-  if (const Character* ahead = list.Ahead(it, kCharasAhead)) ahead->PrefetchOpening();
-}
-
 
 // The play map's cells around a chara's box (a cell beyond each edge), which its moves and map
 // collision read, asked for ahead of its visit: the first and last of them on each row. The map's
@@ -205,26 +201,40 @@ bool GameScene::KillHero() {
 void GameScene::RunShots(ShotList& list, bool swords) { RunShotPass(list, g_Player, swords); }
 
 // One walk instead of one per step: each step reads and writes its own chara only (the groups are
-// ORed together), and nothing between the steps reads a chara.
+// ORed together), and nothing between the steps reads a chara. Nothing in the walk moves the camera
+// or sets a switch (both are read once) or reads the groups (collected here, stored at the end).
 bool GameScene::PrepareCharas() {
-  bool solids = false;
+  CharaList& list = g_CharaList;
   // No chara of the list is held here: the holes left by removals can be closed.
-  g_CharaList.Compact();
-  for (auto it = g_CharaList.begin(); it != g_CharaList.end(); ++it) {
-    Character& c = *it;
-    PrefetchOpeningAhead(g_CharaList, it);
+  list.Compact();
+  const double viewL = g_GameScene->m_ScrollX.m_dPos, viewT = g_GameScene->m_ScrollY.m_dPos;
+  const double viewR = viewL + 640, viewB = viewT + 480;
+  const uint32_t switches = m_dwSwitch;
+  uint32_t groups = m_dwAwakeGroups;
+  bool solids = false;
+  const size_t places = list.Places();
+  for (size_t at = 0; at < places; ++at) {
+    Character* const visited = list.At(at);
+    if (!visited) continue;
+    Character& c = *visited;
+    if (at + kCharasAhead < places)
+      if (const Character* ahead = list.At(at + kCharasAhead)) ahead->PrefetchOpening();
     solids |= c.m_Chara.cSolid == 1;
     c.TickContactTimers();
-    if (IsSwitchOn(c.m_dwAppearMask)) {
-      c.m_bActive = object_ops::IsOnScreenAxes(c, false, false);
-      c.m_bInView = c.CollectGroupBits(&m_dwAwakeGroups);
-    } else {
-      c.m_bActive = 0;
-      c.m_bInView = 0;
+    int32_t active = 0, inView = 0;
+    if (c.m_dwAppearMask == 0 || (c.m_dwAppearMask & switches) != 0) {
+      // On screen by each axis; both for the activation, the ones it does not skip for the view.
+      const bool inX = c.m_dRight >= viewL && c.m_dX < viewR;
+      const bool inY = c.m_dBottom >= viewT && c.m_dY < viewB;
+      active = inX && inY;
+      inView = c.CollectGroupBits(inX, inY, &groups);
     }
+    c.m_bActive = active;
+    c.m_bInView = inView;
     c.ClearContactFlags();
     c.SavePosition();
   }
+  m_dwAwakeGroups = groups;
   return solids;
 }
 

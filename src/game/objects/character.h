@@ -70,10 +70,11 @@ class Character : public Actor {
   // The action states of the twelve pages (empty pages skipped).
   void BuildActions();
 
-  // In view by its screen condition: ORs its group mask into bits and gives 1. Inline, as is the
-  // next: the walks ask both of every chara each sub-step.
-  int CollectGroupBits(uint32_t* bits) const {
-    if (!object_ops::IsOnScreenAxes(*this, m_bSkipX != 0, m_bSkipY != 0)) return 0;
+  // In view by its screen condition, from the on-screen tests of its box by axis (an axis it skips
+  // passes): ORs its group mask into bits and gives 1. Inline, as is the next: the walks ask both of
+  // every chara each sub-step.
+  int CollectGroupBits(bool inX, bool inY, uint32_t* bits) const {
+    if (!((m_bSkipX != 0 || inX) && (m_bSkipY != 0 || inY))) return 0;
     *bits |= m_dwGroupMask;
     return 1;
   }
