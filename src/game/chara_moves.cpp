@@ -131,15 +131,16 @@ void MoveCharge(Character& c, Player& h) {
 
 void MoveHoming(Character& c, Player& h) {
   const double v = c.m_dMoveSpeed;
-  if (h.m_bDead) {
+  // A harmless follower aims on the screen and settles on the hero (its speed is positive, so
+  // there is no flight to leave out). Its case is asked first: the tests below give it the same.
+  if (c.m_bFlying && v > 0 && c.m_Chara.byDamage == 0 && !h.m_bDead) {
+    object_ops::AimAt(c, h, v, 1, 1, 1);
+  } else if (h.m_bDead) {
     c.m_dVX = c.m_dVY = 0;
   } else if (!c.m_bFlying) {
     if (v != 0) AimAtX(c, h, v);
   } else if (v != 0) {
-    // A harmless follower aims on the screen and settles on the hero (its speed is positive, so
-    // there is no flight to leave out: each call inlines for its own case).
-    if (c.m_Chara.byDamage == 0 && v > 0) object_ops::AimAt(c, h, v, 1, 1, 1);
-    else object_ops::AimAt(c, h, v, 1, 0, 0);
+    object_ops::AimAt(c, h, v, 1, 0, 0);
   }
 }
 
