@@ -343,11 +343,12 @@ void Character::ProbeMove(double v, int noEdge, Character& c, Player&) {
     return;
   }
   if (noEdge) return;
-  ptrdiff_t row = TruncToInt(c.m_dBottom + 1.1) / 32;
+  const double below = c.m_dBottom + 1.1;
+  // Two clear cells read alike, which turns nothing (clear cells lie inside the map: above the last row).
+  if (g.PixelsClear(c, t.x, t.right, below, below)) return;
+  ptrdiff_t row = TruncToInt(below) / 32;
   const ptrdiff_t last = g.m_ScrollY.m_nMapCells - 1;
   if (row > last) row = last;
-  // Two clear cells read alike, which turns nothing.
-  if (g.RowCellsClear(c, t.cellL, t.cellR, static_cast<int32_t>(row))) return;
   const ptrdiff_t i0 = g.MapIndex(t.cellL, row), i1 = g.MapIndex(t.cellR, row);
   const size_t size = g_PlayMap.size();
   bool left, right;

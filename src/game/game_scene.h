@@ -162,9 +162,10 @@ class GameScene {
   // The class of that cell for the actor (what reading the cell FindEdgeCell gives would say).
   int FindEdgeClass(const Actor& a, int x1, int y1, int x2) const;
   ptrdiff_t FindGroundCell(const Actor& a) const;
-  // Cells col0 and col1 of the row lie in the clear cells kept for the actor whose moves are running
-  // (each reads none): false when not known.
-  bool RowCellsClear(const Actor& a, int32_t col0, int32_t col1, int32_t row) const;
+  // The cells of pixel columns xa and xb and pixel rows ya and yb lie in the clear cells kept for the
+  // actor whose moves are running (each reads none; none lies below the last row): false when not
+  // known.
+  bool PixelsClear(const Actor& a, double xa, double xb, double ya, double yb) const;
   ptrdiff_t FindCornerCell(int c1, int r1, int c2, int r2, int faction) const;
   int CollideMapLeft(Actor& a);
   int CollideMapRight(Actor& a);
@@ -174,6 +175,11 @@ class GameScene {
   int CollideMapY(Actor& a);
   int RecheckMapX(Actor& a);
   int RecheckMapY(Actor& a);
+  // The same with every edge searched (the four above first try their actor's clear cells).
+  [[gnu::noinline]] int CollideMapXSearched(Actor& a);
+  [[gnu::noinline]] int CollideMapYSearched(Actor& a);
+  [[gnu::noinline]] int RecheckMapXSearched(Actor& a);
+  [[gnu::noinline]] int RecheckMapYSearched(Actor& a);
   int IsPlaceBlocked(const GameObject& o);
 
   // Solid charas (solid byte 1) as moving blocks. A pass-through flyer never meets one.

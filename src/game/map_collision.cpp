@@ -248,33 +248,36 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
 // in the rectangle reads none at each, inside the map, as long as the map is the build it was found
 // in (every change of the cells comes with a new generation; the row shift is set with the build).
 // Only within the scope of the actor's moves.
-[[gnu::always_inline]] inline bool InClear(const ClearCells& k, int32_t col0, int32_t col1, int32_t row0,
-                                           int32_t row1) {
-  const auto in = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
-  return k.generation == g_PlayMapGeneration && in(col0, k.c0, k.c1) && in(col1, k.c0, k.c1) &&
-         in(row0, k.r0, k.r1) && in(row1, k.r0, k.r1);
+//
+// The samples are the cells of truncated pixels. A pixel p at or after x0 (>= 0) truncates to at
+// least x0; one before x1 to below it (x1 a whole number); p + k for a whole k rounds to at least x1
+// when the exact sum is at least x1. So tests of the doubles themselves place the samples.
+[[gnu::always_inline]] inline bool InRect(const ClearCells& k, double xa, double xb, double ya, double yb) {
+  return k.generation == g_PlayMapGeneration && xa >= k.x0 && xb < k.x1 && ya >= k.y0 && yb < k.y1;
 }
 
 // Looks for the clear rectangle around the actor's cells again when the map's build or those cells
 // changed since the last look; true when it looked. The actor's own cells must all be clear; then a
-// column either side and a row above and below join when all their cells are. Only cells whose
-// column and row fit the rectangle's fields are looked at.
+// column either side and a row above and below join when all their cells are. Only cells of columns
+// and rows from 0 to below 2^14 (whose pixels doubles hold exactly) and no further down than the map's last row are looked at.
 [[gnu::noinline]] bool RefreshClear(const GameScene& g, const Actor& a) {
   ClearCells& k = a.m_ClearCells;
   const int32_t cl = TruncToInt(a.m_dX) >> 5, cr = TruncToInt(a.m_dRight) >> 5;
   const int32_t rt = TruncToInt(a.m_dY) >> 5, rb = TruncToInt(a.m_dBottom) >> 5;
-  constexpr int32_t kFar = 1 << 14;  // the window's cells fit int16_t inside +-kFar
-  const bool near = cl > -kFar && cr < kFar && rt > -kFar && rb < kFar;
-  if (near && k.generation == g_PlayMapGeneration && k.cl == cl && k.cr == cr && k.rt == rt && k.rb == rb)
-    return false;
+  // Another look around cells of the same key is left out (it would find what the last one found,
+  // or miss a rectangle: never more than a search saved).
+  const uint32_t around = (static_cast<uint32_t>(cl) & 255) | (static_cast<uint32_t>(cr) & 255) << 8 |
+                          (static_cast<uint32_t>(rt) & 255) << 16 | (static_cast<uint32_t>(rb) & 255) << 24;
+  if (k.generation == g_PlayMapGeneration && k.around == around) return false;
   k = ClearCells{};
   k.generation = g_PlayMapGeneration;
+  k.around = around;
+  constexpr int32_t kFar = 1 << 14;
+  const int32_t last = g.m_ScrollY.m_nMapCells - 1;
   constexpr int kMost = 5;  // cells of the window a side (the actor's cells and one around them)
-  if (!near || cr < cl || rb < rt || cr - cl > kMost - 3 || rb - rt > kMost - 3) return true;
-  k.cl = static_cast<int16_t>(cl);
-  k.cr = static_cast<int16_t>(cr);
-  k.rt = static_cast<int16_t>(rt);
-  k.rb = static_cast<int16_t>(rb);
+  if (cl < 0 || cr >= kFar || rt < 0 || rb >= kFar || rb > last || cr < cl || rb < rt || cr - cl > kMost - 3 ||
+      rb - rt > kMost - 3)
+    return true;
   const ptrdiff_t size = static_cast<ptrdiff_t>(g_PlayMap.size());
   const BlockData* map = g_PlayMap.data();
   bool clear[kMost][kMost];  // [row][column] of the window from (cl - 1, rt - 1)
@@ -292,52 +295,47 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
   };
   int i0 = 1, i1 = columns - 2, j0 = 1, j1 = rows - 2;
   if (!all(j0, j1, i0, i1)) return true;
-  if (all(j0, j1, 0, 0)) i0 = 0;
+  if (cl > 0 && all(j0, j1, 0, 0)) i0 = 0;
   if (all(j0, j1, columns - 1, columns - 1)) i1 = columns - 1;
-  if (all(0, 0, i0, i1)) j0 = 0;
-  if (all(rows - 1, rows - 1, i0, i1)) j1 = rows - 1;
-  k.c0 = static_cast<int16_t>(cl - 1 + i0);
-  k.c1 = static_cast<int16_t>(cl - 1 + i1);
-  k.r0 = static_cast<int16_t>(rt - 1 + j0);
-  k.r1 = static_cast<int16_t>(rt - 1 + j1);
+  if (rt > 0 && all(0, 0, i0, i1)) j0 = 0;
+  if (rb < last && all(rows - 1, rows - 1, i0, i1)) j1 = rows - 1;
+  k.x0 = 32.0 * (cl - 1 + i0);
+  k.x1 = 32.0 * (cl + i1);
+  k.y0 = 32.0 * (rt - 1 + j0);
+  k.y1 = 32.0 * (rt + j1);
   return true;
 }
 
-// All the cells of columns col0..col1 (each end) and rows row0..row1 (each end) lie in the actor's
-// clear rectangle, looked for again when it is out of date.
-[[gnu::always_inline]] inline bool CellsClear(const GameScene& g, const Actor& a, int32_t col0, int32_t col1,
-                                              int32_t row0, int32_t row1) {
-  if (g_EdgeMemoOwner.actor != &a) return false;
-  const ClearCells& k = a.m_ClearCells;
-  if (InClear(k, col0, col1, row0, row1)) return true;
-  return RefreshClear(g, a) && InClear(k, col0, col1, row0, row1);
+// The cells of pixel columns xa and xb and pixel rows ya and yb lie in the actor's clear rectangle,
+// looked for again when it is out of date.
+[[gnu::always_inline]] inline bool ClearAt(const GameScene& g, const Actor& a, double xa, double xb, double ya,
+                                               double yb) {
+  if (g_EdgeMemoOwner.actor != &a || !(xa <= xb && ya <= yb)) return false;
+  if (InRect(a.m_ClearCells, xa, xb, ya, yb)) return true;
+  return RefreshClear(g, a) && InRect(a.m_ClearCells, xa, xb, ya, yb);
 }
 
-// The rows of a size-1 side's two samples from its top pixel y.
-[[gnu::always_inline]] inline int32_t SideRow1(const Actor& a, int y) {
-  return static_cast<int32_t>((static_cast<int64_t>(y) + (a.m_nBaseHitH - 1)) >> 5);
+// Every edge search of a size-1 actor at least two pixels across (a box one pixel across searches a
+// column for its top and bottom) reads clear cells, each finding none: the sides sample the columns
+// of xL and xR at the rows of yT and yT + h - 1, the top and bottom the rows of yT and yB at the
+// columns of xL and xL + w - 1 (xR >= xL + 1 puts xR's column at or after xL's).
+[[gnu::always_inline]] inline bool EdgesClear(const GameScene& g, const Actor& a) {
+  if (g_EdgeMemoOwner.actor != &a || a.m_Chara.cSize != 1 || a.m_nBaseHitW < 1 || a.m_nBaseHitH < 1) return false;
+  const auto in = [&a](const ClearCells& k) {
+    const double far = a.m_dX + (a.m_nBaseHitW - 1), low = a.m_dY + (a.m_nBaseHitH - 1);
+    return InRect(k, a.m_dX, far, a.m_dY, low) && a.m_dRight >= a.m_dX + 1 && a.m_dRight < k.x1 &&
+           a.m_dBottom >= k.y0 && a.m_dBottom < k.y1;
+  };
+  return in(a.m_ClearCells) || (RefreshClear(g, a) && in(a.m_ClearCells));
 }
 
-// Both sides of a size-1 actor read clear cells: each finds none.
-[[gnu::always_inline]] inline bool SidesClear(const GameScene& g, const Actor& a) {
-  if (a.m_Chara.cSize != 1 || a.m_nBaseHitH < 1) return false;
-  const int y = TruncToInt(a.m_dY);
-  return CellsClear(g, a, TruncToInt(a.m_dX) >> 5, TruncToInt(a.m_dRight) >> 5, y >> 5, SideRow1(a, y));
-}
-
-// The top and the bottom of a size-1 actor at least two pixels across (a box one pixel across
-// searches a column for them) read clear cells: each finds none. Gives the bottom's cell.
-[[gnu::always_inline]] inline bool TopBottomClear(const GameScene& g, const Actor& a, ptrdiff_t* bottomCell) {
-  if (a.m_Chara.cSize != 1 || a.m_nBaseHitW < 1) return false;
-  const int xL = TruncToInt(a.m_dX), xR = TruncToInt(a.m_dRight), yB = TruncToInt(a.m_dBottom);
-  if (xL == xR) return false;
+// The bottom's cell when both ends read none: the one nearer the middle, the first on a tie.
+[[gnu::always_inline]] inline ptrdiff_t ClearBottomCell(const GameScene& g, const Actor& a) {
+  const int xL = TruncToInt(a.m_dX), xR = TruncToInt(a.m_dRight);
   const int64_t far = static_cast<int64_t>(xL) + (a.m_nBaseHitW - 1);
-  if (!CellsClear(g, a, xL >> 5, static_cast<int32_t>(far >> 5), TruncToInt(a.m_dY) >> 5, yB >> 5)) return false;
-  // Both ends read none: the one nearer the middle, the first on a tie (EdgeCell).
   const ptrdiff_t middle = (static_cast<ptrdiff_t>(xL) + xR) >> 1;
-  const ptrdiff_t row = yB >> 5;
-  *bottomCell = std::abs(far - middle) < std::abs(xL - middle) ? g.MapIndex(far >> 5, row) : g.MapIndex(xL >> 5, row);
-  return true;
+  const ptrdiff_t row = TruncToInt(a.m_dBottom) >> 5;
+  return std::abs(far - middle) < std::abs(xL - middle) ? g.MapIndex(far >> 5, row) : g.MapIndex(xL >> 5, row);
 }
 
 // The bottom's search found none (CollideBottom).
@@ -359,7 +357,8 @@ int GameScene::FindEdgeClass(const Actor& a, int x1, int y1, int x2) const {
   // A column probed within the actor's moves (a walker's look ahead) is kept like a search of the
   // side it lies on: the side's collision after the step often reads the same cells.
   if (x1 == x2 && g_EdgeMemoOwner.actor == &a) {
-    if (a.m_Chara.cSize == 1 && a.m_nBaseHitH >= 1 && CellsClear(*this, a, x1 >> 5, x1 >> 5, y1 >> 5, SideRow1(a, y1)))
+    if (a.m_Chara.cSize == 1 && a.m_nBaseHitH >= 1 &&
+        ClearAt(*this, a, x1, x1, y1, static_cast<double>(static_cast<int64_t>(y1) + (a.m_nBaseHitH - 1))))
       return BLOCKHIT_NONE;
     const int64_t middle2 = static_cast<int64_t>(TruncToInt(a.m_dX)) + TruncToInt(a.m_dRight);
     const bool right = 2 * static_cast<int64_t>(x1) >= middle2;
@@ -475,8 +474,12 @@ int GameScene::CollideMapTop(Actor& a) { return CollideTop(*this, a); }
 int GameScene::CollideMapBottom(Actor& a) { return CollideBottom(*this, a); }
 
 int GameScene::CollideMapX(Actor& a) {
+  if (EdgesClear(*this, a)) return 0;
+  return CollideMapXSearched(a);
+}
+
+int GameScene::CollideMapXSearched(Actor& a) {
   if (PassesThrough(a)) return 0;
-  if (SidesClear(*this, a)) return 0;
   if (a.m_bFlying && a.m_byWallMode == 1) {
     const int r = CollideRight(*this, a);
     const int l = CollideLeft(*this, a);
@@ -491,13 +494,17 @@ int GameScene::CollideMapX(Actor& a) {
 }
 
 int GameScene::CollideMapY(Actor& a) {
-  if (PassesThrough(a)) return 0;
-  if (ptrdiff_t cell; TopBottomClear(*this, a, &cell)) {
+  if (!PassesThrough(a) && EdgesClear(*this, a)) {
     // Neither search moves the actor: the bottom's ground and its time in the air, whichever runs first.
-    a.m_pGround = &g_PlayMap[static_cast<size_t>(cell)];
+    a.m_pGround = &g_PlayMap[static_cast<size_t>(ClearBottomCell(*this, a))];
     InAir(a);
     return 0;
   }
+  return CollideMapYSearched(a);
+}
+
+int GameScene::CollideMapYSearched(Actor& a) {
+  if (PassesThrough(a)) return 0;
   a.m_pGround = nullptr;
   if (a.m_bFlying && a.m_byWallMode == 1) {
     const int b = CollideBottom(*this, a);
@@ -513,15 +520,24 @@ int GameScene::CollideMapY(Actor& a) {
 }
 
 int GameScene::RecheckMapX(Actor& a) {
-  if (PassesThrough(a) || SidesClear(*this, a)) return 0;
+  if (EdgesClear(*this, a)) return 0;
+  return RecheckMapXSearched(a);
+}
+
+int GameScene::RecheckMapXSearched(Actor& a) {
+  if (PassesThrough(a)) return 0;
   const int r = CollideRight(*this, a);
   const int l = CollideLeft(*this, a);
   return r == 2 || l == 2 ? 2 : 0;
 }
 
 int GameScene::RecheckMapY(Actor& a) {
+  if (EdgesClear(*this, a)) return 0;
+  return RecheckMapYSearched(a);
+}
+
+int GameScene::RecheckMapYSearched(Actor& a) {
   if (PassesThrough(a)) return 0;
-  if (ptrdiff_t cell; TopBottomClear(*this, a, &cell)) return 0;
   int result = 0;
   const Edges e = EdgesOf(a);
   int known;
@@ -543,8 +559,8 @@ int GameScene::IsPlaceBlocked(const GameObject& o) {
   return OverlapsSolid(o) ? 1 : 0;
 }
 
-bool GameScene::RowCellsClear(const Actor& a, int32_t col0, int32_t col1, int32_t row) const {
-  return CellsClear(*this, a, col0, col1, row, row);
+bool GameScene::PixelsClear(const Actor& a, double xa, double xb, double ya, double yb) const {
+  return ClearAt(*this, a, xa, xb, ya, yb);
 }
 
 EdgeMemoOwner g_EdgeMemoOwner;

@@ -427,7 +427,7 @@ TEST_F(CollisionTest, KeptClearCellsHoldForTheirBuildOfTheMapOnly) {
           EXPECT_EQ(run(play.scene, kept), 0) << "all clear at first";
         }
         EXPECT_EQ(kept.m_ClearCells.generation, g_PlayMapGeneration);
-        EXPECT_LE(kept.m_ClearCells.c0, kept.m_ClearCells.c1) << "the clear cells were found";
+        EXPECT_LT(kept.m_ClearCells.x0, kept.m_ClearCells.x1) << "the clear cells were found";
         const int column = (TruncToInt(kept.m_dX) + spot[0]) >> 5, row = (TruncToInt(kept.m_dY) + spot[1]) >> 5;
         PlayMapAt(play.scene.MapIndex(column, row)) = TemplateBlock(BLOCKHIT_SOLID);
         ++g_PlayMapGeneration;

@@ -51,14 +51,15 @@ struct Contact {
   int32_t nTimer;  // sub-steps until it may hurt again
 };
 
-// A rectangle of play-map cells around an actor, columns c0..c1 and rows r0..r1 (none when c1 < c0),
-// whose cells all lay inside the map with hit type 0 at that build of the map (its generation);
-// looked for around the actor's cells cl..cr, rt..rb. Kept by the map collision across sub-steps: it
-// says nothing of the actor (a copy may keep it).
+// A rectangle of play-map cells around an actor whose cells all lay inside the map with hit type 0 at
+// that build of the map (its generation), in pixels: from the first pixel of its first column x0 to
+// past the last of its last x1 (x0 >= 0; none when x1 <= x0), rows alike; looked for around the
+// actor's cells of the key (the low bytes of their columns and rows). Kept by the map collision
+// across sub-steps: it says nothing of the actor (a copy may keep it).
 struct ClearCells {
   uint32_t generation = 0;
-  int16_t c0 = 0, c1 = -1, r0 = 0, r1 = -1;
-  int16_t cl = 0, cr = -1, rt = 0, rb = -1;
+  uint32_t around = 0;
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };
 
 class Actor : public GameObject {
