@@ -46,6 +46,9 @@ int DirectionNumberFromBits(uint16_t dir) {
 // it waits for memory at every one.
 constexpr uint32_t kCharasAhead = 4;
 
+// Two doubles at once, and the lanes' results of comparing two of them (all bits set where true).
+typedef double DoublePair __attribute__((vector_size(16)));
+typedef int64_t MaskPair __attribute__((vector_size(16)));
 
 // The play map's cells around a chara's box (a cell beyond each edge), which its moves and map
 // collision read, asked for ahead of its visit: the first and last of them on each row. The map's
@@ -207,8 +210,9 @@ bool GameScene::PrepareCharas() {
   CharaList& list = g_CharaList;
   // No chara of the list is held here: the holes left by removals can be closed.
   list.Compact();
+  // The view's low and high edges, x and y side by side: a box's two axes are tested in one.
   const double viewL = g_GameScene->m_ScrollX.m_dPos, viewT = g_GameScene->m_ScrollY.m_dPos;
-  const double viewR = viewL + 640, viewB = viewT + 480;
+  const DoublePair viewLow = {viewL, viewT}, viewHigh = {viewL + 640, viewT + 480};
   const uint32_t switches = m_dwSwitch;
   uint32_t groups = m_dwAwakeGroups;
   bool solids = false;
@@ -224,8 +228,9 @@ bool GameScene::PrepareCharas() {
     int32_t active = 0, inView = 0;
     if (c.m_dwAppearMask == 0 || (c.m_dwAppearMask & switches) != 0) {
       // On screen by each axis; both for the activation, the ones it does not skip for the view.
-      const bool inX = c.m_dRight >= viewL && c.m_dX < viewR;
-      const bool inY = c.m_dBottom >= viewT && c.m_dY < viewB;
+      const DoublePair low = {c.m_dX, c.m_dY}, high = {c.m_dRight, c.m_dBottom};
+      const MaskPair in = (high >= viewLow) & (low < viewHigh);
+      const bool inX = in[0] != 0, inY = in[1] != 0;
       active = inX && inY;
       inView = c.CollectGroupBits(inX, inY, &groups);
     }

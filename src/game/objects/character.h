@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "game/game_scene.h"
@@ -30,14 +31,27 @@ enum : int32_t {
 // Wake-up groups of a chara.
 enum : int32_t { GROUP_A = 0, GROUP_B = 1, GROUP_ALL = 2 };
 
-// Asks for the cache lines of bytes begin..end of an object, up to N of them; inlined by force with
-// constant bounds, the tests fold away and one instruction per line is left.
+// Asks for the cache lines of bytes begin..end of an object that starts on a line (the list nodes
+// do), up to N of them; inlined by force with constant bounds, the tests fold away and one
+// instruction per line is left.
 template <size_t... K>
 [[gnu::always_inline]] inline void PrefetchLines(const char* base, ptrdiff_t begin, ptrdiff_t end,
                                                  std::index_sequence<K...>) {
-  ((begin + static_cast<ptrdiff_t>(K) * 64 < end ? __builtin_prefetch(base + begin + static_cast<ptrdiff_t>(K) * 64)
-                                                 : void()),
+  const ptrdiff_t first = begin & ~ptrdiff_t(63), last = (end - 1) & ~ptrdiff_t(63);
+  ((first + static_cast<ptrdiff_t>(K) * 64 <= last ? __builtin_prefetch(base + first + static_cast<ptrdiff_t>(K) * 64)
+                                                   : void()),
    ...);
+}
+
+// The same for the lines that hold the bytes at the given offsets, each line asked for once.
+[[gnu::always_inline]] inline bool FirstOnItsLine(const ptrdiff_t* at, size_t i) {
+  for (size_t j = 0; j < i; ++j)
+    if ((at[j] >> 6) == (at[i] >> 6)) return false;
+  return true;
+}
+template <size_t N, size_t... K>
+[[gnu::always_inline]] inline void PrefetchLinesAt(const char* base, const ptrdiff_t (&at)[N], std::index_sequence<K...>) {
+  ((FirstOnItsLine(at, K) ? __builtin_prefetch(base + at[K]) : void()), ...);
 }
 
 class Character : public Actor {
@@ -124,7 +138,6 @@ class Character : public Actor {
     // over them was left a loop).
     PrefetchLines(base, 0, hotEnd, std::make_index_sequence<16>{});
     PrefetchLines(base, ownBegin, ownEnd, std::make_index_sequence<16>{});
-    __builtin_prefetch(base + ownEnd - 1);
   }
 
   // The action states (held apart from the chara), once its own lines have come.
@@ -140,13 +153,15 @@ class Character : public Actor {
   // The same for the opening walk of a sub-step, which reads fewer of them (each line asked for
   // and not read takes the place of one that is).
   [[gnu::always_inline]] void PrefetchOpening() const {
-    __builtin_prefetch(&m_dX);
-    __builtin_prefetch(&m_bTouchL);
-    __builtin_prefetch(&m_rcSaved[3]);
-    __builtin_prefetch(&m_pContacts);
-    __builtin_prefetch(&m_Chara.cSolid);
-    __builtin_prefetch(&m_dwAppearMask);
-    __builtin_prefetch(&m_bInView);
+    const char* const base = reinterpret_cast<const char*>(this);
+    const ptrdiff_t at[] = {reinterpret_cast<const char*>(&m_dX) - base,
+                            reinterpret_cast<const char*>(&m_bTouchL) - base,
+                            reinterpret_cast<const char*>(&m_rcSaved[3]) - base,
+                            reinterpret_cast<const char*>(&m_pContacts) - base,
+                            reinterpret_cast<const char*>(&m_Chara.cSolid) - base,
+                            reinterpret_cast<const char*>(&m_dwAppearMask) - base,
+                            reinterpret_cast<const char*>(&m_bInView) - base};
+    PrefetchLinesAt(base, at, std::make_index_sequence<std::size(at)>{});
   }
 
   // First what the opening walk reads.
