@@ -202,6 +202,20 @@ TEST_F(CharacterTest, KeptRectanglesFollowEveryMoveAndSize) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(c.m_Cells.cells[i], cells[i]) << i;
       }
     }
+    // Forgotten rectangles are worked out again even at a position that truncates to the value
+    // noted for forgotten ones (NaN's).
+    SCOPED_TRACE(testing::Message() << "solid " << int(solid) << ": forgotten, at NaN");
+    c.ForgetHitRects();
+    c.m_dX = c.m_dY = std::numeric_limits<double>::quiet_NaN();
+    c.SettleX();
+    c.SettleY();
+    Character full(c);
+    full.UpdateHitRectsX();
+    full.UpdateHitRectsY();
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(c.m_rcBody[i], full.m_rcBody[i]) << i;
+      EXPECT_EQ(c.m_rcHurt[i], full.m_rcHurt[i]) << i;
+    }
   }
 }
 

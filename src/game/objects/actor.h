@@ -140,26 +140,27 @@ class Actor : public GameObject {
   // The body and hurt rectangles in map pixels from the position and the boxes (inline: every move
   // of every actor ends with them); a body filed in the hit check's grid follows when their cells
   // change.
-  void UpdateHitRectsX() { SetHitRectsX(static_cast<double>(TruncToInt(m_dX))); }
-  void UpdateHitRectsY() { SetHitRectsY(static_cast<double>(TruncToInt(m_dY))); }
+  void UpdateHitRectsX() { SetHitRectsX(TruncToInt(m_dX)); }
+  void UpdateHitRectsY() { SetHitRectsY(TruncToInt(m_dY)); }
   // The same for a chara's moves and settles: nothing is written or compared while the truncated
-  // position is the one the rectangles were last worked out from with these boxes.
+  // position is the one the rectangles were last worked out from (every working out goes through
+  // the Set forms, which note it; a change of the boxes works them out or forgets them).
+  // The value noted when they are forgotten is the truncation of NaN and of positions out of the
+  // int range; those always work the rectangles out.
   void FollowHitRectsX() {
-    const double left = static_cast<double>(TruncToInt(m_dX));
-    if (m_bRectsKeptX && left + m_BodyBox[0] == m_rcBody[0]) return;
-    SetHitRectsX(left);
-    m_bRectsKeptX = 1;
+    const int32_t left = TruncToInt(m_dX);
+    if (left != m_nRectsAtX || left == kRectsForgotten) SetHitRectsX(left);
   }
   void FollowHitRectsY() {
-    const double top = static_cast<double>(TruncToInt(m_dY));
-    if (m_bRectsKeptY && top + m_BodyBox[1] == m_rcBody[1]) return;
-    SetHitRectsY(top);
-    m_bRectsKeptY = 1;
+    const int32_t top = TruncToInt(m_dY);
+    if (top != m_nRectsAtY || top == kRectsForgotten) SetHitRectsY(top);
   }
   // The boxes changed without the rectangles following: the next follow works them out.
-  void ForgetHitRects() { m_bRectsKeptX = m_bRectsKeptY = 0; }
+  void ForgetHitRects() { m_nRectsAtX = m_nRectsAtY = kRectsForgotten; }
   // From the truncated position.
-  void SetHitRectsX(double left) {
+  void SetHitRectsX(int32_t leftPx) {
+    const double left = leftPx;
+    m_nRectsAtX = leftPx;
     m_rcBody[0] = left + m_BodyBox[0];
     m_rcBody[2] = m_rcBody[0] + m_BodyBox[2] - 1;
     m_rcHurt[0] = left + m_HurtBox[0];
@@ -170,7 +171,9 @@ class Actor : public GameObject {
       if (l != m_Cells.cells[0] || r != m_Cells.cells[2]) BodyCellsChanged(*this);
     }
   }
-  void SetHitRectsY(double top) {
+  void SetHitRectsY(int32_t topPx) {
+    const double top = topPx;
+    m_nRectsAtY = topPx;
     m_rcBody[1] = top + m_BodyBox[1];
     m_rcBody[3] = m_rcBody[1] + m_BodyBox[3] - 1;
     m_rcHurt[1] = top + m_HurtBox[1];
@@ -200,6 +203,7 @@ class Actor : public GameObject {
   int32_t m_BodyBoxBase[4] = {};  // the boxes at scale 1
   int32_t m_HurtBoxBase[4] = {};
   BodyHandle m_Body;
+  int32_t m_nCarrierId = 0;  // read only while riding
   // The moves' fields start on a cache line: from here to the chara's action list they fill seven
   // lines, not eight.
   alignas(64) double m_dKnockVX = 0;
@@ -215,12 +219,12 @@ class Actor : public GameObject {
   int32_t m_bDead = 0;
   int32_t m_bPushed = 0;
   int32_t m_bRiding = 0;
-  int32_t m_nCarrierId = 0;
   int32_t m_nHP = 0;
   int32_t m_bHidden = 0;
   int32_t m_bTransparent = 0;
-  // Set while the rectangles follow the boxes as they are (from the position last followed).
-  uint8_t m_bRectsKeptX = 0, m_bRectsKeptY = 0;
+  // The truncated position the rectangles were last worked out from with the boxes as they are.
+  static constexpr int32_t kRectsForgotten = INT32_MIN;
+  int32_t m_nRectsAtX = kRectsForgotten, m_nRectsAtY = kRectsForgotten;
   double m_rcBody[4] = {};
   int32_t m_BodyBox[4] = {};  // x, y, w, h from the hit box's top-left
   double m_rcHurt[4] = {};
