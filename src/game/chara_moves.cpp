@@ -322,8 +322,15 @@ void Character::ProbeMove(double v, int noEdge, Character& c, Player&) {
   GameScene& g = *g_GameScene;
   c.m_dVX = c.FacingSign() * v;
   const ProbeX t = ProbeStepX(c, c.m_dVX < 0 ? c.m_dVX - 1 : c.m_dVX + 1);
+  // The look ahead of a size-1 chara samples the front's column at the rows of y and y + h - 1; the
+  // ground check the columns of both ends at the row below. All of them in the clear cells kept for
+  // it (between its left and right, from its top to below it) read none.
+  const double below = c.m_dBottom + 1.1;
+  const double low = c.m_dY + (c.m_nBaseHitH - 1);
+  const bool clear =
+      c.m_Chara.cSize == 1 && c.m_nBaseHitH >= 1 && g.PixelsClear(c, t.x, t.right, c.m_dY, below > low ? below : low);
   const int front = TruncToInt(t.vx < 0 ? t.x : t.right);
-  if (g.FindEdgeClass(c, front, TruncToInt(c.m_dY), front) != 0) {
+  if (!clear && g.FindEdgeClass(c, front, TruncToInt(c.m_dY), front) != 0) {
     // It still moves toward the wall this sub-step; the next one walks away.
     Flip(c);
     return;
@@ -343,9 +350,8 @@ void Character::ProbeMove(double v, int noEdge, Character& c, Player&) {
     return;
   }
   if (noEdge) return;
-  const double below = c.m_dBottom + 1.1;
   // Two clear cells read alike, which turns nothing (clear cells lie inside the map: above the last row).
-  if (g.PixelsClear(c, t.x, t.right, below, below)) return;
+  if (clear || g.PixelsClear(c, t.x, t.right, below, below)) return;
   ptrdiff_t row = TruncToInt(below) / 32;
   const ptrdiff_t last = g.m_ScrollY.m_nMapCells - 1;
   if (row > last) row = last;

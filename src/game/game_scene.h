@@ -196,6 +196,8 @@ class GameScene {
   int CornersInSolids(const Actor& a, const double entry[4]) const;
   // An actor against the solid charas after its own moves: 2 when it is crushed, else 0.
   int CollideSolids(Actor& a, CharaList& list);
+  // Its part with solid charas to meet, out of line.
+  [[gnu::noinline]] int CollideSolidsNear(Actor& a, CharaList& list);
   int CollideSolids(Actor& a);  // over the game's chara list
   // The solid charas of the game's list indexed by place, for the passes in which they stand still:
   // IndexSolids after they moved (the solid pass), DropSolidIndex once the other charas have moved,

@@ -259,7 +259,7 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
 // Looks for the clear rectangle around the actor's cells again when the map's build or those cells
 // changed since the last look; true when it looked. The actor's own cells must all be clear; then a
 // column either side and a row above and below join when all their cells are. Only cells of columns
-// and rows from 0 to below 2^14 (whose pixels doubles hold exactly) and no further down than the map's last row are looked at.
+// and rows from 0 to below 2^14 and no further down than the map's last row are looked at.
 [[gnu::noinline]] bool RefreshClear(const GameScene& g, const Actor& a) {
   ClearCells& k = a.m_ClearCells;
   const int32_t cl = TruncToInt(a.m_dX) >> 5, cr = TruncToInt(a.m_dRight) >> 5;

@@ -260,12 +260,6 @@ int GameScene::CornersInSolids(const Actor& a, const double entry[4]) const {
 int GameScene::CollideSolids(Actor& a) { return CollideSolids(a, g_CharaList); }
 
 int GameScene::CollideSolids(Actor& a, CharaList& list) {
-  // The actor's fields below lie on several cache lines: asked for at once, their misses overlap
-  // instead of coming one after another between the index searches.
-  __builtin_prefetch(&a.m_rcSaved[0]);
-  __builtin_prefetch(&a.m_rcSaved[3]);
-  __builtin_prefetch(&a.m_dKnockVY);
-  __builtin_prefetch(&a.m_bRiding);
   if (PassesThrough(a)) return 0;
   if (SolidsIndexed() && !m_bPlainLoops && &list == &g_CharaList && m_Solids.empty()) {
     // No solid chara to meet: what is left of the tests below is what the touch flags and a ride
@@ -276,6 +270,16 @@ int GameScene::CollideSolids(Actor& a, CharaList& list) {
     if (a.m_bRiding) a.AfterLanding(1);
     return 0;
   }
+  return CollideSolidsNear(a, list);
+}
+
+int GameScene::CollideSolidsNear(Actor& a, CharaList& list) {
+  // The actor's fields below lie on several cache lines: asked for at once, their misses overlap
+  // instead of coming one after another between the index searches.
+  __builtin_prefetch(&a.m_rcSaved[0]);
+  __builtin_prefetch(&a.m_rcSaved[3]);
+  __builtin_prefetch(&a.m_dKnockVY);
+  __builtin_prefetch(&a.m_bRiding);
   Limit L, R, T, B;
 
   const double box[4] = {a.m_dX, a.m_dY, a.m_dRight, a.m_dBottom};
