@@ -31,6 +31,14 @@ inline int ActFire(Character& c, ActionState& s, Player& h, ShotList& shots) {
   return 0;
 }
 
+// A shot page whose sub-step only counts it down: its trigger passed for good (the test holds at
+// once), it is ready and running (it does not start), the attack animation plays, and the sub-step
+// is neither a firing nor the one of the cost.
+inline bool OnlyCounts(const Character& c, const ActionState& s) {
+  return s.adData.cKind == ACTION_SHOT && s.nDurationTime > 0 && s.bTriggered && s.bReady && s.nActive > 0 &&
+         c.m_Anim.GetId() == 2 && s.nActive != s.nDurationTime && !(s.nActive <= s.nDurationTime && Fires(s));
+}
+
 inline int ActShot(Character& c, ActionState& s, Player& h, ShotList& shots) {
   return ActFire<EmitShotsOf, true>(c, s, h, shots);
 }

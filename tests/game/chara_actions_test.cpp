@@ -8,6 +8,7 @@
 #include "audio_input/sound.h"
 #include "base/settings.h"
 #include "chara_fixture.h"
+#include "game/chara_fire.h"
 #include "game/chara_moves.h"
 #include "platform/audio.h"
 
@@ -97,6 +98,69 @@ TEST_F(CharaActions, ACostThatKillsEndsTheCharaAfterItsVolley) {
             std::vector<int>{13});
   EXPECT_EQ(goneAt, 13);
   EXPECT_TRUE(g_CharaList.empty());
+}
+
+// The update counts a shot page down without its full run while the page's sub-step would do
+// nothing else: in each state the count-only test passes, the full run changes the page's count and
+// nothing more (no firing, no sound, no cost, no start); at each edge the test does not pass.
+TEST_F(CharaActions, AShotPageThatOnlyCountsChangesNothingElseInAFullRun) {
+  SoundCapture sounds;
+  ASSERT_TRUE(sounds.ok);
+  play.Build({""}, Still());
+  Hero(1, 1);
+  // Duration 2 at b = 1: a run of 12 sub-steps, a firing each 6.
+  Character& c = Shooter(Page(ACTION_SHOT, 0, 2, 2, 1));
+  ActionState& s = c.m_pActions.Items()[0];
+  ASSERT_EQ(s.nDurationTime, 12);
+  ASSERT_EQ(s.nPeriod, 6);
+  const ActionState start = s;
+  const struct {
+    const char* name;
+    int8_t kind;
+    int32_t active, ready, triggered, duration;
+    int anim;
+    bool onlyCounts;
+  } cases[] = {
+      {"between firings", ACTION_SHOT, 11, 1, 1, 12, 2, true},
+      {"the last count", ACTION_SHOT, 1, 1, 1, 12, 2, true},
+      {"in the lead-in", ACTION_SHOT, 20, 1, 1, 12, 2, true},
+      {"in the lead-in at a multiple of the period", ACTION_SHOT, 18, 1, 1, 12, 2, true},
+      {"a firing", ACTION_SHOT, 6, 1, 1, 12, 2, false},
+      {"the first firing with the cost", ACTION_SHOT, 12, 1, 1, 12, 2, false},
+      {"not running: it starts", ACTION_SHOT, 0, 1, 1, 12, 2, false},
+      {"not ready", ACTION_SHOT, 11, 0, 1, 12, 2, false},
+      {"the trigger not yet passed", ACTION_SHOT, 11, 1, 0, 12, 2, false},
+      {"no duration: the trigger is asked again", ACTION_SHOT, 11, 1, 1, 0, 2, false},
+      {"the attack animation not playing", ACTION_SHOT, 11, 1, 1, 12, 0, false},
+      {"a summon page", ACTION_SUMMON_ITEM, 11, 1, 1, 12, 2, false},
+  };
+  int counted = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    s = start;
+    s.adData.cKind = k.kind;
+    s.nActive = k.active;
+    s.bReady = k.ready;
+    s.bTriggered = k.triggered;
+    s.nDurationTime = k.duration;
+    c.m_Anim.Start(k.anim);
+    ASSERT_EQ(chara_fire::OnlyCounts(c, s), k.onlyCounts);
+    if (!k.onlyCounts) continue;
+    ++counted;
+    s.nActive -= 1;
+    StateHash want;
+    HashCharacter(want, c);
+    s.nActive += 1;
+    const size_t shots = play.scene.m_ShotList.size(), played = PlayedGroups().size();
+    EXPECT_EQ(c.RunPagesFrom(g_Player, play.scene.m_ShotList, &s), 0);
+    StateHash got;
+    HashCharacter(got, c);
+    EXPECT_EQ(got.h, want.h);
+    EXPECT_EQ(s.nActive, k.active - 1);
+    EXPECT_EQ(play.scene.m_ShotList.size(), shots);
+    EXPECT_EQ(PlayedGroups().size(), played);
+  }
+  EXPECT_EQ(counted, 4);
 }
 
 TEST_F(CharaActions, ATriggerOncePassedStaysPassedForPlainAndLatchedKinds) {

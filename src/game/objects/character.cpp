@@ -310,25 +310,36 @@ int Character::TestTrigger(const Player& hero, ActionState& s) const {
   return result;
 }
 
-// Each action page whose trigger holds; 1 when a cost killed the chara.
-inline int Character::RunActions(Player& hero, ShotList& shots) {
+// The action pages from s to the last, each whose trigger holds; 1 when a cost killed the chara.
+[[gnu::noinline]] int Character::RunPagesFrom(Player& hero, ShotList& shots, ActionState* s) {
   int result = 0;
-  for (ActionState& s : m_pActions.Items()) {
-    if (!TestTrigger(hero, s)) continue;
-    if (!s.bReady) {
-      CountDown(&s.nDelay);
-      if (s.nDelay <= 0) s.bReady = 1;
+  for (ActionState* const end = m_pActions.Items().data() + m_pActions.Items().size(); s != end; ++s) {
+    if (!TestTrigger(hero, *s)) continue;
+    if (!s->bReady) {
+      CountDown(&s->nDelay);
+      if (s->nDelay <= 0) s->bReady = 1;
     }
-    if (s.bReady && s.nActive <= 0 && StartPage(s)) result = 1;
-    const int kind = s.adData.cKind;
+    if (s->bReady && s->nActive <= 0 && StartPage(*s)) result = 1;
+    const int kind = s->adData.cKind;
     // The shot action (the table's entry for it) inline; the others through the table.
     if (kind == ACTION_SHOT) {
-      if (chara_fire::ActShot(*this, s, hero, shots)) result = 1;
-    } else if (kind >= 0 && kind < kCharaActionKinds && g_CharaActionHandlers[kind](*this, s, hero, shots)) {
+      if (chara_fire::ActShot(*this, *s, hero, shots)) result = 1;
+    } else if (kind >= 0 && kind < kCharaActionKinds && g_CharaActionHandlers[kind](*this, *s, hero, shots)) {
       result = 1;
     }
   }
   return result;
+}
+
+// Each action page; 1 when a cost killed the chara. The leading shot pages that are between their
+// firings only count down (all their sub-step would do) without a call; from the first page that
+// does more, RunPagesFrom runs the rest in order.
+inline int Character::RunActions(Player& hero, ShotList& shots) {
+  for (ActionState& s : m_pActions.Items()) {
+    if (!chara_fire::OnlyCounts(*this, s)) return RunPagesFrom(hero, shots, &s);
+    s.nActive -= 1;
+  }
+  return 0;
 }
 
 // Update in two builds: most charas have no action pages, and theirs leaves the pages' state machine

@@ -112,6 +112,7 @@ class Character : public Actor {
   [[gnu::noinline]] int UpdateAs(Player& hero, ShotList& shots);
   int RunActions(Player& hero, ShotList& shots);
   int StartPage(ActionState& s);
+  int RunPagesFrom(Player& hero, ShotList& shots, ActionState* s);
   void Draw(SurfaceDesc* target, bool keepFrame);
   // 1 once the dying animation has ended.
   int DrawDying(SurfaceDesc* target, bool keepFrame);
