@@ -173,8 +173,7 @@ bool RunCharaPass(GameScene& scene) {
       ++at;
       continue;
     }
-    c.DecayKnockX();
-    c.DecayKnockY();
+    c.DecayKnocks();
     ++at;
   }
   return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "audio_input/sound.h"
 #include "game/play_map.h"
@@ -155,6 +156,35 @@ TEST_F(ActorTest, KnockbackCancelsOpposingPushesBeyondEpsilon) {
   a.KnockbackFromShot(sword);
   EXPECT_LT(a.m_dKnockVX, 0);
   EXPECT_EQ(a.m_dKnockVY, 0);
+}
+
+// The one test the moves and the knock-back decay put before their speed steps: only two zeros (of
+// either sign) skip them.
+TEST(BothZero, OnlyZerosOfEitherSignPass) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const struct {
+    double a, b;
+    bool zero;
+  } cases[] = {
+      {0.0, 0.0, true},   {-0.0, 0.0, true},   {0.0, -0.0, true}, {-0.0, -0.0, true}, {tiny, 0.0, false},
+      {-0.0, -tiny, false}, {nan, 0.0, false}, {0.0, -nan, false}, {-inf, -0.0, false}, {0.0, 1.0, false},
+      {-2.0, 0.0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BothZero(c.a, c.b), c.zero) << c.a << " " << c.b;
+    // The decay leaves both speeds as the two single steps would.
+    Actor a;
+    a.m_dKnockVX = c.a;
+    a.m_dKnockVY = c.b;
+    double x = c.a, y = c.b;
+    Actor::DecayKnock(x);
+    Actor::DecayKnock(y);
+    a.DecayKnocks();
+    EXPECT_EQ(std::signbit(a.m_dKnockVX), std::signbit(x));
+    EXPECT_TRUE(a.m_dKnockVX == x || (std::isnan(x) && std::isnan(a.m_dKnockVX)));
+    EXPECT_TRUE(a.m_dKnockVY == y || (std::isnan(y) && std::isnan(a.m_dKnockVY)));
+  }
 }
 
 TEST_F(ActorTest, ContactEntriesVanishAfterThirtyBTicks) {

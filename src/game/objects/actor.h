@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <list>
 
@@ -18,6 +19,11 @@ class Shot;
 struct SurfaceDesc;
 
 class Actor;
+
+// Both speeds 0 or -0 (NaN and everything else fail): one test for two.
+inline bool BothZero(double a, double b) {
+  return ((std::bit_cast<uint64_t>(a) | std::bit_cast<uint64_t>(b)) << 1) == 0;
+}
 
 // A faction's body list: the hero and the charas of the faction, by address.
 using BodyList = std::list<Actor*, PoolAllocator<Actor*>>;
@@ -114,6 +120,12 @@ class Actor : public GameObject {
   // Inline, and the step worked out only for a speed to decay: every actor runs both each sub-step.
   void DecayKnockX() { DecayKnock(m_dKnockVX); }
   void DecayKnockY() { DecayKnock(m_dKnockVY); }
+  // Both, with one test while neither has a speed.
+  void DecayKnocks() {
+    if (BothZero(m_dKnockVX, m_dKnockVY)) return;
+    DecayKnockX();
+    DecayKnockY();
+  }
   static void DecayKnock(double& v) {
     if (v > 0) {
       v -= 1 / g_StageHeader.dSubSteps;

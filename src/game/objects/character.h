@@ -198,11 +198,13 @@ class Character : public Actor {
 // clamped, the code is 0, and the box is no wider (taller) than the map, so the second clamp of the
 // full move is not run either. Only the edge and the cells follow the position.
 inline int Character::MoveXIn(object_ops::MapInner inner) {
-  if (m_dKnockVX != 0) {
-    m_dVX = m_dKnockVX;
-  } else if (m_dForceX != 0) {
-    object_ops::ApplyFriction(*this, m_dForceX);
-    m_dVX += m_dForceX;
+  if (!BothZero(m_dKnockVX, m_dForceX)) {
+    if (m_dKnockVX != 0) {
+      m_dVX = m_dKnockVX;
+    } else if (m_dForceX != 0) {
+      object_ops::ApplyFriction(*this, m_dForceX);
+      m_dVX += m_dForceX;
+    }
   }
   object_ops::LimitStepSpeed(m_dVX);
   m_dX += m_dVX;
@@ -215,10 +217,14 @@ inline int Character::MoveXIn(object_ops::MapInner inner) {
 }
 
 inline int Character::MoveYIn(object_ops::MapInner inner) {
-  ApplyKnockY();
-  if (m_dKnockVY == 0 && m_bFlying && m_dForceY != 0) {
-    object_ops::ApplyFriction(*this, m_dForceY);
-    m_dVY += m_dForceY;
+  if (BothZero(m_dKnockVY, m_dForceY)) {
+    m_dLastKnockVY = m_dKnockVY;  // all the knock-back step does for no speed
+  } else {
+    ApplyKnockY();
+    if (m_dKnockVY == 0 && m_bFlying && m_dForceY != 0) {
+      object_ops::ApplyFriction(*this, m_dForceY);
+      m_dVY += m_dForceY;
+    }
   }
   object_ops::LimitStepSpeed(m_dVY);
   m_dY += m_dVY;
