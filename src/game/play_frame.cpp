@@ -50,39 +50,6 @@ constexpr uint32_t kCharasAhead = 4;
 typedef double DoublePair __attribute__((vector_size(16)));
 typedef int64_t MaskPair __attribute__((vector_size(16)));
 
-// The play map's cells around a chara's box (a cell beyond each edge), which its moves and map
-// collision read, asked for ahead of its visit: the first and last of them on each row. The map's
-// place and shape are set with the stage and stay through a pass. Inlined by force, or GCC drops the
-// calls (it takes a function that only prefetches for one without effect).
-class CellPrefetch {
- public:
-  explicit CellPrefetch(const GameScene& scene)
-      : m_Base(reinterpret_cast<uintptr_t>(g_PlayMap.data())),
-        m_Size(static_cast<ptrdiff_t>(g_PlayMap.size())),
-        m_Stride(scene.MapIndex(0, 1)),
-        m_RowBytes(static_cast<uintptr_t>(m_Stride) * sizeof(BlockData)) {}
-  [[gnu::always_inline]] void Around(const Character& c) const {
-    const ptrdiff_t l = static_cast<ptrdiff_t>(c.m_nCellL) - 1, r = static_cast<ptrdiff_t>(c.m_nCellR) + 1;
-    const ptrdiff_t t = static_cast<ptrdiff_t>(c.m_nCellT) - 1, b = static_cast<ptrdiff_t>(c.m_nCellB) + 1;
-    const ptrdiff_t first = l + t * m_Stride, last = r + b * m_Stride;
-    // Every row inside the map, 0 to 16 cells from the first to the last (an empty map has no room).
-    if (t > b || static_cast<size_t>(r - l) > 16 || first < 0 || last >= m_Size) return;
-    constexpr uintptr_t kCell = sizeof(BlockData);
-    uintptr_t p = m_Base + static_cast<uintptr_t>(first) * kCell;
-    const uintptr_t span = static_cast<uintptr_t>(r - l) * kCell;
-    for (ptrdiff_t n = b - t; n >= 0; --n, p += m_RowBytes) {
-      __builtin_prefetch(reinterpret_cast<const void*>(p));
-      __builtin_prefetch(reinterpret_cast<const void*>(p + span));
-    }
-  }
-
- private:
-  uintptr_t m_Base;
-  ptrdiff_t m_Size;
-  ptrdiff_t m_Stride;
-  uintptr_t m_RowBytes;
-};
-
 // One pass over the charas of one kind (solid or not); false when the frame ends. Steps through the
 // list's places itself: a visit removes no chara but the visited one and adds charas only at the
 // end, so the place after the visited one is the next to look at, and the places are counted again
@@ -90,7 +57,6 @@ class CellPrefetch {
 template <bool kSolid>
 bool RunCharaPass(GameScene& scene) {
   CharaList& list = g_CharaList;
-  const CellPrefetch cells(scene);
   // The whole-map clamps' inner pairs, once for the pass: only the stage set-up writes the axes'
   // limits, and no step of the pass sets a stage up.
   const object_ops::MapInner innerX = object_ops::MapInnerOf(g_GameScene->m_ScrollX);
@@ -104,15 +70,10 @@ bool RunCharaPass(GameScene& scene) {
       continue;
     }
     Character& c = *visited;
-    // The lines of the chara this many places ahead, and the cells and actions of the next one.
+    // The lines of the chara this many places ahead (its map cells and action states are not asked
+    // for: the walk was measured no faster with them).
     if (at + kCharasAhead < places)
       if (const Character* ahead = list.At(at + kCharasAhead)) ahead->Prefetch();
-    if (at + 1 < places)
-      if (const Character* next = list.At(at + 1)) {
-        // A chara that passes through the map reads none of its cells.
-        if (!PassesThrough(*next)) cells.Around(*next);
-        next->PrefetchActions();
-      }
     if (!scene.TakesPart(c, kSolid)) {
       ++at;
       continue;
@@ -219,9 +180,8 @@ bool GameScene::PrepareCharas() {
   for (size_t at = 0; at < places; ++at) {
     Character* const visited = list.At(at);
     if (!visited) continue;
+    // Nothing is asked for ahead: the walk was measured no faster with the lines it reads asked for.
     Character& c = *visited;
-    if (at + kCharasAhead < places)
-      if (const Character* ahead = list.At(at + kCharasAhead)) ahead->PrefetchOpening();
     solids |= c.m_Chara.cSolid == 1;
     c.TickContactTimers();
     int32_t active = 0, inView = 0;

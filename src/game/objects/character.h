@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <utility>
 
 #include "game/game_scene.h"
@@ -41,17 +40,6 @@ template <size_t... K>
   ((first + static_cast<ptrdiff_t>(K) * 64 <= last ? __builtin_prefetch(base + first + static_cast<ptrdiff_t>(K) * 64)
                                                    : void()),
    ...);
-}
-
-// The same for the lines that hold the bytes at the given offsets, each line asked for once.
-[[gnu::always_inline]] inline bool FirstOnItsLine(const ptrdiff_t* at, size_t i) {
-  for (size_t j = 0; j < i; ++j)
-    if ((at[j] >> 6) == (at[i] >> 6)) return false;
-  return true;
-}
-template <size_t N, size_t... K>
-[[gnu::always_inline]] inline void PrefetchLinesAt(const char* base, const ptrdiff_t (&at)[N], std::index_sequence<K...>) {
-  ((FirstOnItsLine(at, K) ? __builtin_prefetch(base + at[K]) : void()), ...);
 }
 
 class Character : public Actor {
@@ -139,30 +127,6 @@ class Character : public Actor {
     // over them was left a loop).
     PrefetchLines(base, 0, hotEnd, std::make_index_sequence<16>{});
     PrefetchLines(base, ownBegin, ownEnd, std::make_index_sequence<16>{});
-  }
-
-  // The action states (held apart from the chara), once its own lines have come.
-  [[gnu::always_inline]] void PrefetchActions() const {
-    const std::vector<ActionState>& a = m_pActions.Items();
-    if (a.empty()) return;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(a.data());
-    const uintptr_t end = reinterpret_cast<uintptr_t>(a.data() + a.size());
-    for (uintptr_t q = first; q < end; q += 64) __builtin_prefetch(reinterpret_cast<const void*>(q));
-    __builtin_prefetch(reinterpret_cast<const void*>(end - 1));
-  }
-
-  // The same for the opening walk of a sub-step, which reads fewer of them (each line asked for
-  // and not read takes the place of one that is).
-  [[gnu::always_inline]] void PrefetchOpening() const {
-    const char* const base = reinterpret_cast<const char*>(this);
-    const ptrdiff_t at[] = {reinterpret_cast<const char*>(&m_dX) - base,
-                            reinterpret_cast<const char*>(&m_bTouchL) - base,
-                            reinterpret_cast<const char*>(&m_rcSaved[3]) - base,
-                            reinterpret_cast<const char*>(&m_pContacts) - base,
-                            reinterpret_cast<const char*>(&m_Chara.cSolid) - base,
-                            reinterpret_cast<const char*>(&m_dwAppearMask) - base,
-                            reinterpret_cast<const char*>(&m_bInView) - base};
-    PrefetchLinesAt(base, at, std::make_index_sequence<std::size(at)>{});
   }
 
   // First what the opening walk reads.
