@@ -4,6 +4,7 @@
 
 #include "audio_input/sound.h"
 #include "game/chara_fire.h"
+#include "game/clear_cells.h"
 #include "game/formations.h"
 #include "game/objects/aim.h"
 #include "game/objects/aim_inline.h"
@@ -283,7 +284,8 @@ const CharaActionHandler g_CharaActionHandlers[kCharaActionKinds] = {
     ActNone,
 };
 
-ProbeX ProbeStepX(const Character& c, double vx) {
+// ProbeStepX, inlined into the walker's probe.
+[[gnu::always_inline]] inline ProbeX ProbeStepXInline(const Character& c, double vx) {
   if (c.m_dKnockVX != 0) {
     vx = c.m_dKnockVX;
   } else if (c.m_dForceX != 0) {
@@ -300,6 +302,8 @@ ProbeX ProbeStepX(const Character& c, double vx) {
   const double right = x + w - 1;
   return {x, right, vx, TruncToInt(x) >> 5, TruncToInt(right) >> 5};
 }
+
+ProbeX ProbeStepX(const Character& c, double vx) { return ProbeStepXInline(c, vx); }
 
 ProbeY ProbeStepY(const Character& c, double vy) {
   if (c.m_dKnockVY != 0) {
@@ -321,14 +325,14 @@ ProbeY ProbeStepY(const Character& c, double vy) {
 void Character::ProbeMove(double v, int noEdge, Character& c, Player&) {
   GameScene& g = *g_GameScene;
   c.m_dVX = c.FacingSign() * v;
-  const ProbeX t = ProbeStepX(c, c.m_dVX < 0 ? c.m_dVX - 1 : c.m_dVX + 1);
+  const ProbeX t = ProbeStepXInline(c, c.m_dVX < 0 ? c.m_dVX - 1 : c.m_dVX + 1);
   // The look ahead of a size-1 chara samples the front's column at the rows of y and y + h - 1; the
   // ground check the columns of both ends at the row below. All of them in the clear cells kept for
   // it (between its left and right, from its top to below it) read none.
   const double below = c.m_dBottom + 1.1;
   const double low = c.m_dY + (c.m_nBaseHitH - 1);
   const bool clear =
-      c.m_Chara.cSize == 1 && c.m_nBaseHitH >= 1 && g.PixelsClear(c, t.x, t.right, c.m_dY, below > low ? below : low);
+      c.m_Chara.cSize == 1 && c.m_nBaseHitH >= 1 && PixelsClear(g, c, t.x, t.right, c.m_dY, below > low ? below : low);
   const int front = TruncToInt(t.vx < 0 ? t.x : t.right);
   if (!clear && g.FindEdgeClass(c, front, TruncToInt(c.m_dY), front) != 0) {
     // It still moves toward the wall this sub-step; the next one walks away.
@@ -351,7 +355,7 @@ void Character::ProbeMove(double v, int noEdge, Character& c, Player&) {
   }
   if (noEdge) return;
   // Two clear cells read alike, which turns nothing (clear cells lie inside the map: above the last row).
-  if (clear || g.PixelsClear(c, t.x, t.right, below, below)) return;
+  if (clear || PixelsClear(g, c, t.x, t.right, below, below)) return;
   ptrdiff_t row = TruncToInt(below) / 32;
   const ptrdiff_t last = g.m_ScrollY.m_nMapCells - 1;
   if (row > last) row = last;

@@ -162,10 +162,6 @@ class GameScene {
   // The class of that cell for the actor (what reading the cell FindEdgeCell gives would say).
   int FindEdgeClass(const Actor& a, int x1, int y1, int x2) const;
   ptrdiff_t FindGroundCell(const Actor& a) const;
-  // The cells of pixel columns xa and xb and pixel rows ya and yb lie in the clear cells kept for the
-  // actor whose moves are running (each reads none; none lies below the last row): false when not
-  // known.
-  bool PixelsClear(const Actor& a, double xa, double xb, double ya, double yb) const;
   ptrdiff_t FindCornerCell(int c1, int r1, int c2, int r2, int faction) const;
   int CollideMapLeft(Actor& a);
   int CollideMapRight(Actor& a);

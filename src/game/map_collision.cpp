@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "game/clear_cells.h"
 #include "game/game_scene.h"
 #include "game/objects/actor.h"
 #include "game/objects/game_object_inline.h"
@@ -242,6 +243,8 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
   return c != kClassUnknown ? c : ClassAt(cell, a.m_nFaction);
 }
 
+}  // namespace
+
 // The clear cells around the actor whose moves are running (ClearCells), kept across its sub-steps:
 // a search of a size-1 edge reads one cell at each end of it, and a cell's class is its hit type or
 // none (the switches and the faction only ever take a class away), so a search whose samples all lie
@@ -249,18 +252,10 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
 // in (every change of the cells comes with a new generation; the row shift is set with the build).
 // Only within the scope of the actor's moves.
 //
-// The samples are the cells of truncated pixels. A pixel p at or after x0 (>= 0) truncates to at
-// least x0; one before x1 to below it (x1 a whole number); p + k for a whole k rounds to at least x1
-// when the exact sum is at least x1. So tests of the doubles themselves place the samples.
-[[gnu::always_inline]] inline bool InRect(const ClearCells& k, double xa, double xb, double ya, double yb) {
-  return k.generation == g_PlayMapGeneration && xa >= k.x0 && xb < k.x1 && ya >= k.y0 && yb < k.y1;
-}
-
-// Looks for the clear rectangle around the actor's cells again when the map's build or those cells
-// changed since the last look; true when it looked. The actor's own cells must all be clear; then a
-// column either side and a row above and below join when all their cells are. Only cells of columns
-// and rows from 0 to below 2^14 and no further down than the map's last row are looked at.
-[[gnu::noinline]] bool RefreshClear(const GameScene& g, const Actor& a) {
+// A look: the actor's own cells must all be clear; then a column either side and a row above and
+// below join when all their cells are. Only cells of columns and rows from 0 to below 2^14 and no
+// further down than the map's last row are looked at.
+[[gnu::noinline]] bool LookForClearCells(const GameScene& g, const Actor& a) {
   ClearCells& k = a.m_ClearCells;
   const int32_t cl = TruncToInt(a.m_dX) >> 5, cr = TruncToInt(a.m_dRight) >> 5;
   const int32_t rt = TruncToInt(a.m_dY) >> 5, rb = TruncToInt(a.m_dBottom) >> 5;
@@ -306,14 +301,7 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
   return true;
 }
 
-// The cells of pixel columns xa and xb and pixel rows ya and yb lie in the actor's clear rectangle,
-// looked for again when it is out of date.
-[[gnu::always_inline]] inline bool ClearAt(const GameScene& g, const Actor& a, double xa, double xb, double ya,
-                                               double yb) {
-  if (g_EdgeMemoOwner.actor != &a || !(xa <= xb && ya <= yb)) return false;
-  if (InRect(a.m_ClearCells, xa, xb, ya, yb)) return true;
-  return RefreshClear(g, a) && InRect(a.m_ClearCells, xa, xb, ya, yb);
-}
+namespace {
 
 // Every edge search of a size-1 actor at least two pixels across (a box one pixel across searches a
 // column for its top and bottom) reads clear cells, each finding none: the sides sample the columns
@@ -326,7 +314,7 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
     return InRect(k, a.m_dX, far, a.m_dY, low) && a.m_dRight >= a.m_dX + 1 && a.m_dRight < k.x1 &&
            a.m_dBottom >= k.y0 && a.m_dBottom < k.y1;
   };
-  return in(a.m_ClearCells) || (RefreshClear(g, a) && in(a.m_ClearCells));
+  return in(a.m_ClearCells) || (LookForClearCells(g, a) && in(a.m_ClearCells));
 }
 
 // The bottom's cell when both ends read none: the one nearer the middle, the first on a tie.
@@ -358,7 +346,7 @@ int GameScene::FindEdgeClass(const Actor& a, int x1, int y1, int x2) const {
   // side it lies on: the side's collision after the step often reads the same cells.
   if (x1 == x2 && g_EdgeMemoOwner.actor == &a) {
     if (a.m_Chara.cSize == 1 && a.m_nBaseHitH >= 1 &&
-        ClearAt(*this, a, x1, x1, y1, static_cast<double>(static_cast<int64_t>(y1) + (a.m_nBaseHitH - 1))))
+        PixelsClear(*this, a, x1, x1, y1, static_cast<double>(static_cast<int64_t>(y1) + (a.m_nBaseHitH - 1))))
       return BLOCKHIT_NONE;
     const int64_t middle2 = static_cast<int64_t>(TruncToInt(a.m_dX)) + TruncToInt(a.m_dRight);
     const bool right = 2 * static_cast<int64_t>(x1) >= middle2;
@@ -557,10 +545,6 @@ int GameScene::IsPlaceBlocked(const GameObject& o) {
   const ptrdiff_t cell = FindCornerCell(o.m_nCellL, o.m_nCellT, o.m_nCellR, o.m_nCellB, o.m_nFaction);
   if (ClassAt(cell, o.m_nFaction) != 0) return 1;
   return OverlapsSolid(o) ? 1 : 0;
-}
-
-bool GameScene::PixelsClear(const Actor& a, double xa, double xb, double ya, double yb) const {
-  return ClearAt(*this, a, xa, xb, ya, yb);
 }
 
 EdgeMemoOwner g_EdgeMemoOwner;
