@@ -145,6 +145,31 @@ TEST_F(ObjectTest, WholeMapClampMatchesItsChainOfTests) {
   }
 }
 
+// The step's speed limit against its two tests: speeds within, at and beyond either side, both zeros,
+// NaN and the infinities, for a limit above 0, of 0, below 0 (from a file) and NaN, keep the bits the
+// two tests give.
+TEST_F(ObjectTest, StepSpeedLimitMatchesItsTwoTests) {
+  auto bits = [](double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double saved = g_StageHeader.dSpeedLimitStep;
+  for (double limit : {2.5, 0.0, -1.0, nan}) {
+    g_StageHeader.dSpeedLimitStep = limit;
+    for (double v0 : {0.0, -0.0, 1.0, -1.0, 2.5, -2.5, 2.5000001, -2.5000001, 7.0, -7.0, inf, -inf, nan}) {
+      double v = v0, want = v0;
+      if (want > limit) want = limit;
+      else if (want < -limit) want = -limit;
+      object_ops::LimitStepSpeed(v);
+      EXPECT_EQ(bits(v), bits(want)) << limit << " " << v0;
+    }
+  }
+  g_StageHeader.dSpeedLimitStep = saved;
+}
+
 TEST_F(ObjectTest, ScalingGrowsAboutTheBottomMiddleAndBackBitExactly) {
   GameObject o = Box(800.375, 600.625);
   const GameObject before = o;

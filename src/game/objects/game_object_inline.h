@@ -2,6 +2,8 @@
 // a header so that those passes inline them; GameObject's members forward to them.
 #pragma once
 
+#include <cmath>
+
 #include "game/game_scene.h"
 #include "game/objects/game_object.h"
 #include "game/trunc_to_int.h"
@@ -101,9 +103,11 @@ inline int ClampX(GameObject& o, int mode) {
   return code;
 }
 
-// A speed held to the stage's limit of one sub-step.
+// A speed held to the stage's limit of one sub-step. A speed within it either way passes both tests
+// with one (a negative or NaN limit, or a NaN speed, fails it and runs both).
 inline void LimitStepSpeed(double& v) {
   const double limit = g_StageHeader.dSpeedLimitStep;
+  if (std::fabs(v) <= limit) return;
   if (v > limit) v = limit;
   else if (v < -limit) v = -limit;
 }
