@@ -62,9 +62,10 @@ bool RunCharaPass(GameScene& scene) {
   const object_ops::MapInner innerX = object_ops::MapInnerOf(g_GameScene->m_ScrollX);
   const object_ops::MapInner innerY = object_ops::MapInnerOf(g_GameScene->m_ScrollY);
   for (size_t at = 0;;) {
-    const size_t places = list.Places();
-    if (at >= places) break;
-    Character* const visited = list.At(at);
+    Character* const* const place = list.PlacesBegin() + at;
+    Character* const* const end = list.PlacesEnd();
+    if (place >= end) break;
+    Character* const visited = *place;
     if (!visited) {
       ++at;
       continue;
@@ -72,8 +73,8 @@ bool RunCharaPass(GameScene& scene) {
     Character& c = *visited;
     // The lines of the chara this many places ahead (its map cells and action states are not asked
     // for: the walk was measured no faster with them).
-    if (at + kCharasAhead < places)
-      if (const Character* ahead = list.At(at + kCharasAhead)) ahead->Prefetch();
+    if (end - place > ptrdiff_t(kCharasAhead))
+      if (const Character* ahead = place[kCharasAhead]) ahead->Prefetch();
     if (!scene.TakesPart(c, kSolid)) {
       ++at;
       continue;
@@ -176,9 +177,9 @@ bool GameScene::PrepareCharas() {
   const uint32_t switches = m_dwSwitch;
   uint32_t groups = m_dwAwakeGroups;
   bool solids = false;
-  const size_t places = list.Places();
-  for (size_t at = 0; at < places; ++at) {
-    Character* const visited = list.At(at);
+  // Nothing in the walk pushes a chara: its places stay.
+  for (Character* const *place = list.PlacesBegin(), *const *end = list.PlacesEnd(); place != end; ++place) {
+    Character* const visited = *place;
     if (!visited) continue;
     // Nothing is asked for ahead: the walk was measured no faster with the lines it reads asked for.
     Character& c = *visited;

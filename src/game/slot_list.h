@@ -174,6 +174,12 @@ class SlotList {
   // one it visits can step through the places itself, reading Places() again after each.
   T* At(size_t place) const { return m_order[place]; }
 
+  // The array of places from its first to one past its last (null for a hole), valid while no
+  // element is pushed and the list is neither compacted nor emptied: a walk that removes no element
+  // but the one it visits can step through them with a pointer, taking both again after each visit.
+  T* const* PlacesBegin() const { return m_order.data(); }
+  T* const* PlacesEnd() const { return m_order.data() + m_order.size(); }
+
   // An element's place in the array (what the Slot accessor keeps for it), from its iterator
   // without reading the element.
   static uint32_t PlaceOf(const_iterator it) { return it.m_at; }
