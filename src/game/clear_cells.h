@@ -2,9 +2,13 @@
 // samples, inlined where the map collision and the walker's probe ask it.
 #pragma once
 
+#include <cstdlib>
+
 #include "game/game_scene.h"
 #include "game/objects/actor.h"
 #include "game/play_map.h"
+#include "game/trunc_to_int.h"
+#include "stage/stage_model.h"
 
 // Looks for the actor's clear rectangle again when the map's build or the actor's cells changed since
 // the last look; true when it looked (map_collision.cpp).
@@ -27,3 +31,52 @@ bool LookForClearCells(const GameScene& g, const Actor& a);
   if (InRect(a.m_ClearCells, xa, xb, ya, yb)) return true;
   return LookForClearCells(g, a) && InRect(a.m_ClearCells, xa, xb, ya, yb);
 }
+
+// Every edge search of a size-1 actor at least two pixels across (a box one pixel across searches a
+// column for its top and bottom) reads clear cells, each finding none: the sides sample the columns
+// of xL and xR at the rows of yT and yT + h - 1, the top and bottom the rows of yT and yB at the
+// columns of xL and xL + w - 1 (xR >= xL + 1 puts xR's column at or after xL's).
+[[gnu::always_inline]] inline bool EdgesClear(const GameScene& g, const Actor& a) {
+  if (g_EdgeMemoOwner.actor != &a || a.m_Chara.cSize != 1 || a.m_nBaseHitW < 1 || a.m_nBaseHitH < 1) return false;
+  const auto in = [&a](const ClearCells& k) {
+    const double far = a.m_dX + (a.m_nBaseHitW - 1), low = a.m_dY + (a.m_nBaseHitH - 1);
+    return InRect(k, a.m_dX, far, a.m_dY, low) && a.m_dRight >= a.m_dX + 1 && a.m_dRight < k.x1 &&
+           a.m_dBottom >= k.y0 && a.m_dBottom < k.y1;
+  };
+  return in(a.m_ClearCells) || (LookForClearCells(g, a) && in(a.m_ClearCells));
+}
+
+// The bottom's cell when both ends read none: the one nearer the middle, the first on a tie.
+[[gnu::always_inline]] inline ptrdiff_t ClearBottomCell(const GameScene& g, const Actor& a) {
+  const int xL = TruncToInt(a.m_dX), xR = TruncToInt(a.m_dRight);
+  const int64_t far = static_cast<int64_t>(xL) + (a.m_nBaseHitW - 1);
+  const ptrdiff_t middle = (static_cast<ptrdiff_t>(xL) + xR) >> 1;
+  const ptrdiff_t row = TruncToInt(a.m_dBottom) >> 5;
+  return std::abs(far - middle) < std::abs(xL - middle) ? g.MapIndex(far >> 5, row) : g.MapIndex(xL >> 5, row);
+}
+
+// The bottom's search found none (CollideBottom).
+[[gnu::always_inline]] inline void InAirAfterNone(Actor& a) {
+  if (++a.m_nAirTime >= g_StageHeader.nSubSteps6) {
+    if (a.m_nKind == 1 && a.m_bRiding) return;
+    a.m_bFalling = 1;
+  }
+}
+
+// The axis collisions and rechecks (their searching parts in map_collision.cpp), inline so that the
+// walks over the charas take the clear cells without a call.
+inline int GameScene::CollideMapX(Actor& a) { return EdgesClear(*this, a) ? 0 : CollideMapXSearched(a); }
+
+inline int GameScene::CollideMapY(Actor& a) {
+  if (!PassesThrough(a) && EdgesClear(*this, a)) {
+    // Neither search moves the actor: the bottom's ground and its time in the air, whichever runs first.
+    a.m_pGround = &g_PlayMap[static_cast<size_t>(ClearBottomCell(*this, a))];
+    InAirAfterNone(a);
+    return 0;
+  }
+  return CollideMapYSearched(a);
+}
+
+inline int GameScene::RecheckMapX(Actor& a) { return EdgesClear(*this, a) ? 0 : RecheckMapXSearched(a); }
+
+inline int GameScene::RecheckMapY(Actor& a) { return EdgesClear(*this, a) ? 0 : RecheckMapYSearched(a); }

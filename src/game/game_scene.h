@@ -356,3 +356,6 @@ void RunShotPass(ShotList& list, GameObject& hero, bool heroList);
 ShotList::iterator RemoveShot(ShotList& list, ShotList::iterator it);
 // The same for a shot known by its address, from the list it was pushed into.
 void RemoveShot(Shot& shot);
+
+// The inline parts of the map collision.
+#include "game/clear_cells.h"  // IWYU pragma: export

@@ -303,37 +303,6 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
 
 namespace {
 
-// Every edge search of a size-1 actor at least two pixels across (a box one pixel across searches a
-// column for its top and bottom) reads clear cells, each finding none: the sides sample the columns
-// of xL and xR at the rows of yT and yT + h - 1, the top and bottom the rows of yT and yB at the
-// columns of xL and xL + w - 1 (xR >= xL + 1 puts xR's column at or after xL's).
-[[gnu::always_inline]] inline bool EdgesClear(const GameScene& g, const Actor& a) {
-  if (g_EdgeMemoOwner.actor != &a || a.m_Chara.cSize != 1 || a.m_nBaseHitW < 1 || a.m_nBaseHitH < 1) return false;
-  const auto in = [&a](const ClearCells& k) {
-    const double far = a.m_dX + (a.m_nBaseHitW - 1), low = a.m_dY + (a.m_nBaseHitH - 1);
-    return InRect(k, a.m_dX, far, a.m_dY, low) && a.m_dRight >= a.m_dX + 1 && a.m_dRight < k.x1 &&
-           a.m_dBottom >= k.y0 && a.m_dBottom < k.y1;
-  };
-  return in(a.m_ClearCells) || (LookForClearCells(g, a) && in(a.m_ClearCells));
-}
-
-// The bottom's cell when both ends read none: the one nearer the middle, the first on a tie.
-[[gnu::always_inline]] inline ptrdiff_t ClearBottomCell(const GameScene& g, const Actor& a) {
-  const int xL = TruncToInt(a.m_dX), xR = TruncToInt(a.m_dRight);
-  const int64_t far = static_cast<int64_t>(xL) + (a.m_nBaseHitW - 1);
-  const ptrdiff_t middle = (static_cast<ptrdiff_t>(xL) + xR) >> 1;
-  const ptrdiff_t row = TruncToInt(a.m_dBottom) >> 5;
-  return std::abs(far - middle) < std::abs(xL - middle) ? g.MapIndex(far >> 5, row) : g.MapIndex(xL >> 5, row);
-}
-
-// The bottom's search found none (CollideBottom).
-[[gnu::always_inline]] inline void InAir(Actor& a) {
-  if (++a.m_nAirTime >= g_StageHeader.nSubSteps6) {
-    if (a.m_nKind == 1 && a.m_bRiding) return;
-    a.m_bFalling = 1;
-  }
-}
-
 }  // namespace
 
 ptrdiff_t GameScene::FindEdgeCell(const Actor& a, int x1, int y1, int x2, int /*y2*/) const {
@@ -443,7 +412,7 @@ namespace {
   const int c = known != kClassUnknown ? known : object_ops::BlockHit(*a.m_pGround, a.m_nFaction);
   if (c == BLOCKHIT_NONE) {
     // The hero's jump permission joins here with the hero class.
-    InAir(a);
+    InAirAfterNone(a);
     return 0;
   }
   if (c == BLOCKHIT_DEATH && a.m_nKind == 1) return 2;
@@ -461,11 +430,6 @@ int GameScene::CollideMapRight(Actor& a) { return CollideRight(*this, a); }
 int GameScene::CollideMapTop(Actor& a) { return CollideTop(*this, a); }
 int GameScene::CollideMapBottom(Actor& a) { return CollideBottom(*this, a); }
 
-int GameScene::CollideMapX(Actor& a) {
-  if (EdgesClear(*this, a)) return 0;
-  return CollideMapXSearched(a);
-}
-
 int GameScene::CollideMapXSearched(Actor& a) {
   if (PassesThrough(a)) return 0;
   if (a.m_bFlying && a.m_byWallMode == 1) {
@@ -479,16 +443,6 @@ int GameScene::CollideMapXSearched(Actor& a) {
   }
   if (CollideLeft(*this, a) == 2) return 2;
   return CollideRight(*this, a);
-}
-
-int GameScene::CollideMapY(Actor& a) {
-  if (!PassesThrough(a) && EdgesClear(*this, a)) {
-    // Neither search moves the actor: the bottom's ground and its time in the air, whichever runs first.
-    a.m_pGround = &g_PlayMap[static_cast<size_t>(ClearBottomCell(*this, a))];
-    InAir(a);
-    return 0;
-  }
-  return CollideMapYSearched(a);
 }
 
 int GameScene::CollideMapYSearched(Actor& a) {
@@ -507,21 +461,11 @@ int GameScene::CollideMapYSearched(Actor& a) {
   return CollideBottom(*this, a);
 }
 
-int GameScene::RecheckMapX(Actor& a) {
-  if (EdgesClear(*this, a)) return 0;
-  return RecheckMapXSearched(a);
-}
-
 int GameScene::RecheckMapXSearched(Actor& a) {
   if (PassesThrough(a)) return 0;
   const int r = CollideRight(*this, a);
   const int l = CollideLeft(*this, a);
   return r == 2 || l == 2 ? 2 : 0;
-}
-
-int GameScene::RecheckMapY(Actor& a) {
-  if (EdgesClear(*this, a)) return 0;
-  return RecheckMapYSearched(a);
 }
 
 int GameScene::RecheckMapYSearched(Actor& a) {
