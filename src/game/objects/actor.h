@@ -197,16 +197,27 @@ class Actor : public GameObject {
     }
   }
 
-  // The opening walk of every sub-step reads the fields from here to the chara data's head (the
-  // contact flags, the saved position, the contact timers, the solid byte); the data's pages and
-  // what is read seldom follow it, then what the moves and hits read every sub-step.
-  int32_t m_bTouchL = 0, m_bTouchR = 0, m_bTouchT = 0, m_bTouchB = 0;
-  int32_t m_nDeathCount = 0;
+  // Both walks of every sub-step read the fields from here to the chara data's head; the first two
+  // fill the end of the GameObject's last line (which the moves read), the rest fill the next two
+  // lines with the head of the chara data, so that the opening walk reads three lines of a chara
+  // (these two and the box's). The data's pages and what is read seldom follow, then what the moves
+  // and hits read every sub-step. The wake-up and action fields are a chara's (the hero keeps them
+  // zero and empty).
+  int32_t m_nGroup = 0;
+  OwnList<ActionState> m_pActions;
+  alignas(64) int32_t m_bTouchL = 0;
+  int32_t m_bTouchR = 0, m_bTouchT = 0, m_bTouchB = 0;
+  uint32_t m_dwAppearMask = 0;
+  uint32_t m_dwGroupMask = 0;
+  int32_t m_bSkipX = 0, m_bSkipY = 0;  // the in-view test skips that axis
+  int32_t m_bInView = 0;               // written by the play frame from CollectGroupBits
+  int32_t m_bAppeared = 0;
   double m_rcSaved[4] = {};
   OwnList<Contact> m_pContacts;
   // Only its head is read in play, its pages only at set-up.
   CharaData m_Chara;
   IndexMark m_SolidMark;
+  int32_t m_nDeathCount = 0;
   double m_rcCarrier[4] = {};
   int32_t m_nHPBarTime = 0;
   int32_t m_nHPBarLen = 0;
@@ -216,8 +227,11 @@ class Actor : public GameObject {
   int32_t m_HurtBoxBase[4] = {};
   BodyHandle m_Body;
   int32_t m_nCarrierId = 0;  // read only while riding
-  // The moves' fields start on a cache line: from here to the chara's action list they fill seven
-  // lines, not eight.
+  // A chara's, read seldom (kept here, where the moves' line alignment leaves room).
+  uint32_t m_nListPlace = 0;  // in the chara list's array (no state of play)
+  int32_t m_bJumped = 0;      // later jumps pay their cost
+  // The moves' fields start on a cache line: from here to the chara's carried item they fill seven
+  // lines, one of them the grid mark's tail (read only when a body changes cells).
   alignas(64) double m_dKnockVX = 0;
   double m_dKnockVY = 0;
   double m_dLastKnockVY = 0;

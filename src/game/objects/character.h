@@ -129,26 +129,18 @@ class Character : public Actor {
     PrefetchLines(base, ownBegin, ownEnd, std::make_index_sequence<16>{});
   }
 
-  // First what the opening walk reads.
-  uint32_t m_dwAppearMask = 0;
-  uint32_t m_dwGroupMask = 0;
-  int32_t m_bSkipX = 0, m_bSkipY = 0;  // the in-view test skips that axis
-  int32_t m_bInView = 0;               // written by the play frame from CollectGroupBits
-  int32_t m_nPatternFlag = 0;          // the charge has aimed; the boss's vertical direction
-  int32_t m_nGroup = 0;
-  double m_dMoveSpeed = 0;             // per sub-step
+  // What the moves read after the actor's fields (the wake-up fields and the action list are the
+  // actor's, with what the opening walk reads).
+  double m_dMoveSpeed = 0;  // per sub-step
   double m_dSubSpeed = 0;
+  double m_dChargeVX = 0, m_dChargeVY = 0;
+  int32_t m_nPatternFlag = 0;  // the charge has aimed; the boss's vertical direction
   int32_t m_nPhase = 0;
   int32_t m_bAreaLatch = 0;
   int32_t m_nAreaRange = 0;  // pixels
   int32_t m_nAreaKind = 0;
   int32_t m_nPeriod = 0;
   int32_t m_nSignX = 0, m_nSignY = 0;  // the circle's direction
-  uint32_t m_nListPlace = 0;           // in the chara list's array (no state of play)
-  double m_dChargeVX = 0, m_dChargeVY = 0;
-  int32_t m_bAppeared = 0;
-  int32_t m_bJumped = 0;  // later jumps pay their cost
-  OwnList<ActionState> m_pActions;
   // Last, away from what every sub-step reads: given when it dies; all zero when it carries none.
   Item m_CarriedItem;
 
