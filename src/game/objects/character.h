@@ -115,18 +115,22 @@ class Character : public Actor {
 
   // Asks ahead of a visit for the cache lines that the sub-step's walks read: the fields up to the
   // chara data's bytes that most charas read (the rest of its head serves a few patterns and the
-  // hits), and from the actor's fields after the seldom read ones to the carried item.
+  // hits), and from the actor's fields after the seldom read ones to the carried item, but for the
+  // grid mark's places (a line of their own, read only when a body changes cells).
   // Inlined by force: GCC takes a function that only prefetches for one without effect and drops
   // the calls before it would inline it.
   [[gnu::always_inline]] void Prefetch() const {
     const char* const base = reinterpret_cast<const char*>(this);
     const ptrdiff_t hotEnd = reinterpret_cast<const char*>(&m_Chara.cMoveRange) - base;
     const ptrdiff_t ownBegin = reinterpret_cast<const char*>(&m_dKnockVX) - base;
+    const ptrdiff_t placesBegin = reinterpret_cast<const char*>(&m_Cells.pos) - base;
+    const ptrdiff_t placesEnd = reinterpret_cast<const char*>(&m_Cells + 1) - base;
     const ptrdiff_t ownEnd = reinterpret_cast<const char*>(&m_CarriedItem) - base;
-    // Both spans are fixed: written out, the walk asks for each line with one instruction (a loop
+    // The spans are fixed: written out, the walk asks for each line with one instruction (a loop
     // over them was left a loop).
     PrefetchLines(base, 0, hotEnd, std::make_index_sequence<16>{});
-    PrefetchLines(base, ownBegin, ownEnd, std::make_index_sequence<16>{});
+    PrefetchLines(base, ownBegin, placesBegin, std::make_index_sequence<16>{});
+    PrefetchLines(base, placesEnd, ownEnd, std::make_index_sequence<16>{});
   }
 
   // What the moves read after the actor's fields (the wake-up fields and the action list are the
