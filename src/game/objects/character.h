@@ -135,15 +135,17 @@ class Character : public Actor {
 
   // What the moves read after the actor's fields (the wake-up fields and the action list are the
   // actor's, with what the opening walk reads).
+  // The territory and the speed, read by most patterns, share the clear cells' line; what a few
+  // patterns read follows on the next.
   double m_dMoveSpeed = 0;  // per sub-step
-  double m_dSubSpeed = 0;
-  double m_dChargeVX = 0, m_dChargeVY = 0;
-  int32_t m_nPatternFlag = 0;  // the charge has aimed; the boss's vertical direction
-  int32_t m_nPhase = 0;
   int32_t m_bAreaLatch = 0;
   int32_t m_nAreaRange = 0;  // pixels
   int32_t m_nAreaKind = 0;
   int32_t m_nPeriod = 0;
+  double m_dSubSpeed = 0;
+  double m_dChargeVX = 0, m_dChargeVY = 0;
+  int32_t m_nPatternFlag = 0;  // the charge has aimed; the boss's vertical direction
+  int32_t m_nPhase = 0;
   int32_t m_nSignX = 0, m_nSignY = 0;  // the circle's direction
   // Last, away from what every sub-step reads: given when it dies; all zero when it carries none.
   Item m_CarriedItem;
