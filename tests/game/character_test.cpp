@@ -227,36 +227,24 @@ TEST_F(CharacterTest, KeptRectanglesFollowEveryMoveAndSize) {
 TEST_F(CharacterTest, MovesMatchTheStepsAndClampsTheyStandFor) {
   ScrollAxis& sx = play.scene.m_ScrollX;
   ScrollAxis& sy = play.scene.m_ScrollY;
-  auto bits = [](double d) {
-    uint64_t u;
-    std::memcpy(&u, &d, sizeof u);
-    return u;
-  };
   const struct {
     int minX, maxX, minY, maxY;
   } ranges[] = {{200, 300, 330, 380}, {0, 512, 0, 768}, {-50, 600, -20, 900}};
-  const double inf = std::numeric_limits<double>::infinity();
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  auto positions = [&](const ScrollAxis& a, int size) {
-    std::vector<double> ps = {nan, inf, -inf, 0.0, -0.0, 250.25};
-    for (int b : {0, a.m_nStageStart, a.m_nMin, a.m_nStageEnd, a.m_nMax, a.m_nWorldSize})
-      for (double d : {-1.0, -0.5, 0.0, 0.5, 1.0}) ps.insert(ps.end(), {b + d, b - (size - 1) + d});
-    return ps;
-  };
+  auto positions = [](const ScrollAxis& a, int size) { return PositionsAroundBounds(a, size, 250.25); };
   auto same = [&](const Character& c, const Character& ref) {
-    EXPECT_EQ(bits(c.m_dX), bits(ref.m_dX));
-    EXPECT_EQ(bits(c.m_dY), bits(ref.m_dY));
-    EXPECT_EQ(bits(c.m_dRight), bits(ref.m_dRight));
-    EXPECT_EQ(bits(c.m_dBottom), bits(ref.m_dBottom));
-    EXPECT_EQ(bits(c.m_dVX), bits(ref.m_dVX));
-    EXPECT_EQ(bits(c.m_dVY), bits(ref.m_dVY));
+    EXPECT_EQ(DoubleBits(c.m_dX), DoubleBits(ref.m_dX));
+    EXPECT_EQ(DoubleBits(c.m_dY), DoubleBits(ref.m_dY));
+    EXPECT_EQ(DoubleBits(c.m_dRight), DoubleBits(ref.m_dRight));
+    EXPECT_EQ(DoubleBits(c.m_dBottom), DoubleBits(ref.m_dBottom));
+    EXPECT_EQ(DoubleBits(c.m_dVX), DoubleBits(ref.m_dVX));
+    EXPECT_EQ(DoubleBits(c.m_dVY), DoubleBits(ref.m_dVY));
     EXPECT_EQ(c.m_nCellL, ref.m_nCellL);
     EXPECT_EQ(c.m_nCellR, ref.m_nCellR);
     EXPECT_EQ(c.m_nCellT, ref.m_nCellT);
     EXPECT_EQ(c.m_nCellB, ref.m_nCellB);
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(bits(c.m_rcBody[i]), bits(ref.m_rcBody[i])) << i;
-      EXPECT_EQ(bits(c.m_rcHurt[i]), bits(ref.m_rcHurt[i])) << i;
+      EXPECT_EQ(DoubleBits(c.m_rcBody[i]), DoubleBits(ref.m_rcBody[i])) << i;
+      EXPECT_EQ(DoubleBits(c.m_rcHurt[i]), DoubleBits(ref.m_rcHurt[i])) << i;
     }
   };
   for (int8_t flight : {0, 1}) {

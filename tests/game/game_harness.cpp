@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 
 #include "audio_input/pad.h"
@@ -90,6 +91,20 @@ void BuildStage(const std::vector<std::string>& rows, const StageSettings& setti
       CellAt(g_StageGrid, h, static_cast<int>(x), static_cast<int>(y)) = it->second;
     }
   }
+}
+
+uint64_t DoubleBits(double d) {
+  uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
+std::vector<double> PositionsAroundBounds(const ScrollAxis& a, int size, double mid) {
+  std::vector<double> ps = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), 0.0, -0.0, mid};
+  for (int b : {0, a.m_nStageStart, a.m_nMin, a.m_nStageEnd, a.m_nMax, a.m_nWorldSize})
+    for (double d : {-1.0, -0.5, 0.0, 0.5, 1.0}) ps.insert(ps.end(), {b + d, b - (size - 1) + d});
+  return ps;
 }
 
 double MapX(int column) { return (column + g_StageHeader.nWidth / 2) * 32.0; }

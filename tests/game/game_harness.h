@@ -41,6 +41,13 @@ BlockData TemplateBlock(int8_t hitType);
 void BuildStage(const std::vector<std::string>& rows, const StageSettings& settings,
                 const std::map<char, Cell>& templates = DefaultTemplates());
 
+// The bits of a double, so that NaN, -0.0 and +0.0 compare as stored.
+uint64_t DoubleBits(double d);
+// Positions of a box's low edge around every bound of an axis (0, the stage span, the scroll range,
+// the world's end) for the low edge and for the far edge of a box that size, then NaN, the
+// infinities, both zeros and mid.
+std::vector<double> PositionsAroundBounds(const ScrollAxis& a, int size, double mid);
+
 // Map pixels of a stage cell's top-left corner.
 double MapX(int column);
 double MapY(int row);

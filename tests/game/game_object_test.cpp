@@ -88,11 +88,6 @@ TEST_F(ObjectTest, ClampsGiveTheirEdgeCodes) {
 TEST_F(ObjectTest, WholeMapClampMatchesItsChainOfTests) {
   ScrollAxis& sx = play.scene.m_ScrollX;
   ScrollAxis& sy = play.scene.m_ScrollY;
-  auto bits = [](double d) {
-    uint64_t u;
-    std::memcpy(&u, &d, sizeof u);
-    return u;
-  };
   auto chainX = [&](double& x, int w) {
     const double right = x + w - 1;
     if (x < 0) return x = 0, 3;
@@ -114,33 +109,24 @@ TEST_F(ObjectTest, WholeMapClampMatchesItsChainOfTests) {
   const struct {
     int minX, maxX, minY, maxY;
   } ranges[] = {{600, 1400, 400, 700}, {0, 2048, 0, 1120}, {300, 1700, 100, 1000}, {-50, 2100, -20, 1200}};
-  const double inf = std::numeric_limits<double>::infinity();
-  const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const auto& r : ranges) {
     sx.m_nMin = r.minX;
     sx.m_nMax = r.maxX;
     sy.m_nMin = r.minY;
     sy.m_nMax = r.maxY;
-    // Positions at and next to every bound, for the low edge and for the far edge of the box.
-    auto positions = [&](const ScrollAxis& a, int size, double mid) {
-      std::vector<double> ps = {nan, inf, -inf, 0.0, -0.0, mid};
-      for (int b : {0, a.m_nStageStart, a.m_nMin, a.m_nStageEnd, a.m_nMax, a.m_nWorldSize})
-        for (double d : {-1.0, -0.5, 0.0, 0.5, 1.0}) ps.insert(ps.end(), {b + d, b - (size - 1) + d});
-      return ps;
-    };
-    for (double x0 : positions(sx, 16, 800.25)) {
+    for (double x0 : PositionsAroundBounds(sx, 16, 800.25)) {
       GameObject o = Box(800, 500);
       o.m_dX = x0;
       double want = x0;
       EXPECT_EQ(o.ClampX(2), chainX(want, 16)) << r.minX << " " << x0;
-      EXPECT_EQ(bits(o.m_dX), bits(want)) << r.minX << " " << x0;
+      EXPECT_EQ(DoubleBits(o.m_dX), DoubleBits(want)) << r.minX << " " << x0;
     }
-    for (double y0 : positions(sy, 24, 500.25)) {
+    for (double y0 : PositionsAroundBounds(sy, 24, 500.25)) {
       GameObject o = Box(800, 500);
       o.m_dY = y0;
       double want = y0;
       EXPECT_EQ(o.ClampY(2), chainY(want, 24)) << r.minY << " " << y0;
-      EXPECT_EQ(bits(o.m_dY), bits(want)) << r.minY << " " << y0;
+      EXPECT_EQ(DoubleBits(o.m_dY), DoubleBits(want)) << r.minY << " " << y0;
     }
   }
 }
@@ -149,11 +135,6 @@ TEST_F(ObjectTest, WholeMapClampMatchesItsChainOfTests) {
 // NaN and the infinities, for a limit above 0, of 0, below 0 (from a file) and NaN, keep the bits the
 // two tests give.
 TEST_F(ObjectTest, StepSpeedLimitMatchesItsTwoTests) {
-  auto bits = [](double d) {
-    uint64_t u;
-    std::memcpy(&u, &d, sizeof u);
-    return u;
-  };
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double saved = g_StageHeader.dSpeedLimitStep;
@@ -164,7 +145,7 @@ TEST_F(ObjectTest, StepSpeedLimitMatchesItsTwoTests) {
       if (want > limit) want = limit;
       else if (want < -limit) want = -limit;
       object_ops::LimitStepSpeed(v);
-      EXPECT_EQ(bits(v), bits(want)) << limit << " " << v0;
+      EXPECT_EQ(DoubleBits(v), DoubleBits(want)) << limit << " " << v0;
     }
   }
   g_StageHeader.dSpeedLimitStep = saved;
