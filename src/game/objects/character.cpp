@@ -342,39 +342,16 @@ inline int Character::RunActions(Player& hero, ShotList& shots) {
   return 0;
 }
 
-// Update in two builds: most charas have no action pages, and theirs leaves the pages' state machine
-// out.
+// Update's build for a chara with action pages (the one without them is Update itself, inline).
 template <bool kPages>
 int Character::UpdateAs(Player& hero, ShotList& shots) {
-  m_dVX = 0;
-  if (m_bFlying) m_dVY = 0;
-  // A latched area test answers 1 at once.
-  const bool inArea = m_bAreaLatch != 0 || TestArea(hero, &m_bAreaLatch, m_nAreaRange, m_nAreaKind) != 0;
-  if (inArea) {
-    if (m_Chara.cFlight == 4) {
-      m_bFlying = 0;
-      if (m_Anim.GetId() == 0) m_Anim.Start(1);
-    }
-    if (m_Chara.cTransparent == 2) m_bHidden = 0;
-    const int type = m_Chara.cMoveType;
-    // Type 0 stays: its pattern sets nothing.
-    if (type > MOVE_STAY && type < kMovePatterns) g_MovePatternHandlers[type](*this, hero);
-  } else {
-    if (m_Chara.cFlight == 4) {
-      m_bFlying = 1;
-      if (m_Anim.GetId() == 1) m_Anim.Start(0);
-    }
-    if (m_Chara.cTransparent == 2) m_bHidden = 1;
-  }
-  m_bTransparent = 0;
+  RunPattern(hero);
   const int result = kPages ? RunActions(hero, shots) : 0;
-  if (m_Anim.GetId() == 2 && m_Anim.PeekNext() == -3) m_Anim.Start(m_bFlying ? 0 : 1);
+  EndAttackAnim();
   return result;
 }
 
-int Character::Update(Player& hero, ShotList& shots) {
-  return m_pActions.Items().empty() ? UpdateAs<false>(hero, shots) : UpdateAs<true>(hero, shots);
-}
+template int Character::UpdateAs<true>(Player& hero, ShotList& shots);
 
 void Character::Draw(SurfaceDesc* target, bool keepFrame) {
   const int frame = keepFrame ? m_Anim.GetValue() : m_Anim.Step();

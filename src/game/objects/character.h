@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "game/chara_moves.h"
 #include "game/game_scene.h"
 #include "game/objects/action_state.h"
 #include "game/objects/actor.h"
@@ -94,10 +95,16 @@ class Character : public Actor {
   int TestArea(const Player& hero, int32_t* latch, int range, int kind) const;
   int TestTrigger(const Player& hero, ActionState& s) const;
   // One sub-step of an awake chara: territory, pattern, actions. 1 when an action's cost killed it.
+  // Inline below: the chara pass asks it of every awake chara, and most have no action pages.
   int Update(Player& hero, ShotList& shots);
-  // Update's two builds (a chara with action pages and one without) and the pages' part.
+  // Update's build for a chara with action pages (kPages true; Update is the one without) and the
+  // pages' part.
   template <bool kPages>
   [[gnu::noinline]] int UpdateAs(Player& hero, ShotList& shots);
+  // Update's parts before and after the action pages: the territory and the pattern, then the end
+  // of the attack animation.
+  void RunPattern(Player& hero);
+  void EndAttackAnim();
   int RunActions(Player& hero, ShotList& shots);
   int StartPage(ActionState& s);
   int RunPagesFrom(Player& hero, ShotList& shots, ActionState* s);
@@ -195,6 +202,42 @@ inline int Character::MoveYIn(object_ops::MapInner inner) {
   m_dBottom = bottom;
   object_ops::UpdateCellsY(*this);
   FollowHitRectsY();
+  return 0;
+}
+
+inline void Character::RunPattern(Player& hero) {
+  m_dVX = 0;
+  if (m_bFlying) m_dVY = 0;
+  // A latched area test answers 1 at once.
+  const bool inArea = m_bAreaLatch != 0 || TestArea(hero, &m_bAreaLatch, m_nAreaRange, m_nAreaKind) != 0;
+  if (inArea) {
+    if (m_Chara.cFlight == 4) {
+      m_bFlying = 0;
+      if (m_Anim.GetId() == 0) m_Anim.Start(1);
+    }
+    if (m_Chara.cTransparent == 2) m_bHidden = 0;
+    const int type = m_Chara.cMoveType;
+    // Type 0 stays: its pattern sets nothing.
+    if (type > MOVE_STAY && type < kMovePatterns) g_MovePatternHandlers[type](*this, hero);
+  } else {
+    if (m_Chara.cFlight == 4) {
+      m_bFlying = 1;
+      if (m_Anim.GetId() == 1) m_Anim.Start(0);
+    }
+    if (m_Chara.cTransparent == 2) m_bHidden = 1;
+  }
+  m_bTransparent = 0;
+}
+
+inline void Character::EndAttackAnim() {
+  if (m_Anim.GetId() == 2 && m_Anim.PeekNext() == -3) m_Anim.Start(m_bFlying ? 0 : 1);
+}
+
+// The build without action pages, without a call but the pattern's.
+inline int Character::Update(Player& hero, ShotList& shots) {
+  if (!m_pActions.Items().empty()) return UpdateAs<true>(hero, shots);
+  RunPattern(hero);
+  EndAttackAnim();
   return 0;
 }
 
