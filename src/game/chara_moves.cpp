@@ -135,7 +135,7 @@ void MoveHoming(Character& c, Player& h) {
   // A harmless follower aims on the screen and settles on the hero (its speed is positive, so
   // there is no flight to leave out). Its case is asked first: the tests below give it the same.
   if (c.m_bFlying && v > 0 && c.m_Chara.byDamage == 0 && !h.m_bDead) {
-    object_ops::AimAt(c, h, v, 1, 1, 1);
+    object_ops::FollowOnScreen(c, h, v);
   } else if (h.m_bDead) {
     c.m_dVX = c.m_dVY = 0;
   } else if (!c.m_bFlying) {

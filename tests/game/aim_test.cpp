@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "game/objects/aim.h"
+#include "game/objects/aim_inline.h"
 #include "game/trunc_to_int.h"
 #include "game_fixture.h"
 
@@ -139,20 +140,32 @@ TEST_F(AimTest, GivesTheBitsOfThePlainForm) {
           ax.m_bClamped = cam.clampedX;
           ay.m_dSpeed = cam.sy;
           ay.m_bClamped = 0;
-          GameObject o = Object(700.5, 400.25, 2, 1, 1);
-          GameObject t = Object(700.5 + g.dx, 400.25 + g.dy, heroTarget ? 1 : 2, heroTarget, 0);
-          GameObject ro = o, rt = t;
-          const int got = AimAt(o, t, v, lead, noFlee, screen);
-          const int want = ReferenceAim(ro, rt, v, lead, noFlee, screen);
           const auto where = ::testing::Message() << "gap " << g.dx << "," << g.dy << " v " << v << " flags " << flags
                                                   << " camera " << cam.sx << "," << cam.sy << "," << cam.clampedX;
-          ASSERT_EQ(got, want) << where;
-          ASSERT_TRUE(SameBits(o.m_dVX, ro.m_dVX)) << where << ": " << o.m_dVX << " vs " << ro.m_dVX;
-          ASSERT_TRUE(SameBits(o.m_dVY, ro.m_dVY)) << where << ": " << o.m_dVY << " vs " << ro.m_dVY;
-          ASSERT_EQ(o.m_nFacing, ro.m_nFacing) << where;
-          for (int i = 0; i < 4; ++i) {
-            ASSERT_EQ(o.m_rcScreen[i], ro.m_rcScreen[i]) << where;
-            ASSERT_EQ(t.m_rcScreen[i], rt.m_rcScreen[i]) << where;
+          // The general aim, and for its arguments the homing charas' own form of it.
+          const auto same = [&](auto aim, const char* form) {
+            GameObject o = Object(700.5, 400.25, 2, 1, 1);
+            GameObject t = Object(700.5 + g.dx, 400.25 + g.dy, heroTarget ? 1 : 2, heroTarget, 0);
+            GameObject ro = o, rt = t;
+            const int got = aim(o, t);
+            const int want = ReferenceAim(ro, rt, v, lead, noFlee, screen);
+            [&] {
+              ASSERT_EQ(got, want) << form << where;
+              ASSERT_TRUE(SameBits(o.m_dVX, ro.m_dVX)) << form << where << ": " << o.m_dVX << " vs " << ro.m_dVX;
+              ASSERT_TRUE(SameBits(o.m_dVY, ro.m_dVY)) << form << where << ": " << o.m_dVY << " vs " << ro.m_dVY;
+              ASSERT_EQ(o.m_nFacing, ro.m_nFacing) << form << where;
+              for (int i = 0; i < 4; ++i) {
+                ASSERT_EQ(o.m_rcScreen[i], ro.m_rcScreen[i]) << form << where;
+                ASSERT_EQ(t.m_rcScreen[i], rt.m_rcScreen[i]) << form << where;
+              }
+            }();
+            return got;
+          };
+          const int got = same([&](GameObject& o, GameObject& t) { return AimAt(o, t, v, lead, noFlee, screen); }, "");
+          ASSERT_FALSE(HasFatalFailure());
+          if (lead && noFlee && screen) {
+            same([&](GameObject& o, GameObject& t) { return object_ops::FollowOnScreen(o, t, v); }, "follow ");
+            ASSERT_FALSE(HasFatalFailure());
           }
           settled += got;
         }

@@ -30,7 +30,7 @@ inline bool Scrolls(const ScrollAxis& a) { return a.m_dSpeed != 0 && !a.m_bClamp
 struct TargetScreenMemo {
   alignas(16) uint32_t key[12] = {};  // the position's bits, the draw offsets and sprite size, the camera
   alignas(16) int32_t rect[4] = {0, 0, -1, -1};
-  double cx = 0, cy = 0;  // the centre
+  alignas(16) double centre[2] = {0, 0};
 };
 inline TargetScreenMemo g_TargetScreen;
 
@@ -64,13 +64,13 @@ inline void TargetScreenCentre(GameObject& t, int cx, int cy, double& x, double&
     std::memcpy(m.key, key, sizeof key);
 #endif
     std::memcpy(m.rect, t.m_rcScreen, sizeof m.rect);
-    m.cx = t.m_rcScreen[0] + (t.m_nSpriteW >> 1);
-    m.cy = t.m_rcScreen[1] + (t.m_nSpriteH >> 1);
+    m.centre[0] = t.m_rcScreen[0] + (t.m_nSpriteW >> 1);
+    m.centre[1] = t.m_rcScreen[1] + (t.m_nSpriteH >> 1);
   } else {
     std::memcpy(t.m_rcScreen, m.rect, sizeof m.rect);
   }
-  x = m.cx;
-  y = m.cy;
+  x = m.centre[0];
+  y = m.centre[1];
 }
 
 inline int AimAt(GameObject& o, GameObject& t, double v, int lead, int noFlee, int screen) {
@@ -137,6 +137,49 @@ inline int AimAt(GameObject& o, GameObject& t, double v, int lead, int noFlee, i
     return 1;
   }
   return 0;
+}
+
+// AimAt(o, t, v, 1, 1, 1) for a positive speed: the aim of the harmless homing charas (each of them
+// every sub-step). Both axes go through the same operations in one register (the same bits lane by
+// lane); under a scrolling camera the plain form runs.
+inline int FollowOnScreen(GameObject& o, GameObject& t, double v) {
+#if defined(__SSE2__)
+  const ScrollAxis& sx = g_GameScene->m_ScrollX;
+  const ScrollAxis& sy = g_GameScene->m_ScrollY;
+  if (!(v > 0) || Scrolls(sx) || Scrolls(sy)) return object_ops::AimAt(o, t, v, 1, 1, 1);
+  const int cx = TruncToInt(sx.m_dPos), cy = TruncToInt(sy.m_dPos);
+  const __m128i cam = _mm_unpacklo_epi32(_mm_cvtsi32_si128(cx), _mm_cvtsi32_si128(cy));
+  // SetScreenPos(o, cx, cy): the left and top, then the right and bottom from them.
+  const __m128d at = _mm_sub_pd(_mm_sub_pd(_mm_set_pd(o.m_dY, o.m_dX),
+                                           _mm_cvtepi32_pd(_mm_setr_epi32(o.m_nDrawOffX, o.m_nDrawOffY, 0, 0))),
+                                _mm_cvtepi32_pd(cam));
+  const __m128i corner = _mm_cvttpd_epi32(at);  // INT_MIN for NaN and out of range, as TruncToInt
+  const __m128i size = _mm_setr_epi32(o.m_nSpriteW, o.m_nSpriteH, 0, 0);
+  const __m128i far = _mm_sub_epi32(_mm_add_epi32(corner, size), _mm_set1_epi32(1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o.m_rcScreen), _mm_unpacklo_epi64(corner, far));
+  const __m128d mine = _mm_cvtepi32_pd(_mm_add_epi32(corner, _mm_srai_epi32(size, 1)));
+  double tx, ty;
+  TargetScreenCentre(t, cx, cy, tx, ty);
+  // Differences of ints: exact and finite.
+  const __m128d gap = _mm_sub_pd(mine, _mm_load_pd(g_TargetScreen.centre));
+  const __m128d sq = _mm_mul_pd(gap, gap);
+  double d = _mm_cvtsd_f64(_mm_sqrt_sd(sq, _mm_add_sd(sq, _mm_unpackhi_pd(sq, sq))));
+  if (d == 0) d = 1;
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d vel = _mm_mul_pd(_mm_div_pd(_mm_xor_pd(gap, sign), _mm_set1_pd(d)), _mm_set1_pd(v));
+  const double vx = _mm_cvtsd_f64(vel);
+  o.m_dVX = vx;
+  o.m_dVY = _mm_cvtsd_f64(_mm_unpackhi_pd(vel, vel));
+  if (vx < 0) o.m_nFacing = 0;
+  else if (vx > 0) o.m_nFacing = 1;
+  if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, gap), _mm_set1_pd(3))) == 3) {
+    o.m_nFacing = t.m_nFacing;
+    return 1;
+  }
+  return 0;
+#else
+  return object_ops::AimAt(o, t, v, 1, 1, 1);
+#endif
 }
 
 }  // namespace object_ops
