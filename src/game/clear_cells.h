@@ -35,15 +35,34 @@ bool LookForClearCells(const GameScene& g, const Actor& a);
 // Every edge search of a size-1 actor at least two pixels across (a box one pixel across searches a
 // column for its top and bottom) reads clear cells, each finding none: the sides sample the columns
 // of xL and xR at the rows of yT and yT + h - 1, the top and bottom the rows of yT and yB at the
-// columns of xL and xL + w - 1 (xR >= xL + 1 puts xR's column at or after xL's).
+// columns of xL and xL + w - 1 (xR >= xL + 1 puts xR's column at or after xL's). In three parts: the
+// size terms, the columns (with the rectangle's build) and the rows.
+[[gnu::always_inline]] inline bool EdgesSampled(const Actor& a) {
+  return g_EdgeMemoOwner.actor == &a && a.m_Chara.cSize == 1 && a.m_nBaseHitW >= 1 && a.m_nBaseHitH >= 1;
+}
+
+[[gnu::always_inline]] inline bool ColumnsClear(const ClearCells& k, const Actor& a) {
+  const double far = a.m_dX + (a.m_nBaseHitW - 1);
+  return k.generation == g_PlayMapGeneration && a.m_dX >= k.x0 && far < k.x1 && a.m_dRight >= a.m_dX + 1 &&
+         a.m_dRight < k.x1;
+}
+
+[[gnu::always_inline]] inline bool RowsClear(const ClearCells& k, const Actor& a) {
+  const double low = a.m_dY + (a.m_nBaseHitH - 1);
+  return a.m_dY >= k.y0 && low < k.y1 && a.m_dBottom >= k.y0 && a.m_dBottom < k.y1;
+}
+
 [[gnu::always_inline]] inline bool EdgesClear(const GameScene& g, const Actor& a) {
-  if (g_EdgeMemoOwner.actor != &a || a.m_Chara.cSize != 1 || a.m_nBaseHitW < 1 || a.m_nBaseHitH < 1) return false;
-  const auto in = [&a](const ClearCells& k) {
-    const double far = a.m_dX + (a.m_nBaseHitW - 1), low = a.m_dY + (a.m_nBaseHitH - 1);
-    return InRect(k, a.m_dX, far, a.m_dY, low) && a.m_dRight >= a.m_dX + 1 && a.m_dRight < k.x1 &&
-           a.m_dBottom >= k.y0 && a.m_dBottom < k.y1;
-  };
+  if (!EdgesSampled(a)) return false;
+  const auto in = [&a](const ClearCells& k) { return ColumnsClear(k, a) && RowsClear(k, a); };
   return in(a.m_ClearCells) || (LookForClearCells(g, a) && in(a.m_ClearCells));
+}
+
+// The same after a move of y alone since EdgesClear last held for the actor (nothing between changed
+// the map, its size or its x): its columns still lie in the rectangle, so its rows decide unless it
+// must look again.
+[[gnu::always_inline]] inline bool EdgesClearAfterY(const GameScene& g, const Actor& a) {
+  return RowsClear(a.m_ClearCells, a) || EdgesClear(g, a);
 }
 
 // The bottom's cell when both ends read none: the one nearer the middle, the first on a tie.
@@ -63,15 +82,20 @@ bool LookForClearCells(const GameScene& g, const Actor& a);
   }
 }
 
+// The bottom's search as it goes when every edge reads clear cells: neither search of CollideMapY
+// moves the actor, so the bottom's ground and its time in the air are all it does.
+[[gnu::always_inline]] inline void CollideClearY(const GameScene& g, Actor& a) {
+  a.m_pGround = &g_PlayMap[static_cast<size_t>(ClearBottomCell(g, a))];
+  InAirAfterNone(a);
+}
+
 // The axis collisions and rechecks (their searching parts in map_collision.cpp), inline so that the
 // walks over the charas take the clear cells without a call.
 inline int GameScene::CollideMapX(Actor& a) { return EdgesClear(*this, a) ? 0 : CollideMapXSearched(a); }
 
 inline int GameScene::CollideMapY(Actor& a) {
   if (!PassesThrough(a) && EdgesClear(*this, a)) {
-    // Neither search moves the actor: the bottom's ground and its time in the air, whichever runs first.
-    a.m_pGround = &g_PlayMap[static_cast<size_t>(ClearBottomCell(*this, a))];
-    InAirAfterNone(a);
+    CollideClearY(*this, a);
     return 0;
   }
   return CollideMapYSearched(a);

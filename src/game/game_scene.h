@@ -195,6 +195,9 @@ class GameScene {
   // Its part with solid charas to meet, out of line.
   [[gnu::noinline]] int CollideSolidsNear(Actor& a, CharaList& list);
   int CollideSolids(Actor& a);  // over the game's chara list
+  // The same for an actor that meets the map, inline (the chara pass asks it of every chara); *still
+  // is set when nothing in it moved the actor.
+  int CollideSolidsStill(Actor& a, bool* still);
   // The solid charas of the game's list indexed by place, for the passes in which they stand still:
   // IndexSolids after they moved (the solid pass), DropSolidIndex once the other charas have moved,
   // before the solid charas move again, whichever way the sub-step ends. Meanwhile the tests visit
@@ -293,6 +296,8 @@ class GameScene {
   const Character* FindCarrier(const Actor& a) const;
 
   bool SolidsIndexed() const;
+  // The index holds no solid chara to meet (what CollideSolids decides first).
+  bool NoSolidsToMeet() const;
   bool m_bSolidsIndexed = false;
   uint32_t m_nIndexStamp = 0;  // indexed charas gone when the index was made
   BoxGrid m_SolidIndex;
@@ -312,6 +317,10 @@ int32_t ClearPercent(int32_t got, int32_t all);
 
 // An indexed solid chara is being destroyed: every index made before is dropped.
 void NoteIndexedCharaGone();
+extern uint32_t g_IndexedCharasGone;  // indexed charas destroyed so far
+
+// Pushed into a wall (a touch flag set): backs out a little, at most 1.5 px in 0.1-px steps a side.
+void BackOutOfWallsTouched(Actor& a);
 
 // The live game scene, null while there is none.
 extern GameScene* g_GameScene;
@@ -359,3 +368,4 @@ void RemoveShot(Shot& shot);
 
 // The inline parts of the map collision.
 #include "game/clear_cells.h"  // IWYU pragma: export
+#include "game/solid_collision_inline.h"  // IWYU pragma: export

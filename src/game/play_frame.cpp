@@ -94,17 +94,32 @@ bool RunCharaPass(GameScene& scene) {
         const bool meets = !PassesThrough(c);
         // The chara's own moves, inline, with the pass's inner pairs.
         if (c.MoveXIn(innerX) == 4) silent = true;
-        if (meets && scene.CollideMapX(c) == 2) killed = true;
+        // Its edges in its clear cells after the X collision: then only its y moves before the Y
+        // collision, which tests its rows alone.
+        bool clear = false;
+        if (meets) {
+          clear = EdgesClear(scene, c);
+          if (!clear && scene.CollideMapXSearched(c) == 2) killed = true;
+        }
         c.ApplyGravityInAir();
         const int y = c.MoveYIn(innerY);
         if (y == 7) killed = true;
         else if (y == 8) silent = true;
-        if (meets && scene.CollideMapY(c) == 2) killed = true;
+        if (meets) {
+          clear = clear ? EdgesClearAfterY(scene, c) : EdgesClear(scene, c);
+          if (clear) CollideClearY(scene, c);
+          else if (scene.CollideMapYSearched(c) == 2) killed = true;
+        }
         if (!kSolid) {
           if (meets) {
-            if (scene.CollideSolids(c) == 2) killed = true;
-            scene.RecheckMapX(c);
-            scene.RecheckMapY(c);
+            // Its edges still read clear cells when the solid charas did not move it: the rechecks
+            // would find nothing.
+            bool still;
+            if (scene.CollideSolidsStill(c, &still) == 2) killed = true;
+            if (!(clear && still)) {
+              scene.RecheckMapX(c);
+              scene.RecheckMapY(c);
+            }
           }
           if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
         }

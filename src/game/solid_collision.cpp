@@ -54,11 +54,12 @@ GameObject MovedTo(const Actor& a, double top) {
   return probe;
 }
 
-// Pushed into a wall: back out a little, at most 1.5 px in 0.1-px steps on each side.
-void BackOutOfWallsTouched(Actor& a);
 inline void BackOutOfWalls(Actor& a) {
   if (a.m_bTouchL || a.m_bTouchR || a.m_bTouchT || a.m_bTouchB) BackOutOfWallsTouched(a);
 }
+
+}  // namespace
+
 void BackOutOfWallsTouched(Actor& a) {
   for (int i = 0; i < 15 && a.m_bTouchL && a.IsInBlock(); ++i) {
     a.m_dX -= 0.1;
@@ -78,21 +79,13 @@ void BackOutOfWallsTouched(Actor& a) {
   }
 }
 
-}  // namespace
-
 bool GameScene::IsSolidFor(const GameObject& a, const Character& c) const {
   return c.m_Chara.cSolid == 1 && !c.m_bDead && IsSwitchOn(c.m_dwAppearMask) && c.m_nId != a.m_nId;
 }
 
-namespace {
+uint32_t g_IndexedCharasGone = 0;
 
-uint32_t s_indexedGone = 0;  // indexed charas destroyed so far
-
-}  // namespace
-
-void NoteIndexedCharaGone() { ++s_indexedGone; }
-
-bool GameScene::SolidsIndexed() const { return m_bSolidsIndexed && m_nIndexStamp == s_indexedGone; }
+void NoteIndexedCharaGone() { ++g_IndexedCharasGone; }
 
 void GameScene::IndexSolids(bool anySolid) {
   const CharaList& list = g_CharaList;
@@ -100,7 +93,7 @@ void GameScene::IndexSolids(bool anySolid) {
   // The solid charas found before stand where they were in the list as long as none of them went
   // and the list kept its places: only the places added since are looked at.
   const bool known = anySolid && m_pSolidsOf == &list && m_nSolidsEpoch == list.Epoch() &&
-                     m_nSolidsStamp == s_indexedGone && m_nSolidsPlaces <= list.Places();
+                     m_nSolidsStamp == g_IndexedCharasGone && m_nSolidsPlaces <= list.Places();
   if (!known) {
     m_Solids.clear();
     m_SolidIds.clear();
@@ -135,9 +128,9 @@ void GameScene::IndexSolids(bool anySolid) {
   m_pSolidsOf = anySolid ? &list : nullptr;  // told there is none: looked at again in full
   m_nSolidsEpoch = list.Epoch();
   m_nSolidsPlaces = anySolid ? list.Places() : 0;
-  m_nSolidsStamp = s_indexedGone;
+  m_nSolidsStamp = g_IndexedCharasGone;
   m_bSolidsIndexed = true;
-  m_nIndexStamp = s_indexedGone;
+  m_nIndexStamp = g_IndexedCharasGone;
 }
 
 void GameScene::DropSolidIndex() { m_bSolidsIndexed = false; }
@@ -261,16 +254,8 @@ int GameScene::CollideSolids(Actor& a) { return CollideSolids(a, g_CharaList); }
 
 int GameScene::CollideSolids(Actor& a, CharaList& list) {
   if (PassesThrough(a)) return 0;
-  if (SolidsIndexed() && !m_bPlainLoops && &list == &g_CharaList && m_Solids.empty()) {
-    // No solid chara to meet: what is left of the tests below is what the touch flags and a ride
-    // already decide (nothing sets a limit, a carrier cannot be found).
-    if (a.m_bFlying) return 0;
-    if ((a.m_bTouchL && a.m_bTouchR) || (a.m_bTouchT && a.m_bTouchB)) return 2;
-    BackOutOfWalls(a);
-    if (a.m_bRiding) a.AfterLanding(1);
-    return 0;
-  }
-  return CollideSolidsNear(a, list);
+  bool still;
+  return &list == &g_CharaList ? CollideSolidsStill(a, &still) : CollideSolidsNear(a, list);
 }
 
 int GameScene::CollideSolidsNear(Actor& a, CharaList& list) {
