@@ -163,6 +163,77 @@ TEST_F(CharaActions, AShotPageThatOnlyCountsChangesNothingElseInAFullRun) {
   EXPECT_EQ(counted, 4);
 }
 
+TEST_F(CharaActions, APagedCharaTakesTheSameSubStepByTheStandingCountersPathAndTheGeneralOne) {
+  SoundCapture sounds;
+  ASSERT_TRUE(sounds.ok);
+  // Pages of duration 2 at b = 1 (a run of 12 sub-steps, a firing each 6), both running.
+  const struct {
+    const char* name;
+    int32_t latch;
+    int8_t flight, transparent, move;
+    int32_t first, second;  // the pages' active counts (0: no second page)
+    int anim, row, tick;
+  } cases[] = {
+      {"between firings", 1, 1, 0, MOVE_STAY, 11, 0, 2, 0, 0},
+      {"between firings as the attack animation ends", 1, 1, 0, MOVE_STAY, 11, 0, 2, 1, 29},
+      {"a firing", 1, 1, 0, MOVE_STAY, 6, 0, 2, 0, 0},
+      {"the first firing with the cost", 1, 1, 0, MOVE_STAY, 12, 0, 2, 1, 29},
+      {"the first page counts, the second fires", 1, 1, 0, MOVE_STAY, 11, 6, 2, 0, 0},
+      {"both count, the animation ends", 1, 1, 0, MOVE_STAY, 11, 5, 2, 1, 29},
+      {"the attack animation not playing", 1, 1, 0, MOVE_STAY, 11, 0, 0, 0, 0},
+      {"the territory not latched yet", 0, 1, 0, MOVE_STAY, 11, 0, 2, 0, 0},
+      {"flight mode 4", 1, 4, 0, MOVE_STAY, 11, 0, 2, 0, 0},
+      {"transparency 2", 1, 1, 2, MOVE_STAY, 11, 0, 2, 0, 0},
+      {"a moving pattern", 1, 1, 0, MOVE_HORZ_STRAIGHT, 11, 0, 2, 0, 0},
+      {"walking", 1, 0, 0, MOVE_STAY, 11, 0, 2, 0, 0},
+  };
+  struct Outcome {
+    int result;
+    uint64_t chara;
+    size_t shots, played;
+    int32_t shotId;
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const auto run = [&](bool standing) {
+      play.ClearCharas();
+      play.Build({""}, Still());
+      Hero(1, 1);
+      CharaData cd = Mover(k.move, 1, 1, k.flight);
+      cd.cTransparent = k.transparent;
+      cd.byHP = 10;
+      cd.action[0] = Page(ACTION_SHOT, 0, 2, 2, 1);
+      if (k.second) cd.action[1] = Page(ACTION_SHOT, 0, 2, 2, 1);
+      Character& c = play.AddChara(cd, 6, 6);
+      c.UpdateScreenPos();
+      c.m_bAreaLatch = k.latch;
+      // What the sub-step resets.
+      c.m_dVX = 0.5;
+      c.m_dVY = -0.25;
+      c.m_bTransparent = 1;
+      for (ActionState& s : c.m_pActions.Items()) {
+        s.bReady = s.bTriggered = 1;
+        s.nActive = &s == &c.m_pActions.Items()[0] ? k.first : k.second;
+      }
+      c.m_Anim.Start(k.anim);
+      c.m_Anim.m_nRow = k.row;
+      c.m_Anim.m_nTick = k.tick;
+      plat::headless::ClearAudioLog();
+      ShotList& shots = play.scene.m_ShotList;
+      const int result = standing ? c.UpdateAs<true>(g_Player, shots) : c.UpdatePaged(g_Player, shots);
+      StateHash h;
+      HashCharacter(h, c);
+      return Outcome{result, h.h, shots.size(), PlayedGroups().size(), play.scene.m_nShotId};
+    };
+    const Outcome fast = run(true), plain = run(false);
+    EXPECT_EQ(fast.result, plain.result);
+    EXPECT_EQ(fast.chara, plain.chara);
+    EXPECT_EQ(fast.shots, plain.shots);
+    EXPECT_EQ(fast.played, plain.played);
+    EXPECT_EQ(fast.shotId, plain.shotId);
+  }
+}
+
 TEST_F(CharaActions, ATriggerOncePassedStaysPassedForPlainAndLatchedKinds) {
   SoundCapture sounds;
   ASSERT_TRUE(sounds.ok);

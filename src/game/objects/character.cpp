@@ -342,13 +342,44 @@ inline int Character::RunActions(Player& hero, ShotList& shots) {
   return 0;
 }
 
-// Update's build for a chara with action pages (the one without them is Update itself, inline).
-template <bool kPages>
-int Character::UpdateAs(Player& hero, ShotList& shots) {
-  RunPattern(hero);
-  const int result = kPages ? RunActions(hero, shots) : 0;
+// The rest of a paged chara's sub-step from page s on (none: only the end of the attack animation).
+[[gnu::noinline]] int Character::FinishPages(Player& hero, ShotList& shots, ActionState* s) {
+  const int result = s ? RunPagesFrom(hero, shots, s) : 0;
   EndAttackAnim();
   return result;
+}
+
+// The whole sub-step of a paged chara.
+[[gnu::noinline]] int Character::UpdatePaged(Player& hero, ShotList& shots) {
+  RunPattern(hero);
+  const int result = RunActions(hero, shots);
+  EndAttackAnim();
+  return result;
+}
+
+// Update's build for a chara with action pages (the one without them is Update itself, inline). A
+// standing chara in its territory for good whose pages only count down (most shooters between their
+// firings) takes the steps of RunPattern, RunActions and EndAttackAnim that do anything for it, with
+// no call (and so no saved registers) unless a page does more or the attack animation ends.
+template <bool kPages>
+int Character::UpdateAs(Player& hero, ShotList& shots) {
+  if constexpr (kPages) {
+    if (m_bAreaLatch == 0 || m_Chara.cFlight == 4 || m_Chara.cTransparent == 2 || m_Chara.cMoveType != MOVE_STAY)
+      return UpdatePaged(hero, shots);
+    m_dVX = 0;
+    if (m_bFlying) m_dVY = 0;
+    m_bTransparent = 0;
+    for (ActionState& s : m_pActions.Items()) {
+      if (!chara_fire::OnlyCounts(*this, s)) return FinishPages(hero, shots, &s);
+      s.nActive -= 1;
+    }
+    if (m_Anim.GetId() == 2 && m_Anim.PeekNext() == -3) return FinishPages(hero, shots, nullptr);
+    return 0;
+  } else {
+    RunPattern(hero);
+    EndAttackAnim();
+    return 0;
+  }
 }
 
 template int Character::UpdateAs<true>(Player& hero, ShotList& shots);

@@ -108,6 +108,8 @@ class Character : public Actor {
   int RunActions(Player& hero, ShotList& shots);
   int StartPage(ActionState& s);
   int RunPagesFrom(Player& hero, ShotList& shots, ActionState* s);
+  int FinishPages(Player& hero, ShotList& shots, ActionState* s);
+  int UpdatePaged(Player& hero, ShotList& shots);
   void Draw(SurfaceDesc* target, bool keepFrame);
   // 1 once the dying animation has ended.
   int DrawDying(SurfaceDesc* target, bool keepFrame);
