@@ -51,8 +51,11 @@ void CountPhase(Character& c) {
 
 void MoveStay(Character&, Player&) {}
 
-void MoveGroundTurn(Character& c, Player& h) {
-  if (c.m_dKnockVX == 0 && c.m_dKnockVY == 0) Character::ProbeMove(c.m_dMoveSpeed, 0, c, h);
+// Inline where the walkers ask it every sub-step (below, with the probe's steps).
+[[gnu::always_inline]] inline void ProbeMoveInline(double v, int noEdge, Character& c);
+
+void MoveGroundTurn(Character& c, Player&) {
+  if (c.m_dKnockVX == 0 && c.m_dKnockVY == 0) ProbeMoveInline(c.m_dMoveSpeed, 0, c);
   else c.m_dVX = c.FacingSign() * c.m_dMoveSpeed;
 }
 
@@ -322,18 +325,15 @@ ProbeY ProbeStepY(const Character& c, double vy) {
   return {y, y + h - 1};
 }
 
-void Character::ProbeMove(double v, int noEdge, Character& c, Player&) {
+namespace {
+
+// The probe after its look ahead: the front's wall, a push and the ground's edge, out of line (a
+// walker with clear cells all around and no push needs none of it).
+// The step's box (x, right) and speed come in registers; its cells are taken here.
+[[gnu::noinline]] void ProbeFrontAndGround(Character& c, double x, double right, double vx, bool clear, double below,
+                                           int noEdge) {
   GameScene& g = *g_GameScene;
-  c.m_dVX = c.FacingSign() * v;
-  const ProbeX t = ProbeStepXInline(c, c.m_dVX < 0 ? c.m_dVX - 1 : c.m_dVX + 1);
-  // The look ahead of a size-1 chara samples the front's column at the rows of y and y + h - 1; the
-  // ground check the columns of both ends at the row below. All of them in the clear cells kept for
-  // it (between its left and right, from its top to below it) read none.
-  const double below = c.m_dBottom + 1.1;
-  const double low = c.m_dY + (c.m_nBaseHitH - 1);
-  const bool clear =
-      c.m_Chara.cSize == 1 && c.m_nBaseHitH >= 1 && PixelsClear(g, c, t.x, t.right, c.m_dY, below > low ? below : low);
-  const int front = TruncToInt(t.vx < 0 ? t.x : t.right);
+  const int front = TruncToInt(vx < 0 ? x : right);
   if (!clear && g.FindEdgeClass(c, front, TruncToInt(c.m_dY), front) != 0) {
     // It still moves toward the wall this sub-step; the next one walks away.
     Flip(c);
@@ -355,27 +355,47 @@ void Character::ProbeMove(double v, int noEdge, Character& c, Player&) {
   }
   if (noEdge) return;
   // Two clear cells read alike, which turns nothing (clear cells lie inside the map: above the last row).
-  if (clear || PixelsClear(g, c, t.x, t.right, below, below)) return;
+  if (clear || PixelsClear(g, c, x, right, below, below)) return;
   ptrdiff_t row = TruncToInt(below) / 32;
   const ptrdiff_t last = g.m_ScrollY.m_nMapCells - 1;
   if (row > last) row = last;
-  const ptrdiff_t i0 = g.MapIndex(t.cellL, row), i1 = g.MapIndex(t.cellR, row);
+  const ptrdiff_t i0 = g.MapIndex(TruncToInt(x) >> 5, row), i1 = g.MapIndex(TruncToInt(right) >> 5, row);
   const size_t size = g_PlayMap.size();
-  bool left, right;
+  bool onLeft, onRight;
   if (static_cast<size_t>(i0) < size && static_cast<size_t>(i1) < size) [[likely]] {
     // Both cells inside the map (the usual): read without the guard, which would pass. One cell
     // under both ends reads alike for both, which turns nothing.
     if (i0 == i1) return;
     const BlockData* map = g_PlayMap.data();
-    left = object_ops::BlockHit(map[i0], c.m_nFaction) != 0;
-    right = object_ops::BlockHit(map[i1], c.m_nFaction) != 0;
+    onLeft = object_ops::BlockHit(map[i0], c.m_nFaction) != 0;
+    onRight = object_ops::BlockHit(map[i1], c.m_nFaction) != 0;
   } else {
-    left = Acts(i0, c.m_nFaction);
-    right = Acts(i1, c.m_nFaction);
+    onLeft = Acts(i0, c.m_nFaction);
+    onRight = Acts(i1, c.m_nFaction);
   }
-  if (left && !right) c.m_nFacing = 0;
-  else if (right && !left) c.m_nFacing = 1;
+  if (onLeft && !onRight) c.m_nFacing = 0;
+  else if (onRight && !onLeft) c.m_nFacing = 1;
 }
+
+// The probe's look ahead, inline where the walkers ask it every sub-step.
+[[gnu::always_inline]] inline void ProbeMoveInline(double v, int noEdge, Character& c) {
+  c.m_dVX = c.FacingSign() * v;
+  const ProbeX t = ProbeStepXInline(c, c.m_dVX < 0 ? c.m_dVX - 1 : c.m_dVX + 1);
+  // The look ahead of a size-1 chara samples the front's column at the rows of y and y + h - 1; the
+  // ground check the columns of both ends at the row below. All of them in the clear cells kept for
+  // it (between its left and right, from its top to below it) read none.
+  const double below = c.m_dBottom + 1.1;
+  const double low = c.m_dY + (c.m_nBaseHitH - 1);
+  const bool clear = c.m_Chara.cSize == 1 && c.m_nBaseHitH >= 1 &&
+                     PixelsClear(*g_GameScene, c, t.x, t.right, c.m_dY, below > low ? below : low);
+  // Clear all around and not pushed: neither a wall nor an edge turns it, flying or not.
+  if (clear && !c.m_bPushed) return;
+  ProbeFrontAndGround(c, t.x, t.right, t.vx, clear, below, noEdge);
+}
+
+}  // namespace
+
+void Character::ProbeMove(double v, int noEdge, Character& c, Player&) { ProbeMoveInline(v, noEdge, c); }
 
 int Character::ProbeMoveY(double v, Character& c) {
   if (!c.m_bFlying || v == 0) return 0;
