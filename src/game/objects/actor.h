@@ -197,15 +197,32 @@ class Actor : public GameObject {
     }
   }
 
-  // Both walks of every sub-step read the fields from here to the chara data's head; the first two
-  // fill the end of the GameObject's last line (which the moves read), the rest fill the next two
-  // lines with the head of the chara data, so that the opening walk reads three lines of a chara
-  // (these two and the box's). The data's pages and what is read seldom follow, then what the moves
-  // and hits read every sub-step. The wake-up and action fields are a chara's (the hero keeps them
-  // zero and empty).
-  int32_t m_nGroup = 0;
+  // The fields are ordered by how often the passes read them. Hot every sub-step for every chara,
+  // from here to the chara data's head: these fill the rest of the GameObject's fourth line and the
+  // next three, so that with the GameObject's first three a chara pass reads seven lines of most
+  // charas. The opening walk reads the contact flags to the chara data's head (the last two lines,
+  // with the box's). The wake-up, action, speed and territory fields are a chara's (the hero keeps
+  // them zero and empty).
   OwnList<ActionState> m_pActions;
-  alignas(64) int32_t m_bTouchL = 0;
+  double m_dKnockVX = 0;
+  double m_dKnockVY = 0;
+  double m_dLastKnockVY = 0;
+  int32_t m_bDead = 0;
+  int32_t m_bPushed = 0;
+  int32_t m_bRiding = 0;
+  int32_t m_nHP = 0;
+  int32_t m_bHidden = 0;
+  int32_t m_bTransparent = 0;
+  // The truncated position the rectangles were last worked out from with the boxes as they are.
+  static constexpr int32_t kRectsForgotten = INT32_MIN;
+  int32_t m_nRectsAtX = kRectsForgotten, m_nRectsAtY = kRectsForgotten;
+  double m_dMoveSpeed = 0;  // per sub-step
+  int32_t m_bAreaLatch = 0;
+  int32_t m_nAreaRange = 0;  // pixels
+  int32_t m_nGroup = 0;
+  int32_t m_bJumping = 0;
+  // The opening walk's.
+  int32_t m_bTouchL = 0;
   int32_t m_bTouchR = 0, m_bTouchT = 0, m_bTouchB = 0;
   uint32_t m_dwAppearMask = 0;
   uint32_t m_dwGroupMask = 0;
@@ -216,6 +233,7 @@ class Actor : public GameObject {
   OwnList<Contact> m_pContacts;
   // Only its head is read in play, its pages only at set-up.
   CharaData m_Chara;
+  // Cold: set-up, the hits, the draw, riding.
   IndexMark m_SolidMark;
   int32_t m_nDeathCount = 0;
   double m_rcCarrier[4] = {};
@@ -227,36 +245,24 @@ class Actor : public GameObject {
   int32_t m_HurtBoxBase[4] = {};
   BodyHandle m_Body;
   int32_t m_nCarrierId = 0;  // read only while riding
-  // A chara's, read seldom (kept here, where the moves' line alignment leaves room).
   uint32_t m_nListPlace = 0;  // in the chara list's array (no state of play)
   int32_t m_bJumped = 0;      // later jumps pay their cost
-  // The moves' fields start on a cache line: from here to the chara's carried item they fill seven
-  // lines, one of them the grid mark's tail (read only when a body changes cells).
-  alignas(64) double m_dKnockVX = 0;
-  double m_dKnockVY = 0;
-  double m_dLastKnockVY = 0;
-  BlockData* m_pGround = nullptr;  // a cell of the play map
-  int32_t m_bKnocked = 0;
-  int32_t m_bFalling = 0;
   int32_t m_bJumpEnded = 0;
-  int32_t m_bJumping = 0;
+  // Hot every sub-step for walkers (the ground, the jump state and the map collision's clear
+  // cells), a line of their own.
+  alignas(64) BlockData* m_pGround = nullptr;  // a cell of the play map
+  mutable ClearCells m_ClearCells;  // the map collision's, read with the edges
   int32_t m_bJumpLock = 0;
   int32_t m_nAirTime = 0;
-  int32_t m_bDead = 0;
-  int32_t m_bPushed = 0;
-  int32_t m_bRiding = 0;
-  int32_t m_nHP = 0;
-  int32_t m_bHidden = 0;
-  int32_t m_bTransparent = 0;
-  // The truncated position the rectangles were last worked out from with the boxes as they are.
-  static constexpr int32_t kRectsForgotten = INT32_MIN;
-  int32_t m_nRectsAtX = kRectsForgotten, m_nRectsAtY = kRectsForgotten;
+  int32_t m_bKnocked = 0;
+  int32_t m_bFalling = 0;
+  // Read when a body's rectangles change cells (the moves, a few times in ten sub-steps) and by the
+  // hits: the next three lines, up to the grid mark's places.
   double m_rcBody[4] = {};
   int32_t m_BodyBox[4] = {};  // x, y, w, h from the hit box's top-left
   double m_rcHurt[4] = {};
   int32_t m_HurtBox[4] = {};
   CellMark m_Cells;  // where the hit check's grid of bodies files it (after the rectangles it follows)
-  mutable ClearCells m_ClearCells;  // the map collision's, read with the edges
 };
 
 // Sub-steps until a jump of initial speed v reaches its apex, plus one frame.

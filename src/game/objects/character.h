@@ -122,33 +122,26 @@ class Character : public Actor {
   void StartAttackAnim(const ActionState& s);
   void PlaySoundNear(const Player& h, int graphic, int mode) const;
 
-  // Asks ahead of a visit for the cache lines that the sub-step's walks read: the fields up to the
-  // chara data's bytes that most charas read (the rest of its head serves a few patterns and the
-  // hits), and from the actor's fields after the seldom read ones to the carried item, but for the
-  // grid mark's places (a line of their own, read only when a body changes cells).
+  // Asks ahead of a visit for every cache line that the sub-step's walks may read: the fields up
+  // to the chara data's bytes that the moves read (the rest of its head serves a few patterns and
+  // the hits), and from the walkers' ground to the grid mark's places (a line of their own, never
+  // read in the walks). A line read and not asked for is a wait for memory even when it is read a
+  // few times in ten sub-steps, as the rectangles' are: asked for, it costs only the transfer.
   // Inlined by force: GCC takes a function that only prefetches for one without effect and drops
   // the calls before it would inline it.
   [[gnu::always_inline]] void Prefetch() const {
     const char* const base = reinterpret_cast<const char*>(this);
     const ptrdiff_t hotEnd = reinterpret_cast<const char*>(&m_Chara.cMoveRange) - base;
-    const ptrdiff_t ownBegin = reinterpret_cast<const char*>(&m_dKnockVX) - base;
-    const ptrdiff_t placesBegin = reinterpret_cast<const char*>(&m_Cells.pos) - base;
-    const ptrdiff_t placesEnd = reinterpret_cast<const char*>(&m_Cells + 1) - base;
-    const ptrdiff_t ownEnd = reinterpret_cast<const char*>(&m_CarriedItem) - base;
+    const ptrdiff_t walkBegin = reinterpret_cast<const char*>(&m_pGround) - base;
+    const ptrdiff_t walkEnd = reinterpret_cast<const char*>(&m_Cells.pos) - base;
     // The spans are fixed: written out, the walk asks for each line with one instruction (a loop
     // over them was left a loop).
     PrefetchLines(base, 0, hotEnd, std::make_index_sequence<16>{});
-    PrefetchLines(base, ownBegin, placesBegin, std::make_index_sequence<16>{});
-    PrefetchLines(base, placesEnd, ownEnd, std::make_index_sequence<16>{});
+    PrefetchLines(base, walkBegin, walkEnd, std::make_index_sequence<16>{});
   }
 
-  // What the moves read after the actor's fields (the wake-up fields and the action list are the
-  // actor's, with what the opening walk reads).
-  // The territory and the speed, read by most patterns, share the clear cells' line; what a few
-  // patterns read follows on the next.
-  double m_dMoveSpeed = 0;  // per sub-step
-  int32_t m_bAreaLatch = 0;
-  int32_t m_nAreaRange = 0;  // pixels
+  // What a few patterns read (the speed, the territory's range and latch and the wake-up fields
+  // are the actor's, with what every sub-step reads).
   int32_t m_nAreaKind = 0;
   int32_t m_nPeriod = 0;
   double m_dSubSpeed = 0;

@@ -63,9 +63,10 @@ class GameObject {
   void UpdateCellsX();
   void UpdateCellsY();
 
-  // The fields every pass over thousands of shots reads come first, in the order of the passes (the
-  // activation reads the box, the moves the motion, the cells and the size), so that such a pass
-  // touches the first two cache lines of a node only; the rest follows.
+  // The fields are ordered by how often the passes read them, so that a pass touches few cache
+  // lines of an object (a chara's or a shot's node starts on a line). The first two lines: every
+  // pass over thousands of shots and every chara pass, every sub-step (the activation reads the box,
+  // the moves the motion, the cells and the size).
   double m_dX = 0, m_dY = 0;
   double m_dRight = 0, m_dBottom = 0;  // inclusive
   int32_t m_bActive = 0;
@@ -74,23 +75,25 @@ class GameObject {
   double m_dForceX = 0, m_dForceY = 0;
   int32_t m_nCellL = 0, m_nCellT = 0, m_nCellR = 0, m_nCellB = 0;
   int32_t m_nHitW = 0, m_nHitH = 0;
-  int32_t m_nFaction = 0;
+  int32_t m_nFaction = 0;  // the shots' block test
   int32_t m_nWavePhase = 0;
-
-  int32_t m_nKind = 0;  // side: 1 the hero's, 2 the charas'
-  int32_t m_nId = 0;
   int32_t m_nGraphic = 0;
-  int32_t m_nFacing = 0;  // 1 right, 0 left
+  int32_t m_nFacing = 0;     // 1 right, 0 left
+  uint8_t m_byWallMode = 0;  // flying: 0 passes through blocks, 1 solid, 2 destroyed by any block
+  CellWatch m_CellWatch;
+  // The third line: hot every sub-step for some kinds of charas (the animation for all of them,
+  // the base hit size for walkers' probes, the screen rectangle and sprite geometry for aiming).
   AnimPlayer m_Anim;
+  int32_t m_nBaseHitW = 0, m_nBaseHitH = 0;
   int32_t m_rcScreen[4] = {};  // left, top, right, bottom (inclusive)
   int32_t m_nDrawOffX = 0, m_nDrawOffY = 0;
   int32_t m_nSpriteW = 0, m_nSpriteH = 0;
+  // Cold: the hits, the draw, the friction of a force, set-up (a chara's actor fields follow).
+  int32_t m_nKind = 0;  // side: 1 the hero's, 2 the charas'
+  int32_t m_nId = 0;
   int32_t m_nBaseDrawOffX = 0, m_nBaseDrawOffY = 0, m_nBaseSpriteW = 0, m_nBaseSpriteH = 0;
   double m_dFriction = 0;
   double m_dMaxSpeed = 0;
-  int32_t m_nBaseHitW = 0, m_nBaseHitH = 0;
-  uint8_t m_byWallMode = 0;  // flying: 0 passes through blocks, 1 solid, 2 destroyed by any block
-  CellWatch m_CellWatch;
 };
 
 // Two rectangles (left, top, right, bottom), edges inclusive.
