@@ -1,6 +1,7 @@
 // Action kinds and the run-time state of one action page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "stage/stage_model.h"
@@ -29,17 +30,19 @@ enum : int {
   DIR_HERO_DOWN = 11,
 };
 
-struct ActionState {
+// A page starts a cache line, and what the charas' sub-step asks of a page between its firings (the
+// kind byte, ready, triggered, the duration, the period and the active count) lies in that line.
+struct alignas(64) ActionState {
   ActionData adData;  // its key byte 5..8 is stored as 1..4
   int32_t nList = 0;
   int32_t bReady = 0;
+  int32_t bTriggered = 0;
   int32_t nIntervalTime = 0;
   int32_t nDelay = 0;  // -9999: no delay pending
   int32_t nDurationTime = 0;
   int32_t nPeriod = 0;
   int32_t nActive = 0;
   int32_t nBonusTime = 0;
-  int32_t bTriggered = 0;
   int32_t bTriggerLatch = 0;
   int32_t nTriggerRange = 0;
   int32_t nTriggerKind = 0;
@@ -49,3 +52,4 @@ struct ActionState {
   int32_t bOnce = 0;
   int32_t bWaitRelease = 0;
 };
+static_assert(offsetof(ActionState, nBonusTime) <= 64);

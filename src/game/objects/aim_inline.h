@@ -150,11 +150,10 @@ inline int FollowOnScreen(GameObject& o, GameObject& t, double v) {
   const int cx = TruncToInt(sx.m_dPos), cy = TruncToInt(sy.m_dPos);
   const __m128i cam = _mm_unpacklo_epi32(_mm_cvtsi32_si128(cx), _mm_cvtsi32_si128(cy));
   // SetScreenPos(o, cx, cy): the left and top, then the right and bottom from them.
-  const __m128d at = _mm_sub_pd(_mm_sub_pd(_mm_set_pd(o.m_dY, o.m_dX),
-                                           _mm_cvtepi32_pd(_mm_setr_epi32(o.m_nDrawOffX, o.m_nDrawOffY, 0, 0))),
-                                _mm_cvtepi32_pd(cam));
+  const __m128i geom = _mm_setr_epi32(o.m_nDrawOffX, o.m_nDrawOffY, o.m_nSpriteW, o.m_nSpriteH);
+  const __m128d at = _mm_sub_pd(_mm_sub_pd(_mm_set_pd(o.m_dY, o.m_dX), _mm_cvtepi32_pd(geom)), _mm_cvtepi32_pd(cam));
   const __m128i corner = _mm_cvttpd_epi32(at);  // INT_MIN for NaN and out of range, as TruncToInt
-  const __m128i size = _mm_setr_epi32(o.m_nSpriteW, o.m_nSpriteH, 0, 0);
+  const __m128i size = _mm_srli_si128(geom, 8);
   const __m128i far = _mm_sub_epi32(_mm_add_epi32(corner, size), _mm_set1_epi32(1));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o.m_rcScreen), _mm_unpacklo_epi64(corner, far));
   const __m128d mine = _mm_cvtepi32_pd(_mm_add_epi32(corner, _mm_srai_epi32(size, 1)));
