@@ -298,9 +298,13 @@ const CharaActionHandler g_CharaActionHandlers[kCharaActionKinds] = {
   }
   vx = ClampSpeed(vx);
   const int w = c.m_nHitW;
+  const double at = c.m_dX + vx, atRight = at + w - 1;
+  // A box inside the map (the usual) is left where it is by both clamps below.
+  if (at >= 0 && atRight < g_GameScene->m_ScrollX.m_nWorldSize) [[likely]]
+    return {at, atRight, vx, TruncToInt(at) >> 5, TruncToInt(atRight) >> 5};
   // MoveX clamps in its step and again in its settle; the second clamp changes nothing unless the
   // box is wider than the map.
-  const double first = ClampMapX(c.m_dX + vx, w);
+  const double first = ClampMapX(at, w);
   const double x = w > g_GameScene->m_ScrollX.m_nWorldSize ? ClampMapX(first, w) : first;
   const double right = x + w - 1;
   return {x, right, vx, TruncToInt(x) >> 5, TruncToInt(right) >> 5};

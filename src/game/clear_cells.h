@@ -35,34 +35,52 @@ bool LookForClearCells(const GameScene& g, const Actor& a);
 // Every edge search of a size-1 actor at least two pixels across (a box one pixel across searches a
 // column for its top and bottom) reads clear cells, each finding none: the sides sample the columns
 // of xL and xR at the rows of yT and yT + h - 1, the top and bottom the rows of yT and yB at the
-// columns of xL and xL + w - 1 (xR >= xL + 1 puts xR's column at or after xL's). In three parts: the
-// size terms, the columns (with the rectangle's build) and the rows.
-[[gnu::always_inline]] inline bool EdgesSampled(const Actor& a) {
-  return g_EdgeMemoOwner.actor == &a && a.m_Chara.cSize == 1 && a.m_nBaseHitW >= 1 && a.m_nBaseHitH >= 1;
+// columns of xL and xL + w - 1 (xR >= xL + 1 puts xR's column at or after xL's). In parts: the size
+// terms; the sides' columns (with the rectangle's build) and rows; the top's and bottom's rest.
+[[gnu::always_inline]] inline bool SizeSampled(const Actor& a) {
+  return a.m_Chara.cSize == 1 && a.m_nBaseHitW >= 1 && a.m_nBaseHitH >= 1;
 }
 
-[[gnu::always_inline]] inline bool ColumnsClear(const ClearCells& k, const Actor& a) {
-  const double far = a.m_dX + (a.m_nBaseHitW - 1);
-  return k.generation == g_PlayMapGeneration && a.m_dX >= k.x0 && far < k.x1 && a.m_dRight >= a.m_dX + 1 &&
-         a.m_dRight < k.x1;
+[[gnu::always_inline]] inline bool SidesColumnsIn(const ClearCells& k, const Actor& a) {
+  return k.generation == g_PlayMapGeneration && a.m_dX >= k.x0 && a.m_dRight >= a.m_dX + 1 && a.m_dRight < k.x1;
 }
 
-[[gnu::always_inline]] inline bool RowsClear(const ClearCells& k, const Actor& a) {
+[[gnu::always_inline]] inline bool SidesRowsIn(const ClearCells& k, const Actor& a) {
   const double low = a.m_dY + (a.m_nBaseHitH - 1);
-  return a.m_dY >= k.y0 && low < k.y1 && a.m_dBottom >= k.y0 && a.m_dBottom < k.y1;
+  return a.m_dY >= k.y0 && low < k.y1;
+}
+
+[[gnu::always_inline]] inline bool TopAndBottomIn(const ClearCells& k, const Actor& a) {
+  const double far = a.m_dX + (a.m_nBaseHitW - 1);
+  return far < k.x1 && a.m_dBottom >= k.y0 && a.m_dBottom < k.y1;
+}
+
+[[gnu::always_inline]] inline bool SidesIn(const ClearCells& k, const Actor& a) {
+  return SidesColumnsIn(k, a) && SidesRowsIn(k, a);
+}
+
+[[gnu::always_inline]] inline bool EdgesIn(const ClearCells& k, const Actor& a) {
+  return SidesIn(k, a) && TopAndBottomIn(k, a);
+}
+
+// For the actor whose moves are running (the caller knows it is).
+[[gnu::always_inline]] inline bool EdgesClearInScope(const GameScene& g, const Actor& a) {
+  return SizeSampled(a) && (EdgesIn(a.m_ClearCells, a) || (LookForClearCells(g, a) && EdgesIn(a.m_ClearCells, a)));
 }
 
 [[gnu::always_inline]] inline bool EdgesClear(const GameScene& g, const Actor& a) {
-  if (!EdgesSampled(a)) return false;
-  const auto in = [&a](const ClearCells& k) { return ColumnsClear(k, a) && RowsClear(k, a); };
-  return in(a.m_ClearCells) || (LookForClearCells(g, a) && in(a.m_ClearCells));
+  return g_EdgeMemoOwner.actor == &a && EdgesClearInScope(g, a);
 }
 
-// The same after a move of y alone since EdgesClear last held for the actor (nothing between changed
-// the map, its size or its x): its columns still lie in the rectangle, so its rows decide unless it
-// must look again.
+// The sides' searches alone (the X collision's) read clear cells, in the actor's scope.
+[[gnu::always_inline]] inline bool SidesClearInScope(const GameScene& g, const Actor& a) {
+  return SizeSampled(a) && (SidesIn(a.m_ClearCells, a) || (LookForClearCells(g, a) && SidesIn(a.m_ClearCells, a)));
+}
+
+// EdgesClearInScope after a move of y alone since SidesClearInScope last held for the actor (nothing
+// between changed the map, its size or its x): the sides' columns still lie in the rectangle.
 [[gnu::always_inline]] inline bool EdgesClearAfterY(const GameScene& g, const Actor& a) {
-  return RowsClear(a.m_ClearCells, a) || EdgesClear(g, a);
+  return (SidesRowsIn(a.m_ClearCells, a) && TopAndBottomIn(a.m_ClearCells, a)) || EdgesClearInScope(g, a);
 }
 
 // The bottom's cell when both ends read none: the one nearer the middle, the first on a tie.

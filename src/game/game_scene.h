@@ -195,9 +195,9 @@ class GameScene {
   // Its part with solid charas to meet, out of line.
   [[gnu::noinline]] int CollideSolidsNear(Actor& a, CharaList& list);
   int CollideSolids(Actor& a);  // over the game's chara list
-  // The same for an actor that meets the map, inline (the chara pass asks it of every chara); *still
-  // is set when nothing in it moved the actor.
-  int CollideSolidsStill(Actor& a, bool* still);
+  // The same for an actor that meets the map, inline (the chara pass asks it of every chara); *quiet
+  // is set when nothing in it moved the actor and none of its touch flags is set.
+  int CollideSolidsStill(Actor& a, bool* quiet);
   // The solid charas of the game's list indexed by place, for the passes in which they stand still:
   // IndexSolids after they moved (the solid pass), DropSolidIndex once the other charas have moved,
   // before the solid charas move again, whichever way the sub-step ends. Meanwhile the tests visit

@@ -94,11 +94,12 @@ bool RunCharaPass(GameScene& scene) {
         const bool meets = !PassesThrough(c);
         // The chara's own moves, inline, with the pass's inner pairs.
         if (c.MoveXIn(innerX) == 4) silent = true;
-        // Its edges in its clear cells after the X collision: then only its y moves before the Y
-        // collision, which tests its rows alone.
+        // The X collision searches its sides alone: when they read clear cells it finds nothing,
+        // and only the chara's y moves before the Y collision, which tests the rest (the tests are
+        // the chara's own scope's: only the scope above sets whose moves run).
         bool clear = false;
         if (meets) {
-          clear = EdgesClear(scene, c);
+          clear = SidesClearInScope(scene, c);
           if (!clear && scene.CollideMapXSearched(c) == 2) killed = true;
         }
         c.ApplyGravityInAir();
@@ -106,22 +107,25 @@ bool RunCharaPass(GameScene& scene) {
         if (y == 7) killed = true;
         else if (y == 8) silent = true;
         if (meets) {
-          clear = clear ? EdgesClearAfterY(scene, c) : EdgesClear(scene, c);
+          clear = clear ? EdgesClearAfterY(scene, c) : EdgesClearInScope(scene, c);
           if (clear) CollideClearY(scene, c);
           else if (scene.CollideMapYSearched(c) == 2) killed = true;
         }
         if (!kSolid) {
+          const auto crushed = [&c] { return (c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB); };
           if (meets) {
             // Its edges still read clear cells when the solid charas did not move it: the rechecks
-            // would find nothing.
-            bool still;
-            if (scene.CollideSolidsStill(c, &still) == 2) killed = true;
-            if (!(clear && still)) {
+            // would find nothing, and it touches nothing.
+            bool quiet;
+            if (scene.CollideSolidsStill(c, &quiet) == 2) killed = true;
+            if (!(clear && quiet)) {
               scene.RecheckMapX(c);
               scene.RecheckMapY(c);
+              if (crushed()) killed = true;
             }
+          } else if (crushed()) {
+            killed = true;
           }
-          if ((c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB)) killed = true;
         }
       }
     }

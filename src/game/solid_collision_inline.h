@@ -13,16 +13,17 @@ inline bool GameScene::NoSolidsToMeet() const { return SolidsIndexed() && !m_bPl
 
 // With no solid chara to meet, what is left of CollideSolidsNear is what the touch flags and a ride
 // already decide (nothing sets a limit, a carrier cannot be found); only backing out of a wall moves.
-inline int GameScene::CollideSolidsStill(Actor& a, bool* still) {
+// *quiet: nothing in it moved the actor, and none of its touch flags is set.
+inline int GameScene::CollideSolidsStill(Actor& a, bool* quiet) {
   if (!NoSolidsToMeet()) {
-    *still = false;
+    *quiet = false;
     return CollideSolidsNear(a, g_CharaList);
   }
-  *still = true;
+  const bool touched = (a.m_bTouchL | a.m_bTouchR | a.m_bTouchT | a.m_bTouchB) != 0;
+  *quiet = !touched;
   if (a.m_bFlying) return 0;
-  if ((a.m_bTouchL && a.m_bTouchR) || (a.m_bTouchT && a.m_bTouchB)) return 2;
-  if (a.m_bTouchL || a.m_bTouchR || a.m_bTouchT || a.m_bTouchB) {
-    *still = false;
+  if (touched) {
+    if ((a.m_bTouchL && a.m_bTouchR) || (a.m_bTouchT && a.m_bTouchB)) return 2;
     BackOutOfWallsTouched(a);
   }
   if (a.m_bRiding) a.AfterLanding(1);
