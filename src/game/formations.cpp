@@ -296,7 +296,7 @@ void EmitShots(ShotList& list, Actor& owner, ActionState& s, Actor* target) {
   if (owner.m_nKind == 2) {
     const int cx = TruncToInt(g_GameScene->m_ScrollX.m_dPos), cy = TruncToInt(g_GameScene->m_ScrollY.m_dPos);
     object_ops::SetScreenPos(owner, cx, cy);
-    // The target is the hero, whose rectangle the homing charas' aims keep.
+    // The target is the hero, whose rectangle the memo keeps.
     if (target) {
       double x, y;
       object_ops::TargetScreenCentre(*target, cx, cy, x, y);

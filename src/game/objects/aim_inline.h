@@ -24,9 +24,9 @@ inline void FaceByVelocity(GameObject& o) {
 inline bool Scrolls(const ScrollAxis& a) { return a.m_dSpeed != 0 && !a.m_bClamped; }
 
 // The screen rectangle SetScreenPos last gave a target and its centre, by everything it was worked
-// out from (position, draw offsets, sprite size, camera). The homing charas of a pass all aim at the
-// one hero under the one camera: its rectangle is worked out once, then only compared and stored
-// again. The first key (all zero) holds the rectangle SetScreenPos gives for it.
+// out from (position, draw offsets, sprite size, camera). The screen aims and the charas' firings of
+// a pass all take the one hero under the one camera: its rectangle is worked out once, then only
+// compared and stored again. The first key (all zero) holds the rectangle SetScreenPos gives for it.
 struct TargetScreenMemo {
   alignas(16) uint32_t key[12] = {};  // the position's bits, the draw offsets and sprite size, the camera
   alignas(16) int32_t rect[4] = {0, 0, -1, -1};
@@ -141,7 +141,8 @@ inline int AimAt(GameObject& o, GameObject& t, double v, int lead, int noFlee, i
 
 // AimAt(o, t, v, 1, 1, 1) for a positive speed: the aim of the harmless homing charas (each of them
 // every sub-step). Both axes go through the same operations in one register (the same bits lane by
-// lane); under a scrolling camera the plain form runs.
+// lane), and both rectangles are worked out so (fewer steps than asking the memo); under a scrolling
+// camera the plain form runs.
 inline int FollowOnScreen(GameObject& o, GameObject& t, double v) {
 #if defined(__SSE2__)
   const ScrollAxis& sx = g_GameScene->m_ScrollX;
@@ -149,18 +150,20 @@ inline int FollowOnScreen(GameObject& o, GameObject& t, double v) {
   if (!(v > 0) || Scrolls(sx) || Scrolls(sy)) return object_ops::AimAt(o, t, v, 1, 1, 1);
   const int cx = TruncToInt(sx.m_dPos), cy = TruncToInt(sy.m_dPos);
   const __m128i cam = _mm_unpacklo_epi32(_mm_cvtsi32_si128(cx), _mm_cvtsi32_si128(cy));
-  // SetScreenPos(o, cx, cy): the left and top, then the right and bottom from them.
-  const __m128i geom = _mm_setr_epi32(o.m_nDrawOffX, o.m_nDrawOffY, o.m_nSpriteW, o.m_nSpriteH);
-  const __m128d at = _mm_sub_pd(_mm_sub_pd(_mm_set_pd(o.m_dY, o.m_dX), _mm_cvtepi32_pd(geom)), _mm_cvtepi32_pd(cam));
-  const __m128i corner = _mm_cvttpd_epi32(at);  // INT_MIN for NaN and out of range, as TruncToInt
-  const __m128i size = _mm_srli_si128(geom, 8);
-  const __m128i far = _mm_sub_epi32(_mm_add_epi32(corner, size), _mm_set1_epi32(1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o.m_rcScreen), _mm_unpacklo_epi64(corner, far));
-  const __m128d mine = _mm_cvtepi32_pd(_mm_add_epi32(corner, _mm_srai_epi32(size, 1)));
-  double tx, ty;
-  TargetScreenCentre(t, cx, cy, tx, ty);
+  // SetScreenPos(x, cx, cy) (the left and top, then the right and bottom from them) and the centre.
+  const auto centre = [cam](GameObject& x) {
+    const __m128i geom = _mm_setr_epi32(x.m_nDrawOffX, x.m_nDrawOffY, x.m_nSpriteW, x.m_nSpriteH);
+    const __m128d at = _mm_sub_pd(_mm_sub_pd(_mm_set_pd(x.m_dY, x.m_dX), _mm_cvtepi32_pd(geom)), _mm_cvtepi32_pd(cam));
+    const __m128i corner = _mm_cvttpd_epi32(at);  // INT_MIN for NaN and out of range, as TruncToInt
+    const __m128i size = _mm_srli_si128(geom, 8);
+    const __m128i far = _mm_sub_epi32(_mm_add_epi32(corner, size), _mm_set1_epi32(1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(x.m_rcScreen), _mm_unpacklo_epi64(corner, far));
+    return _mm_cvtepi32_pd(_mm_add_epi32(corner, _mm_srai_epi32(size, 1)));
+  };
+  const __m128d mine = centre(o);
+  const __m128d theirs = centre(t);
   // Differences of ints: exact and finite.
-  const __m128d gap = _mm_sub_pd(mine, _mm_load_pd(g_TargetScreen.centre));
+  const __m128d gap = _mm_sub_pd(mine, theirs);
   const __m128d sq = _mm_mul_pd(gap, gap);
   double d = _mm_cvtsd_f64(_mm_sqrt_sd(sq, _mm_add_sd(sq, _mm_unpackhi_pd(sq, sq))));
   if (d == 0) d = 1;
