@@ -338,7 +338,11 @@ namespace {
                                            int noEdge) {
   GameScene& g = *g_GameScene;
   const int front = TruncToInt(vx < 0 ? x : right);
-  if (!clear && g.FindEdgeClass(c, front, TruncToInt(c.m_dY), front) != 0) {
+  // The front's column lies in the step's box: with the box's rows from y to y + h - 1 in the clear
+  // cells (a walker on the ground, its row below not clear), the look ahead reads none.
+  const bool frontClear = clear || (c.m_Chara.cSize == 1 && c.m_nBaseHitH >= 1 &&
+                                    PixelsClear(g, c, x, right, c.m_dY, c.m_dY + (c.m_nBaseHitH - 1)));
+  if (!frontClear && g.FindEdgeClass(c, front, TruncToInt(c.m_dY), front) != 0) {
     // It still moves toward the wall this sub-step; the next one walks away.
     Flip(c);
     return;
