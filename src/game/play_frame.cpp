@@ -89,31 +89,35 @@ bool RunCharaPass(GameScene& scene) {
         spent = true;
       } else {
         if (!kSolid && c.m_bRiding) scene.FollowCarrier(c);
-        // A chara that passes through the map meets neither it nor the solid charas (each of those
-        // tests gives 0 for it at once; nothing here changes its flight or wall mode).
-        const bool meets = !PassesThrough(c);
-        // The chara's own moves, inline, with the pass's inner pairs.
-        if (c.MoveXIn(innerX) == 4) silent = true;
-        // The X collision searches its sides alone: when they read clear cells it finds nothing,
-        // and only the chara's y moves before the Y collision, which tests the rest (the tests are
-        // the chara's own scope's: only the scope above sets whose moves run).
-        bool clear = false;
-        if (meets) {
-          clear = SidesClearInScope(scene, c);
+        const auto crushed = [&c] { return (c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB); };
+        // The chara's own moves, inline, with the pass's inner pairs; a flyer's both at once where
+        // they can be.
+        auto moveY = [&] {
+          const int y = c.MoveYIn(innerY);
+          if (y == 7) killed = true;
+          else if (y == 8) silent = true;
+        };
+        if (PassesThrough(c)) {
+          // It meets neither the map nor the solid charas (each of those tests gives 0 for it at
+          // once; nothing here changes its flight or wall mode), and a flyer feels no gravity.
+          if (!c.MoveThroughIn(innerX, innerY)) {
+            if (c.MoveXIn(innerX) == 4) silent = true;
+            moveY();
+          }
+          if (!kSolid && crushed()) killed = true;
+        } else {
+          if (c.MoveXIn(innerX) == 4) silent = true;
+          // The X collision searches its sides alone: when they read clear cells it finds nothing,
+          // and only the chara's y moves before the Y collision, which tests the rest (the tests are
+          // the chara's own scope's: only the scope above sets whose moves run).
+          bool clear = SidesClearInScope(scene, c);
           if (!clear && scene.CollideMapXSearched(c) == 2) killed = true;
-        }
-        c.ApplyGravityInAir();
-        const int y = c.MoveYIn(innerY);
-        if (y == 7) killed = true;
-        else if (y == 8) silent = true;
-        if (meets) {
+          c.ApplyGravityInAir();
+          moveY();
           clear = clear ? EdgesClearAfterY(scene, c) : EdgesClearInScope(scene, c);
           if (clear) CollideClearY(scene, c);
           else if (scene.CollideMapYSearched(c) == 2) killed = true;
-        }
-        if (!kSolid) {
-          const auto crushed = [&c] { return (c.m_bTouchL && c.m_bTouchR) || (c.m_bTouchT && c.m_bTouchB); };
-          if (meets) {
+          if (!kSolid) {
             // Its edges still read clear cells when the solid charas did not move it: the rechecks
             // would find nothing, and it touches nothing.
             bool quiet;
@@ -123,8 +127,6 @@ bool RunCharaPass(GameScene& scene) {
               scene.RecheckMapY(c);
               if (crushed()) killed = true;
             }
-          } else if (crushed()) {
-            killed = true;
           }
         }
       }

@@ -1,7 +1,10 @@
 // Charas: the decode tables, set-up, copies.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <limits>
 #include <vector>
 
@@ -290,6 +293,108 @@ TEST_F(CharacterTest, MovesMatchTheStepsAndClampsTheyStandFor) {
     }
     g_CharaList.clear();
   }
+}
+
+// What the moves write, bit for bit, where the two differ ("" when none).
+std::string MoveDifference(const Character& c, const Character& ref) {
+  std::string d;
+  auto bits = [&](const char* name, double a, double b) {
+    if (DoubleBits(a) != DoubleBits(b)) d += std::string(" ") + name;
+  };
+  auto num = [&](const char* name, int32_t a, int32_t b) {
+    if (a != b) d += std::string(" ") + name;
+  };
+  bits("x", c.m_dX, ref.m_dX);
+  bits("y", c.m_dY, ref.m_dY);
+  bits("right", c.m_dRight, ref.m_dRight);
+  bits("bottom", c.m_dBottom, ref.m_dBottom);
+  bits("vx", c.m_dVX, ref.m_dVX);
+  bits("vy", c.m_dVY, ref.m_dVY);
+  bits("forceX", c.m_dForceX, ref.m_dForceX);
+  bits("forceY", c.m_dForceY, ref.m_dForceY);
+  bits("knockX", c.m_dKnockVX, ref.m_dKnockVX);
+  bits("knockY", c.m_dKnockVY, ref.m_dKnockVY);
+  bits("lastKnockY", c.m_dLastKnockVY, ref.m_dLastKnockVY);
+  num("cellL", c.m_nCellL, ref.m_nCellL);
+  num("cellT", c.m_nCellT, ref.m_nCellT);
+  num("cellR", c.m_nCellR, ref.m_nCellR);
+  num("cellB", c.m_nCellB, ref.m_nCellB);
+  num("rectsAtX", c.m_nRectsAtX, ref.m_nRectsAtX);
+  num("rectsAtY", c.m_nRectsAtY, ref.m_nRectsAtY);
+  for (int i = 0; i < 4; ++i) {
+    bits("body", c.m_rcBody[i], ref.m_rcBody[i]);
+    bits("hurt", c.m_rcHurt[i], ref.m_rcHurt[i]);
+  }
+  return d;
+}
+
+// A flyer's two moves at once against the two moves (and the gravity between them) that they stand
+// for: from positions at and around every bound of both axes and across cell edges, at speeds 0, -0,
+// half a pixel, at the step limit and past it and NaN, with and without knock-back and force speeds,
+// for a box inside the map and one wider than it. Where they run they give the same bits, cells and
+// rectangles and stand for moves that end with code 0; where they do not, they change nothing.
+TEST_F(CharacterTest, AFlyersMovesAtOnceMatchItsTwoMoves) {
+  ScrollAxis& sx = play.scene.m_ScrollX;
+  ScrollAxis& sy = play.scene.m_ScrollY;
+  // Scroll ranges that cross the stage span's start: every bound of the inner pairs counts.
+  sx.m_nMin = sx.m_nStageStart - 50;
+  sx.m_nMax = sx.m_nStageStart + 200;
+  sy.m_nMin = sy.m_nStageStart + 10;
+  sy.m_nMax = sy.m_nStageStart + 90;
+  const object_ops::MapInner innerX = object_ops::MapInnerOf(sx), innerY = object_ops::MapInnerOf(sy);
+  const double limit = g_StageHeader.dSpeedLimitStep;
+  const double speeds[] = {0.0, -0.0, 0.5, -0.5, limit, -limit, std::nextafter(limit, 1e9),
+                           std::numeric_limits<double>::quiet_NaN()};
+  const struct {
+    double knockX, forceX, knockY, forceY;
+  } pushes[] = {{0, 0, 0, 0}, {-0.0, -0.0, -0.0, -0.0}, {0.25, 0, 0, 0}, {0, 0, 0, -0.25}};
+  int together = 0, apart = 0;
+  for (int size : {1, 40}) {  // 40: 640 pixels wide, more than the map
+    CharaData cd = TestChara(1, 0, 1);
+    cd.cSize = static_cast<int8_t>(size);
+    Character& c = play.AddChara(cd, 3, 1);
+    ASSERT_TRUE(PassesThrough(c));
+    std::vector<std::pair<double, double>> starts;
+    // In a cell's last quarter pixel (the stage span starts on a cell).
+    const double midX = sx.m_nStageStart + 95.75, midY = sy.m_nStageStart + 31.75;
+    for (double x : PositionsAroundBounds(sx, c.m_nHitW, midX)) starts.push_back({x, midY});
+    for (double y : PositionsAroundBounds(sy, c.m_nHitH, midY)) starts.push_back({midX, y});
+    for (const auto& [x0, y0] : starts)
+      for (double vx : speeds)
+        for (double vy : speeds)
+          for (const auto& p : pushes) {
+            c.m_dX = x0;
+            c.m_dY = y0;
+            c.m_dRight = x0 + c.m_nHitW - 1;
+            c.m_dBottom = y0 + c.m_nHitH - 1;
+            object_ops::SetCellsX(c);
+            object_ops::SetCellsY(c);
+            c.UpdateHitRectsX();
+            c.UpdateHitRectsY();
+            c.m_dVX = vx;
+            c.m_dVY = vy;
+            c.m_dKnockVX = p.knockX;
+            c.m_dForceX = p.forceX;
+            c.m_dKnockVY = p.knockY;
+            c.m_dForceY = p.forceY;
+            c.m_dLastKnockVY = 7;
+            Character ref(c);
+            const int codeX = ref.MoveXIn(innerX);
+            ref.ApplyGravityInAir();
+            const int codeY = ref.MoveYIn(innerY);
+            const Character before(c);
+            const bool moved = c.MoveThroughIn(innerX, innerY);
+            const std::string d = MoveDifference(c, moved ? ref : before);
+            if (!d.empty() || (moved && (codeX != 0 || codeY != 0)))
+              ADD_FAILURE() << "size " << size << " at " << x0 << "," << y0 << " v " << vx << "," << vy << " push "
+                            << p.knockX << "," << p.forceX << "," << p.knockY << "," << p.forceY
+                            << (moved ? " moved, codes " : " stayed:") << (moved ? codeX * 10 + codeY : 0) << d;
+            ++(moved ? together : apart);
+          }
+    g_CharaList.clear();
+  }
+  EXPECT_GT(together, 0);
+  EXPECT_GT(apart, 0);
 }
 
 // The chara pass reads the map's extent as it is when the pass starts: a map narrowed (shortened)

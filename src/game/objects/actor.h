@@ -159,12 +159,13 @@ class Actor : public GameObject {
   // the Set forms, which note it; a change of the boxes works them out or forgets them).
   // The value noted when they are forgotten is the truncation of NaN and of positions out of the
   // int range; those always work the rectangles out.
-  void FollowHitRectsX() {
-    const int32_t left = TruncToInt(m_dX);
+  void FollowHitRectsX() { FollowHitRectsXAt(TruncToInt(m_dX)); }
+  void FollowHitRectsY() { FollowHitRectsYAt(TruncToInt(m_dY)); }
+  // The same from the truncated position, which the caller has.
+  void FollowHitRectsXAt(int32_t left) {
     if (left != m_nRectsAtX || left == kRectsForgotten) SetHitRectsX(left);
   }
-  void FollowHitRectsY() {
-    const int32_t top = TruncToInt(m_dY);
+  void FollowHitRectsYAt(int32_t top) {
     if (top != m_nRectsAtY || top == kRectsForgotten) SetHitRectsY(top);
   }
   // The boxes changed without the rectangles following: the next follow works them out.

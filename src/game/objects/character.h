@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "game/chara_moves.h"
 #include "game/game_scene.h"
 #include "game/objects/action_state.h"
@@ -63,6 +67,12 @@ class Character : public Actor {
   // both out once, before its first move); inline below.
   int MoveXIn(object_ops::MapInner inner);
   int MoveYIn(object_ops::MapInner inner);
+  // Both moves at once for a chara that passes through the map (nothing runs between its moves but
+  // the gravity, which a flyer does not feel), where they are the plain ones: no knock-back or force
+  // speed on either axis, both speeds within the step limit, the box inside both inner pairs and on
+  // the cells it was on. True when it moved so; false, with nothing changed, for any other case (the
+  // two moves then run). Inline below.
+  bool MoveThroughIn(object_ops::MapInner innerX, object_ops::MapInner innerY);
 
   // Size 0 in the data is written back as 1; carried null carries an empty item.
   void Setup(int id, CharaData* cd, const Item* carried);
@@ -234,6 +244,40 @@ inline int Character::Update(Player& hero, ShotList& shots) {
   RunPattern(hero);
   EndAttackAnim();
   return 0;
+}
+
+// Each lane of the pairs (x, y) gives the bits of the axis's scalar move: the same sums in the same
+// order, the same truncations (both give INT_MIN for NaN and out of range), and a NaN fails every
+// test as it does there.
+inline bool Character::MoveThroughIn(object_ops::MapInner innerX, object_ops::MapInner innerY) {
+#if defined(__SSE2__)
+  if (!(BothZero(m_dKnockVX, m_dForceX) && BothZero(m_dKnockVY, m_dForceY))) return false;
+  const __m128d v = _mm_set_pd(m_dVY, m_dVX);
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+  if (_mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(g_StageHeader.dSpeedLimitStep))) != 3) return false;
+  const __m128d low = _mm_add_pd(_mm_set_pd(m_dY, m_dX), v);
+  const __m128d high = _mm_sub_pd(_mm_add_pd(low, _mm_cvtepi32_pd(_mm_set_epi32(0, 0, m_nHitH, m_nHitW))),
+                                  _mm_set1_pd(1.0));
+  const __m128d inside = _mm_and_pd(_mm_cmpge_pd(low, _mm_set_pd(innerY.lo, innerX.lo)),
+                                    _mm_cmplt_pd(high, _mm_set_pd(innerY.hi, innerX.hi)));
+  if (_mm_movemask_pd(inside) != 3) return false;
+  const __m128i lowPx = _mm_cvttpd_epi32(low);
+  const __m128i cells = _mm_srai_epi32(_mm_unpacklo_epi64(lowPx, _mm_cvttpd_epi32(high)), 5);
+  const __m128i was = _mm_set_epi32(m_nCellB, m_nCellR, m_nCellT, m_nCellL);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(cells, was)) != 0xFFFF) return false;
+  m_dLastKnockVY = m_dKnockVY;
+  m_dX = _mm_cvtsd_f64(low);
+  m_dY = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+  m_dRight = _mm_cvtsd_f64(high);
+  m_dBottom = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+  FollowHitRectsXAt(_mm_cvtsi128_si32(lowPx));
+  FollowHitRectsYAt(_mm_cvtsi128_si32(_mm_srli_si128(lowPx, 4)));
+  return true;
+#else
+  (void)innerX;
+  (void)innerY;
+  return false;
+#endif
 }
 
 struct CharaSlot {
