@@ -169,9 +169,9 @@ inline int FollowOnScreen(GameObject& o, GameObject& t, double v) {
   if (d == 0) d = 1;
   const __m128d sign = _mm_set1_pd(-0.0);
   const __m128d vel = _mm_mul_pd(_mm_div_pd(_mm_xor_pd(gap, sign), _mm_set1_pd(d)), _mm_set1_pd(v));
+  _mm_storel_pd(&o.m_dVX, vel);
+  _mm_storeh_pd(&o.m_dVY, vel);
   const double vx = _mm_cvtsd_f64(vel);
-  o.m_dVX = vx;
-  o.m_dVY = _mm_cvtsd_f64(_mm_unpackhi_pd(vel, vel));
   if (vx < 0) o.m_nFacing = 0;
   else if (vx > 0) o.m_nFacing = 1;
   if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, gap), _mm_set1_pd(3))) == 3) {
