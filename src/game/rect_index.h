@@ -164,7 +164,10 @@ struct CellMark {
   CellMark(const CellMark&) {}
   CellMark& operator=(const CellMark&);
   ~CellMark();
+  // What a move that may change the cells reads first: the cells, then the grid cells.
   ObjectGrid* grid = nullptr;
+  int32_t cells[4] = {};  // the map cells (left, top, right, bottom) it is filed under
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the grid cells it is filed in
   GameObject* self = nullptr;
   uint64_t rank = 0;  // ascending in the order of the object's list
   uint32_t list = 0;  // the attack or body list
@@ -174,8 +177,6 @@ struct CellMark {
   bool wide = false;      // covers too many cells: met by every query
   uint32_t at = 0;        // its place in the wide (or heroes') list
   uint32_t clashAt = 0;   // its place in the clash list
-  int32_t cells[4] = {};  // the map cells (left, top, right, bottom) it is filed under
-  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the grid cells it is filed in
   // Its place in each of them: by the cell's row and column mod 4 while it covers at most 4 x 4
   // cells (so a cell it stays in keeps its entry as it moves), else row by row.
   uint32_t pos[16] = {};

@@ -253,15 +253,15 @@ void HashItemData(StateHash& s, const ItemData& d) {
 
 // A field added to an object must be added to its hash: these sizes catch it.
 static_assert(sizeof(GameObject) == 232, "hash the new GameObject field");
-// The walkers' line of the actor starts on a cache line: 12 bytes of alignment before it, and the
-// objects round up to whole lines. 76 bytes of the actor are a chara's fields, hashed with the chara.
+// The walkers' line of the actor starts on a cache line: 4 bytes of alignment, and the objects
+// round up to whole lines. 76 bytes of the actor are a chara's fields, hashed with the chara.
 constexpr size_t LinesOf(size_t n) { return (n + 63) / 64 * 64; }
-static_assert(sizeof(Actor) == LinesOf(992 + 76 + 12 + sizeof(CellMark) + sizeof(ClearCells)),
+static_assert(sizeof(Actor) == LinesOf(992 + 76 + 4 + sizeof(CellMark) + sizeof(ClearCells)),
               "hash the new Actor field");  // m_Body, m_SolidMark, m_Cells and m_ClearCells are no state
 static_assert(sizeof(Shot) == 480, "hash the new Shot field");  // m_Cells and the clear cells are no state
 static_assert(sizeof(ScrollAxis) == 72, "hash the new ScrollAxis field");
-static_assert(sizeof(Player) == LinesOf(1304 + 76 + 12 + sizeof(CellMark) + sizeof(ClearCells)), "hash the new Player field");  // its shot list's pending activation and epoch are no state
-static_assert(sizeof(Character) == LinesOf(1784 + 12 + sizeof(CellMark)), "hash the new Character field");  // its place in the list is no state
+static_assert(sizeof(Player) == LinesOf(1304 + 76 + 4 + sizeof(CellMark) + sizeof(ClearCells)), "hash the new Player field");  // its shot list's pending activation and epoch are no state
+static_assert(sizeof(Character) == LinesOf(1784 + 4 + sizeof(CellMark)), "hash the new Character field");  // its place in the list is no state
 
 void HashObject(StateHash& s, const GameObject& o) {
   s.Add(o.m_nKind);

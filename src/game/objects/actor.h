@@ -249,16 +249,17 @@ class Actor : public GameObject {
   uint32_t m_nListPlace = 0;  // in the chara list's array (no state of play)
   int32_t m_bJumped = 0;      // later jumps pay their cost
   int32_t m_bJumpEnded = 0;
+  int32_t m_bKnocked = 0;
+  int32_t m_bFalling = 0;
   // Hot every sub-step for walkers (the ground, the jump state and the map collision's clear
-  // cells), a line of their own.
+  // cells): a line, with the rectangles' head.
   alignas(64) BlockData* m_pGround = nullptr;  // a cell of the play map
   mutable ClearCells m_ClearCells;  // the map collision's, read with the edges
   int32_t m_bJumpLock = 0;
   int32_t m_nAirTime = 0;
-  int32_t m_bKnocked = 0;
-  int32_t m_bFalling = 0;
   // Read when a body's rectangles change cells (the moves, a few times in ten sub-steps) and by the
-  // hits: the next three lines, up to the grid mark's places.
+  // hits: with the grid mark's cells, the next two lines; the rest of the mark, read when it is
+  // filed anew, the third.
   double m_rcBody[4] = {};
   int32_t m_BodyBox[4] = {};  // x, y, w, h from the hit box's top-left
   double m_rcHurt[4] = {};
