@@ -275,25 +275,28 @@ bool SamplesInMap(const GameScene& g, const Actor& a, int x1, int y1, int x2) {
     return true;
   const ptrdiff_t size = static_cast<ptrdiff_t>(g_PlayMap.size());
   const BlockData* map = g_PlayMap.data();
-  bool clear[kMost][kMost];  // [row][column] of the window from (cl - 1, rt - 1)
+  // Per row of the window from (cl - 1, rt - 1), a bit per column: set where the cell is clear.
+  uint32_t clear[kMost];
   const int columns = cr - cl + 3, rows = rb - rt + 3;
-  for (int j = 0; j < rows; ++j)
+  for (int j = 0; j < rows; ++j) {
+    const ptrdiff_t first = g.MapIndex(static_cast<ptrdiff_t>(cl) - 1, static_cast<ptrdiff_t>(rt) - 1 + j);
+    uint32_t bits = 0;
     for (int i = 0; i < columns; ++i) {
-      const ptrdiff_t at = g.MapIndex(static_cast<ptrdiff_t>(cl) - 1 + i, static_cast<ptrdiff_t>(rt) - 1 + j);
-      clear[j][i] = at >= 0 && at < size && map[at].cHitType == 0;
+      const ptrdiff_t at = first + i;
+      bits |= static_cast<uint32_t>(at >= 0 && at < size && map[at].cHitType == 0) << i;
     }
-  const auto all = [&](int j0, int j1, int i0, int i1) {
-    for (int j = j0; j <= j1; ++j)
-      for (int i = i0; i <= i1; ++i)
-        if (!clear[j][i]) return false;
-    return true;
-  };
+    clear[j] = bits;
+  }
+  const auto span = [](int i0, int i1) { return ((2u << i1) - 1) & ~((1u << i0) - 1); };
+  uint32_t own = ~0u;  // the columns clear in every row of the actor's
+  for (int j = 1; j <= rows - 2; ++j) own &= clear[j];
   int i0 = 1, i1 = columns - 2, j0 = 1, j1 = rows - 2;
-  if (!all(j0, j1, i0, i1)) return true;
-  if (cl > 0 && all(j0, j1, 0, 0)) i0 = 0;
-  if (all(j0, j1, columns - 1, columns - 1)) i1 = columns - 1;
-  if (rt > 0 && all(0, 0, i0, i1)) j0 = 0;
-  if (rb < last && all(rows - 1, rows - 1, i0, i1)) j1 = rows - 1;
+  if ((own & span(i0, i1)) != span(i0, i1)) return true;
+  if (cl > 0 && (own & 1) != 0) i0 = 0;
+  if ((own >> (columns - 1) & 1) != 0) i1 = columns - 1;
+  const uint32_t across = span(i0, i1);
+  if (rt > 0 && (clear[0] & across) == across) j0 = 0;
+  if (rb < last && (clear[rows - 1] & across) == across) j1 = rows - 1;
   k.x0 = 32.0 * (cl - 1 + i0);
   k.x1 = 32.0 * (cl + i1);
   k.y0 = 32.0 * (rt - 1 + j0);
