@@ -2,6 +2,10 @@
 // sub-steps in a fixed order and draws. Replays depend on this order.
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio_input/pad.h"
 #include "audio_input/sound.h"
 #include "base/diagnostics.h"
@@ -49,6 +53,17 @@ constexpr uint32_t kCharasAhead = 4;
 // Two doubles at once, and the lanes' results of comparing two of them (all bits set where true).
 typedef double DoublePair __attribute__((vector_size(16)));
 typedef int64_t MaskPair __attribute__((vector_size(16)));
+
+// On screen by each axis, as bits (1 x, 2 y): a box's high edges at or past the view's low ones and
+// its low edges before the view's high ones.
+inline int InViewBits(DoublePair low, DoublePair high, DoublePair viewLow, DoublePair viewHigh) {
+#if defined(__SSE2__)
+  return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(high, viewLow), _mm_cmplt_pd(low, viewHigh)));
+#else
+  const MaskPair in = (high >= viewLow) & (low < viewHigh);
+  return (in[0] != 0) | (in[1] != 0) << 1;
+#endif
+}
 
 // One pass over the charas of one kind (solid or not); false when the frame ends. Steps through the
 // list's places itself: a visit removes no chara but the visited one and adds charas only at the
@@ -100,11 +115,18 @@ bool RunCharaPass(GameScene& scene) {
         if (PassesThrough(c)) {
           // It meets neither the map nor the solid charas (each of those tests gives 0 for it at
           // once; nothing here changes its flight or wall mode), and a flyer feels no gravity.
-          if (!c.MoveThroughIn(innerX, innerY)) {
+          if (c.MoveThroughIn(innerX, innerY)) {
+            // Its knock-back speeds are zero (nothing is left to decay) and only a crush ends it.
+            if (kSolid || !crushed()) {
+              ++at;
+              continue;
+            }
+            killed = true;
+          } else {
             if (c.MoveXIn(innerX) == 4) silent = true;
             moveY();
+            if (!kSolid && crushed()) killed = true;
           }
-          if (!kSolid && crushed()) killed = true;
         } else {
           if (c.MoveXIn(innerX) == 4) silent = true;
           // The X collision searches its sides alone: when they read clear cells it finds nothing,
@@ -210,10 +232,9 @@ bool GameScene::PrepareCharas() {
     if (c.m_dwAppearMask == 0 || (c.m_dwAppearMask & switches) != 0) {
       // On screen by each axis; both for the activation, the ones it does not skip for the view.
       const DoublePair low = {c.m_dX, c.m_dY}, high = {c.m_dRight, c.m_dBottom};
-      const MaskPair in = (high >= viewLow) & (low < viewHigh);
-      const bool inX = in[0] != 0, inY = in[1] != 0;
-      active = inX && inY;
-      inView = c.CollectGroupBits(inX, inY, &groups);
+      const int in = InViewBits(low, high, viewLow, viewHigh);
+      active = in == 3;
+      inView = c.CollectGroupBits((in & 1) != 0, (in & 2) != 0, &groups);
     }
     c.m_bActive = active;
     c.m_bInView = inView;
