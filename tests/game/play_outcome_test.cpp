@@ -1,9 +1,10 @@
 // What the play frame does with a chara that falls below the stage and with one that leaves the map
 // (the first stays in the list, dead, for its death animation; the second vanishes at once), with
-// one that its own action's cost kills, and with a hero that a solid chara crushes.
+// one that its own action's cost kills, and with a hero or a chara that a solid chara crushes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -259,5 +260,41 @@ INSTANTIATE_TEST_SUITE_P(
                       CrushCase{"FromTheLeft", {"..........", "..S....H#.", "##########"}, MOVE_HORZ_STRAIGHT, 1,
                                 "1,1,1,1"}),
     [](const ::testing::TestParamInfo<CrushCase>& i) { return std::string(i.param.name); });
+
+// A solid chara shoving a standing chara into a wall: the rechecks after the solid collision take
+// it back out of the wall in the same sub-step, onto the solid chara, and touching both sides it
+// dies there. At no sub-step's end is it left inside the wall.
+TEST_F(PlayOutcomeTest, ACharaShovedIntoAWallIsTakenOutOfItAndCrushedInTheSameSubStep) {
+  SoundCapture sounds;
+  ASSERT_TRUE(sounds.ok);
+  std::map<char, Cell> t = Templates(0, 0);
+  Cell s;
+  s.chara = TestChara(1, 3, 1);
+  s.chara.cSolid = 1;
+  s.chara.cMoveType = MOVE_HORZ_STRAIGHT;
+  s.chara.cFacing = 0;
+  s.chara.cSpeed = 6;
+  s.chara.byHP = 255;
+  t['S'] = s;
+  Play({"..........", "#w....S..H", "##########"}, t);
+  ASSERT_EQ(g_CharaList.size(), 2u);
+  Character* w = nullptr;
+  for (Character& c : g_CharaList)
+    if (c.m_Chara.cSolid != 1) w = &c;
+  ASSERT_NE(w, nullptr);
+  // The wall's right edge: the left edge of the chara's cell.
+  const double wall = std::floor(w->m_dX / 32) * 32;
+  int frames = 0;
+  while (!w->m_bDead && frames < 200) {
+    Frames(1);  // one sub-step a frame
+    ++frames;
+    ASSERT_GE(w->m_dX, wall) << "left inside the wall after sub-step " << frames;
+  }
+  ASSERT_LT(frames, 200);
+  EXPECT_LT(w->m_dX, wall + 1);
+  EXPECT_TRUE(w->m_bTouchL && w->m_bTouchR);
+  const std::vector<int> played = PlayedGroups();
+  EXPECT_EQ(std::count(played.begin(), played.end(), SOUND_DEATH), 1);
+}
 
 }  // namespace
