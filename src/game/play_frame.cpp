@@ -220,9 +220,12 @@ bool GameScene::PrepareCharas() {
   const uint32_t switches = m_dwSwitch;
   uint32_t groups = m_dwAwakeGroups;
   bool solids = false;
-  // Nothing in the walk pushes a chara: its places stay.
-  for (Character* const *place = list.PlacesBegin(), *const *end = list.PlacesEnd(); place != end; ++place) {
-    Character* const visited = *place;
+  // Nothing in the walk pushes a chara: its places stay. Each step reads and writes its own chara
+  // only and the groups are ORed, so the order does not matter: the walk goes from the last place
+  // to the first, and the pass that follows, which starts at the first, finds the lines it read
+  // last still in the cache (as the walk finds the pass's last ones).
+  for (Character* const *begin = list.PlacesBegin(), *const *place = list.PlacesEnd(); place != begin;) {
+    Character* const visited = *--place;
     if (!visited) continue;
     // Nothing is asked for ahead: the walk was measured no faster with the lines it reads asked for.
     Character& c = *visited;
