@@ -35,6 +35,17 @@ class PlayOutcomeTest : public GameTest {
     t['w'] = w;
     return t;
   }
+  // A solid chara that nothing stops, moving at 6 a sub-step.
+  static Cell Shover(int8_t moveType, int8_t facing) {
+    Cell s;
+    s.chara = TestChara(1, 3, 1);
+    s.chara.cSolid = 1;
+    s.chara.cMoveType = moveType;
+    s.chara.cFacing = facing;
+    s.chara.cSpeed = 6;
+    s.chara.byHP = 255;
+    return s;
+  }
   void Play(const std::vector<std::string>& rows, int8_t moveType, int8_t flight) {
     Play(rows, Templates(moveType, flight));
   }
@@ -215,14 +226,7 @@ TEST_P(CrushTest, ACrushedHeroIsPutBackToWhereTheSubStepStartedThenDies) {
   SoundCapture sounds;
   ASSERT_TRUE(sounds.ok);
   std::map<char, Cell> t = DefaultTemplates();
-  Cell s;
-  s.chara = TestChara(1, 3, 1);
-  s.chara.cSolid = 1;
-  s.chara.cMoveType = p.moveType;
-  s.chara.cFacing = p.facing;
-  s.chara.cSpeed = 6;
-  s.chara.byHP = 255;
-  t['S'] = s;
+  t['S'] = Shover(p.moveType, p.facing);
   Play(p.rows, t);
   ASSERT_EQ(g_CharaList.size(), 1u);
   const Player& h = g_Player;
@@ -268,14 +272,7 @@ TEST_F(PlayOutcomeTest, ACharaShovedIntoAWallIsTakenOutOfItAndCrushedInTheSameSu
   SoundCapture sounds;
   ASSERT_TRUE(sounds.ok);
   std::map<char, Cell> t = Templates(0, 0);
-  Cell s;
-  s.chara = TestChara(1, 3, 1);
-  s.chara.cSolid = 1;
-  s.chara.cMoveType = MOVE_HORZ_STRAIGHT;
-  s.chara.cFacing = 0;
-  s.chara.cSpeed = 6;
-  s.chara.byHP = 255;
-  t['S'] = s;
+  t['S'] = Shover(MOVE_HORZ_STRAIGHT, 0);
   Play({"..........", "#w....S..H", "##########"}, t);
   ASSERT_EQ(g_CharaList.size(), 2u);
   Character* w = nullptr;
