@@ -162,6 +162,17 @@ TEST_F(CharacterTest, CopiesStartWithoutListsAndLeaveTheOriginalsAlone) {
   EXPECT_EQ(c.m_pActions.Items()[1].adData.cKind, ACTION_TURN);
 }
 
+// The chara's rectangles are those a full update of both axes gives.
+void ExpectRectsOfAFullUpdate(const Character& c) {
+  Character full(c);
+  full.UpdateHitRectsX();
+  full.UpdateHitRectsY();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(c.m_rcBody[i], full.m_rcBody[i]) << i;
+    EXPECT_EQ(c.m_rcHurt[i], full.m_rcHurt[i]) << i;
+  }
+}
+
 // A chara's moves keep its rectangles while it stays within the pixel they were worked out at: after
 // each step of moves within a pixel, across pixels and to other sizes they are those a full update
 // gives, and the grid files it under their cells.
@@ -192,13 +203,7 @@ TEST_F(CharacterTest, KeptRectanglesFollowEveryMoveAndSize) {
       else c.Character::MoveX();
       if (st.dy != 0) c.SettleY();
       else c.Character::MoveY();
-      Character full(c);
-      full.UpdateHitRectsX();
-      full.UpdateHitRectsY();
-      for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(c.m_rcBody[i], full.m_rcBody[i]) << i;
-        EXPECT_EQ(c.m_rcHurt[i], full.m_rcHurt[i]) << i;
-      }
+      ExpectRectsOfAFullUpdate(c);
       if (c.m_Cells.grid) {
         int32_t cells[4];
         BodyCellsOf(c, cells);
@@ -212,13 +217,7 @@ TEST_F(CharacterTest, KeptRectanglesFollowEveryMoveAndSize) {
     c.m_dX = c.m_dY = std::numeric_limits<double>::quiet_NaN();
     c.SettleX();
     c.SettleY();
-    Character full(c);
-    full.UpdateHitRectsX();
-    full.UpdateHitRectsY();
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(c.m_rcBody[i], full.m_rcBody[i]) << i;
-      EXPECT_EQ(c.m_rcHurt[i], full.m_rcHurt[i]) << i;
-    }
+    ExpectRectsOfAFullUpdate(c);
   }
 }
 
