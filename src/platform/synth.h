@@ -26,9 +26,13 @@ class Synth : public MidiSink {
   void AllNotesOff() override;  // also lifts the sustain pedal
   // Adds `frames` mono samples (16-bit scale) to acc.
   void AddTo(float* acc, int frames);
+  // Released voices end once 60 dB down (on by default); off renders every tail to its end.
+  void EndFadedTails(bool on);
+  int ActiveVoices() const;
+
+  struct Impl;
 
  private:
-  struct Impl;
   explicit Synth(Impl* impl);
   Impl* impl_;
 };
