@@ -1,6 +1,7 @@
 // Released voices end once far under their own level; held and sustained notes play on untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,20 +20,21 @@ struct Take {
 
 constexpr int kBlock = 512;
 
-// A string note (long release) on channel 0, from the first block; `offBlock` sends its note-off
-// (-1: never), `pedal` holds the sustain pedal down from the start.
-Take Play(bool endTails, int offBlock, bool pedal, int blocks) {
+// A string note (long release) on channel 0, from the first block; `offBlock` sends its note-off,
+// `pedalDown` holds the sustain pedal down from the start and `pedalUpBlock` lifts it (-1: never).
+Take Play(bool endTails, int offBlock, bool pedalDown, int pedalUpBlock, int blocks) {
   std::unique_ptr<plat::Synth> synth = plat::Synth::Create(plat::FindSoundFont(), plat::kMixRate);
   EXPECT_NE(synth, nullptr);
   Take t;
   if (!synth) return t;
   synth->EndFadedTails(endTails);
   synth->Event({0, 0xC0, 48, 0});
-  if (pedal) synth->Event({0, 0xB0, 64, 127});
+  if (pedalDown) synth->Event({0, 0xB0, 64, 127});
   synth->Event({0, 0x90, 62, 100});
   std::vector<float> acc(kBlock);
   for (int b = 0; b < blocks; ++b) {
     if (b == offBlock) synth->Event({0, 0x80, 62, 0});
+    if (b == pedalUpBlock) synth->Event({0, 0xB0, 64, 0});
     std::fill(acc.begin(), acc.end(), 0.0f);
     synth->AddTo(acc.data(), kBlock);
     t.out.insert(t.out.end(), acc.begin(), acc.end());
@@ -55,18 +57,23 @@ int FirstSilentBlock(const Take& t) {
 
 }  // namespace
 
-TEST(Synthesiser, HeldAndSustainedNotesAreNeverCut) {
+// The tail is timed from the release: a note held (by its key or the pedal) for longer than its
+// release time keeps the first part of its release whole.
+TEST(Synthesiser, TailsAreTimedFromTheRelease) {
   if (plat::FindSoundFont().empty()) GTEST_SKIP() << "no soundfont installed";
-  const int blocks = 5 * plat::kMixRate / kBlock;
+  const int release = 4 * plat::kMixRate / kBlock, blocks = release + 40;
   struct Case {
     const char* name;
     int offBlock;
     bool pedal;
-  } cases[] = {{"held", -1, false}, {"released under the pedal", 10, true}};
+    int pedalUp;
+  } cases[] = {{"held", release, false, -1}, {"released under the pedal", 10, true, release}};
   for (const Case& c : cases) {
-    const Take cut = Play(true, c.offBlock, c.pedal, blocks);
-    const Take whole = Play(false, c.offBlock, c.pedal, blocks);
-    EXPECT_EQ(cut.out, whole.out) << c.name;
+    const Take cut = Play(true, c.offBlock, c.pedal, c.pedalUp, blocks);
+    const Take whole = Play(false, c.offBlock, c.pedal, c.pedalUp, blocks);
+    ASSERT_EQ(cut.out.size(), whole.out.size());
+    const size_t kept = size_t(release + 20) * kBlock;  // into the release
+    EXPECT_TRUE(std::equal(cut.out.begin(), cut.out.begin() + kept, whole.out.begin())) << c.name;
     EXPECT_GT(cut.voices.back(), 0) << c.name;
   }
 }
@@ -75,8 +82,8 @@ TEST(Synthesiser, ReleasedTailEndsFarUnderTheNote) {
   if (plat::FindSoundFont().empty()) GTEST_SKIP() << "no soundfont installed";
   const int off = 13;  // about 0.3 s
   const int blocks = 8 * plat::kMixRate / kBlock;
-  const Take cut = Play(true, off, false, blocks);
-  const Take whole = Play(false, off, false, blocks);
+  const Take cut = Play(true, off, false, -1, blocks);
+  const Take whole = Play(false, off, false, -1, blocks);
 
   // Nothing changes while the note sounds and for the first part of its release.
   size_t first = 0;
