@@ -1,6 +1,6 @@
 // 10,000 awake charas of mixed patterns (walkers, homing flyers, shooters firing at interval 0) on a
 // 512 x 64 stage at 10 sub-steps a frame, the hero idle, through the game's own sub-step. Two
-// figures: the chara passes (the opening's chara walk, the solid charas, their index, the hero and
+// figures: the chara passes (the opening's part of the charas, the solid charas, their index, the hero and
 // the other charas: the updates with patterns and actions, both moves, the map and solid collision),
 // and the whole sub-step (with the shots they fire and the hits) without the frame's drawing. Then
 // the walkers' light probe against a whole temporary copy.
@@ -59,6 +59,7 @@ double CharaPassesFrame(GameScene& scene) {
     scene.IndexSolids(solids);
     ok = ok && scene.RunHero() && scene.RunCharas(false);
     scene.DropSolidIndex();
+    scene.FinishCharaPrep();
     ms += NowMs() - t;
     if (!ok) std::abort();
     scene.RunShots(h.m_Shots, true);

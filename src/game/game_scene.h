@@ -130,8 +130,13 @@ class GameScene {
   bool StepWorld(int d);
   // The charas' part of the sub-step's opening: contact timers, activation, the wake-up groups in
   // view (into m_dwAwakeGroups), cleared contact flags and the saved position. True when a chara of
-  // the list is solid.
+  // the list is solid. With no chara of a wake-up group the groups stay as they are and each chara
+  // is prepared by the chara pass of its kind as it visits it (before anything reads it), from the
+  // view and switches of the opening; FinishCharaPrep prepares the ones the passes did not reach
+  // and must follow the passes before anything else reads the charas.
   bool PrepareCharas();
+  void PrepareChara(Character& c);
+  void FinishCharaPrep();
   bool RunCharas(bool solid);
   bool TakesPart(Character& c, bool solid);
   bool RunHero();
@@ -275,6 +280,16 @@ class GameScene {
   int32_t m_nPopupCount = 0;  // frames shown; shown while below 120
   uint32_t m_dwSwitch = 0;  // bit n - 1 is switch n
   uint32_t m_dwAwakeGroups = 0;  // wake-up groups collected in the current sub-step
+  // The charas' opening left to the passes: the places it is for, the first of each kind's places a
+  // pass has not prepared, the view and switches it reads; the list's epoch it was taken in.
+  struct CharaPrep {
+    bool pending = false;
+    uint32_t end = 0;
+    uint32_t solidsFrom = 0, othersFrom = 0;
+    double viewL = 0, viewT = 0;
+    uint32_t switches = 0;
+    uint64_t epoch = 0;
+  } m_CharaPrep;
   int32_t m_nPointGot = 0, m_nPointAll = 0;
   int32_t m_nGoalStage = 0;  // 0 no goal reached, else the stage after the clear
   int32_t m_nPauseState = 0, m_nPauseSubState = 0;  // saved by the pause key
@@ -287,7 +302,8 @@ class GameScene {
   std::vector<AttackList> m_FactionShots;
   // The stage set-up could not allocate the play map: no state runs until the close arrives.
   int32_t m_bSetupFailed = 0;
-  // The reference walks over every chara, body and shot in place of the indexes (tests, benchmarks).
+  // The reference walks over every chara, body and shot in place of the indexes (tests, benchmarks),
+  // and the opening's walk over every chara in place of the passes' preparing.
   bool m_bPlainLoops = false;
 
  private:

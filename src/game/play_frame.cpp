@@ -65,6 +65,25 @@ inline int InViewBits(DoublePair low, DoublePair high, DoublePair viewLow, Doubl
 #endif
 }
 
+// A chara's part of the sub-step's opening: its contact timers, whether it is active and in view
+// (ORing its group into groups), its contact flags cleared and its position saved.
+[[gnu::always_inline]] inline void PrepareOne(Character& c, DoublePair viewLow, DoublePair viewHigh, uint32_t switches,
+                                              uint32_t* groups) {
+  c.TickContactTimers();
+  int32_t active = 0, inView = 0;
+  if (c.m_dwAppearMask == 0 || (c.m_dwAppearMask & switches) != 0) {
+    // On screen by each axis; both for the activation, the ones it does not skip for the view.
+    const DoublePair low = {c.m_dX, c.m_dY}, high = {c.m_dRight, c.m_dBottom};
+    const int in = InViewBits(low, high, viewLow, viewHigh);
+    active = in == 3;
+    inView = c.CollectGroupBits((in & 1) != 0, (in & 2) != 0, groups);
+  }
+  c.m_bActive = active;
+  c.m_bInView = inView;
+  c.ClearContactFlags();
+  c.SavePosition();
+}
+
 // One pass over the charas of one kind (solid or not); false when the frame ends. Steps through the
 // list's places itself: a visit removes no chara but the visited one and adds charas only at the
 // end, so the place after the visited one is the next to look at, and the places are counted again
@@ -76,7 +95,19 @@ bool RunCharaPass(GameScene& scene) {
   // limits, and no step of the pass sets a stage up.
   const object_ops::MapInner innerX = object_ops::MapInnerOf(g_GameScene->m_ScrollX);
   const object_ops::MapInner innerY = object_ops::MapInnerOf(g_GameScene->m_ScrollY);
-  for (size_t at = 0;;) {
+  // The charas of this kind the opening left to the pass, up to the visit the pass ends at.
+  GameScene::CharaPrep& prep = scene.m_CharaPrep;
+  const uint32_t prepEnd = prep.pending ? prep.end : 0;
+  size_t at = 0;
+  struct Reached {
+    uint32_t& from;
+    const size_t& at;
+    uint32_t end;
+    ~Reached() {
+      if (at + 1 > from) from = at + 1 < end ? static_cast<uint32_t>(at + 1) : end;
+    }
+  } reached{kSolid ? prep.solidsFrom : prep.othersFrom, at, prepEnd};
+  for (;;) {
     Character* const* const place = list.PlacesBegin() + at;
     Character* const* const end = list.PlacesEnd();
     if (place >= end) break;
@@ -90,6 +121,7 @@ bool RunCharaPass(GameScene& scene) {
     // for: the walk was measured no faster with them).
     if (end - place > ptrdiff_t(kCharasAhead))
       if (const Character* ahead = place[kCharasAhead]) ahead->Prefetch();
+    if (at < prepEnd && (c.m_Chara.cSolid == 1) == kSolid) scene.PrepareChara(c);
     if (!scene.TakesPart(c, kSolid)) {
       ++at;
       continue;
@@ -214,12 +246,24 @@ bool GameScene::PrepareCharas() {
   CharaList& list = g_CharaList;
   // No chara of the list is held here: the holes left by removals can be closed.
   list.Compact();
-  // The view's low and high edges, x and y side by side: a box's two axes are tested in one.
+  list.CountNew();
+  const bool solids = list.Solids() > 0;
   const double viewL = g_GameScene->m_ScrollX.m_dPos, viewT = g_GameScene->m_ScrollY.m_dPos;
-  const DoublePair viewLow = {viewL, viewT}, viewHigh = {viewL + 640, viewT + 480};
   const uint32_t switches = m_dwSwitch;
+  if (list.Grouped() == 0 && !m_bPlainLoops) {
+    // No chara adds to the groups: each chara's steps are left to the pass of its kind, which
+    // visits it before anything reads it, so the charas are walked once in the sub-step instead of
+    // twice. A chara read before its own pass's visit is of the other kind: a solid one, prepared
+    // by the solid pass, which runs first.
+    const uint32_t end = static_cast<uint32_t>(list.Places());
+    m_CharaPrep = {true, end, solids ? 0 : end, 0, viewL, viewT, switches, list.Epoch()};
+    return solids;
+  }
+  m_CharaPrep.pending = false;
+  // The view's low and high edges, x and y side by side: a box's two axes are tested in one.
+  const DoublePair viewLow = {viewL, viewT}, viewHigh = {viewL + 640, viewT + 480};
   uint32_t groups = m_dwAwakeGroups;
-  bool solids = false;
+  bool walked = false;  // the walk's own finding (the reference for the count)
   // Nothing in the walk pushes a chara: its places stay. Each step reads and writes its own chara
   // only and the groups are ORed, so the order does not matter: the walk goes from the last place
   // to the first, and the pass that follows, which starts at the first, finds the lines it read
@@ -228,24 +272,30 @@ bool GameScene::PrepareCharas() {
     Character* const visited = *--place;
     if (!visited) continue;
     // Nothing is asked for ahead: the walk was measured no faster with the lines it reads asked for.
-    Character& c = *visited;
-    solids |= c.m_Chara.cSolid == 1;
-    c.TickContactTimers();
-    int32_t active = 0, inView = 0;
-    if (c.m_dwAppearMask == 0 || (c.m_dwAppearMask & switches) != 0) {
-      // On screen by each axis; both for the activation, the ones it does not skip for the view.
-      const DoublePair low = {c.m_dX, c.m_dY}, high = {c.m_dRight, c.m_dBottom};
-      const int in = InViewBits(low, high, viewLow, viewHigh);
-      active = in == 3;
-      inView = c.CollectGroupBits((in & 1) != 0, (in & 2) != 0, &groups);
-    }
-    c.m_bActive = active;
-    c.m_bInView = inView;
-    c.ClearContactFlags();
-    c.SavePosition();
+    walked |= visited->m_Chara.cSolid == 1;
+    PrepareOne(*visited, viewLow, viewHigh, switches, &groups);
   }
   m_dwAwakeGroups = groups;
-  return solids;
+  return m_bPlainLoops ? walked : solids;
+}
+
+void GameScene::PrepareChara(Character& c) {
+  const CharaPrep& p = m_CharaPrep;
+  uint32_t groups = 0;  // no chara of the list has a group mask
+  PrepareOne(c, DoublePair{p.viewL, p.viewT}, DoublePair{p.viewL + 640, p.viewT + 480}, p.switches, &groups);
+}
+
+void GameScene::FinishCharaPrep() {
+  CharaPrep& p = m_CharaPrep;
+  if (!p.pending) return;
+  p.pending = false;
+  CharaList& list = g_CharaList;
+  // Emptied since (a new stage): nothing is left to prepare.
+  if (list.Epoch() != p.epoch) return;
+  for (uint32_t at = p.solidsFrom < p.othersFrom ? p.solidsFrom : p.othersFrom; at < p.end; ++at) {
+    Character* c = list.At(at);
+    if (c && at >= (c->m_Chara.cSolid == 1 ? p.solidsFrom : p.othersFrom)) PrepareChara(*c);
+  }
 }
 
 // Kept a call of its own: the profiles of the passes count from it.
@@ -353,6 +403,12 @@ bool GameScene::StepWorld(int d) {
   m_ScrollY.Step();
 
   {
+    // The charas the passes did not prepare (they ended early or did not run) are prepared as the
+    // block ends, before the shots read them.
+    struct PrepEnd {
+      GameScene& scene;
+      ~PrepEnd() { scene.FinishCharaPrep(); }
+    } prepEnd{*this};
     // The solid charas stand still from their pass until the other charas have moved: the hero and
     // the others test them through the place index, whichever way the sub-step ends.
     struct SolidIndex {

@@ -10,21 +10,38 @@
 // Like a std::list: push_back never invalidates iterators; an element pushed during a walk is visited
 // by that walk; end() stays the end when elements are pushed; erase invalidates only the erased
 // element. Compact invalidates every iterator.
+//
+// A Slot that declares kKinds (up to 8) also has the list count its elements by kind: Slot::KindsOf(e)
+// gives an element's kind bits and Slot::Counted(e) a byte the list keeps them in. An element is
+// counted by the first CountNew after it was pushed (by then it is set up) and uncounted by the bits
+// it was counted with, so the counts stay those of the elements' kinds when they were counted.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "game/node_pool.h"
 
+template <class S, class = void>
+struct SlotKinds {
+  static constexpr int kKinds = 0;
+};
+template <class S>
+struct SlotKinds<S, std::void_t<decltype(S::kKinds)>> {
+  static constexpr int kKinds = S::kKinds;
+};
+
 template <class T, class Slot>
 class SlotList {
   using Pool = NodePool<sizeof(T), alignof(T)>;
   static constexpr uint32_t kEnd = UINT32_MAX;
+  static constexpr int kKinds = SlotKinds<Slot>::kKinds;
+  static_assert(kKinds >= 0 && kKinds <= 8);
 
   template <class L, class V>
   class Iter {
@@ -128,6 +145,9 @@ class SlotList {
   iterator erase(const_iterator it) {
     const uint32_t at = it.m_at;
     T* p = m_order[at];
+    if constexpr (kKinds > 0) {
+      if (at < m_counted) Uncount(Slot::Counted(*p));
+    }
     m_order[at] = nullptr;
     --m_size;
     p->~T();
@@ -144,8 +164,25 @@ class SlotList {
     }
     m_order.clear();
     m_size = 0;
+    m_counted = 0;
+    for (uint32_t& n : m_kinds) n = 0;
     ++m_epoch;
   }
+
+  // Counts the elements pushed since the last call by their kinds.
+  void CountNew() {
+    if constexpr (kKinds > 0) {
+      for (const size_t n = m_order.size(); m_counted < n; ++m_counted) {
+        T* p = m_order[m_counted];
+        if (!p) continue;
+        const uint8_t bits = Slot::KindsOf(*p);
+        Slot::Counted(*p) = bits;
+        for (int k = 0; k < kKinds; ++k) m_kinds[k] += (bits >> k) & 1;
+      }
+    }
+  }
+  // The counted elements of kind k (0 <= k < kKinds).
+  uint32_t CountOf(int k) const { return m_kinds[k]; }
 
   // The iterator of an element of this list.
   iterator IteratorTo(T& v) { return {this, Slot{}(v)}; }
@@ -154,13 +191,16 @@ class SlotList {
   // array (a hole costs a walk little; closing them rewrites the place of every element after one).
   void Compact() {
     if ((m_order.size() - m_size) * 4 < m_order.size() || m_order.size() == m_size) return;
-    uint32_t to = 0;
-    for (T* p : m_order) {
+    uint32_t to = 0, counted = 0;
+    for (size_t at = 0, n = m_order.size(); at < n; ++at) {
+      T* p = m_order[at];
       if (!p) continue;
       Slot{}(*p) = to;
       m_order[to++] = p;
+      if (at < m_counted) counted = to;
     }
     m_order.resize(to);
+    m_counted = counted;
     ++m_epoch;
   }
 
@@ -203,7 +243,13 @@ class SlotList {
     return kEnd;
   }
 
+  void Uncount(uint8_t bits) {
+    for (int k = 0; k < kKinds; ++k) m_kinds[k] -= (bits >> k) & 1;
+  }
+
   std::vector<T*> m_order;  // list order; null where an element was removed
   size_t m_size = 0;
   uint64_t m_epoch = 0;
+  uint32_t m_counted = 0;  // the places counted by kind (the ones before it)
+  uint32_t m_kinds[kKinds > 0 ? kKinds : 1] = {};
 };

@@ -630,6 +630,10 @@ bool PlayHarness::StandInSubStep(int d) {
   scene.m_ScrollX.Step();
   scene.m_ScrollY.Step();
   {
+    struct PrepEnd {
+      GameScene& scene;
+      ~PrepEnd() { scene.FinishCharaPrep(); }
+    } prepEnd{scene};
     struct SolidIndex {
       GameScene& scene;
       ~SolidIndex() { scene.DropSolidIndex(); }
@@ -641,6 +645,7 @@ bool PlayHarness::StandInSubStep(int d) {
       if (hero && !scene.RunHero()) return false;
       if (!scene.RunCharas(false)) return false;
     }
+    scene.FinishCharaPrep();
     RunActors();
   }
   if (!hero || !hero->m_bDead) {

@@ -1,5 +1,7 @@
-// The indexes of the solid charas and of the hit passes against the plain walks: a busy stage run
-// both ways gives the same state after every sub-step.
+// The indexes of the solid charas and of the hit passes, and the charas prepared by their passes,
+// against the plain walks: a busy stage run both ways gives the same state after every sub-step.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "game/chara_moves.h"
@@ -134,5 +136,67 @@ TEST_P(IndexEquivalenceTest, ABusyStageGivesTheSameStatesWithAndWithoutTheIndexe
 }
 
 INSTANTIATE_TEST_SUITE_P(HeroFaction, IndexEquivalenceTest, ::testing::Values(0, 2));
+
+// The play frame's own sub-steps on a stage whose chara passes end early: walkers and solid walkers
+// fall into pits carrying items that show a message, clear the stage, flip the switch some charas
+// appear by and drain the hero; then the hero falls into a pit and the sub-steps run with it dead. The charas
+// each pass did not reach are prepared as it ends, from the view and switches of the opening.
+StressResult RunEarlyEnds(bool plain) {
+  PlayHarness play;
+  play.drawing = false;
+  std::vector<std::string> rows(14, std::string(64, '.'));
+  std::string floor(64, '#');
+  for (int x = 5; x < 64; x += 7) floor[x] = floor[x + 1 < 64 ? x + 1 : x] = '.';
+  rows.push_back(floor);
+  play.Build(rows, {.hitLevel = 2, .gravity = 0.4, .switches = 1});
+  play.scene.m_bPlainLoops = plain;
+  CharaData heroData = HeroChara();
+  heroData.byHP = 100;
+  play.AddHero(heroData, 2, 12, PadState{});
+  for (int n = 0; n < 60; ++n) {
+    CharaData cd = TestChara(1, int8_t(n % 4), n % 7 == 0 ? 1 : 0);
+    cd.cSolid = int8_t(n % 6 == 0);
+    cd.cMoveType = n % 3 == 0 ? MOVE_STAY : n % 3 == 1 ? MOVE_HORZ_STRAIGHT : MOVE_GROUND_TURN;
+    cd.cSpeed = int8_t(1 + n % 2);
+    cd.cFacing = int8_t(n % 2);
+    cd.cAppearSwitch = n % 4 == 0 ? 1 : 0;
+    ItemData d = NeutralItem();
+    switch (n % 5) {
+      case 0: d.cPause = 1; break;
+      case 1: d.cHPChange = -5; break;
+      case 2: d.cSwitchNumber = 1, d.cSwitchOp = 2; break;
+      case 3: d.cStageClear = 0; break;
+      default: d.cScore = 1; break;
+    }
+    Item carried;
+    carried.Setup(100 + n, d, 1);
+    play.AddChara(cd, 1 + (n * 17) % 62, 2 + n % 11, &carried);
+  }
+  StressResult out;
+  // The hero waits while the charas in view fall, then walks into the first pit.
+  for (int f = 0; f < 500; ++f) {
+    if (f >= 300) play.SetWord(play.frame, 1, PAD_RIGHT);
+    play.Frame();
+  }
+  out.hashes = play.hashes;
+  out.hitResults = play.hitResults;
+  out.charas = g_CharaList.size();
+  out.dead = play.heroDiedAt;
+  return out;
+}
+
+TEST_F(GameTest, AStageWhoseCharaPassesEndEarlyGivesTheSameStatesPreparedByThePassesOrByTheWalk) {
+  const StressResult plain = RunEarlyEnds(true);
+  const StressResult fast = RunEarlyEnds(false);
+  // The passes did end early every way: a message, a clear, the hero's death with sub-steps after.
+  EXPECT_NE(std::find(plain.hitResults.begin(), plain.hitResults.end(), 3), plain.hitResults.end());
+  EXPECT_NE(std::find(plain.hitResults.begin(), plain.hitResults.end(), 1), plain.hitResults.end());
+  ASSERT_GT(plain.dead, 0);
+  EXPECT_LT(size_t(plain.dead) + 100, plain.hashes.size());
+  ASSERT_EQ(plain.hashes.size(), fast.hashes.size());
+  for (size_t i = 0; i < plain.hashes.size(); ++i) ASSERT_EQ(plain.hashes[i], fast.hashes[i]) << "sub-step " << i;
+  EXPECT_EQ(plain.hitResults, fast.hitResults);
+  EXPECT_EQ(plain.dead, fast.dead);
+}
 
 }  // namespace

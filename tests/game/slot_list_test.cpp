@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <list>
@@ -142,4 +143,64 @@ TEST(SlotList, TheEndStaysTheEndAndTheLastIsFoundAcrossHoles) {
   list.pop_back();
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(list.begin(), list.end());
+}
+
+namespace {
+
+// Elements whose kinds are the low two bits of their value.
+struct KindSlot {
+  static constexpr int kKinds = 2;
+  uint32_t& operator()(Entry& e) const { return e.place; }
+  static uint8_t KindsOf(const Entry& e) { return uint8_t(e.value & 3); }
+  static uint8_t& Counted(Entry& e) { return reinterpret_cast<uint8_t&>(e.pad[0]); }
+};
+using KindList = SlotList<Entry, KindSlot>;
+
+}  // namespace
+
+// Random pushes, removals (of counted and not yet counted elements), compactions, counts and
+// clears: the counts are always those of the elements present at the last count that still live.
+TEST(SlotList, CountsByKindTheElementsPresentAtTheLastCountThatStillLive) {
+  std::mt19937 rng(11);
+  KindList list;
+  std::list<int> model;
+  std::vector<int> counted;  // the values counted and not removed since
+  int next = 0;
+  for (int round = 0; round < 2000; ++round) {
+    const int op = int(rng() % 10);
+    if (op < 4) {
+      for (int k = int(rng() % 30); k > 0; --k) {
+        Entry e;
+        e.value = next++;
+        KindSlot::Counted(e) = uint8_t(rng() % 4);  // a copy brings the byte of its original
+        list.push_back(e);
+        model.push_back(e.value);
+      }
+    } else if (op < 7) {
+      // Enough removals that compaction has holes to close, before and after a count.
+      for (int k = int(rng() % 25); k > 0 && !model.empty(); --k) {
+        const size_t at = rng() % model.size();
+        auto it = std::next(list.begin(), ptrdiff_t(at));
+        auto mit = std::next(model.begin(), ptrdiff_t(at));
+        ASSERT_EQ(it->value, *mit);
+        auto c = std::find(counted.begin(), counted.end(), *mit);
+        if (c != counted.end()) counted.erase(c);
+        list.erase(it);
+        model.erase(mit);
+      }
+    } else if (op == 7) {
+      list.Compact();
+    } else if (op == 8) {
+      list.CountNew();
+      counted.assign(model.begin(), model.end());
+    } else if (rng() % 20 == 0) {
+      list.clear();
+      model.clear();
+      counted.clear();
+    }
+    for (int k = 0; k < 2; ++k) {
+      const auto n = std::count_if(counted.begin(), counted.end(), [k](int v) { return (v >> k) & 1; });
+      ASSERT_EQ(list.CountOf(k), uint32_t(n)) << "round " << round << " kind " << k;
+    }
+  }
 }

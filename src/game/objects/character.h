@@ -159,6 +159,7 @@ class Character : public Actor {
   int32_t m_nPatternFlag = 0;  // the charge has aimed; the boss's vertical direction
   int32_t m_nPhase = 0;
   int32_t m_nSignX = 0, m_nSignY = 0;  // the circle's direction
+  uint8_t m_nListKinds = 0;  // its kinds as the chara list counted them (no state of play)
   // Last, away from what every sub-step reads: given when it dies; all zero when it carries none.
   Item m_CarriedItem;
 
@@ -280,13 +281,26 @@ inline bool Character::MoveThroughIn(object_ops::MapInner innerX, object_ops::Ma
 #endif
 }
 
+// The list counts its solid charas and those of a wake-up group with a mask: the opening of a
+// sub-step walks every chara only when one of them is of a group.
+enum : uint8_t { CHARAKIND_SOLID = 1, CHARAKIND_GROUPED = 2 };
 struct CharaSlot {
+  static constexpr int kKinds = 2;
   uint32_t& operator()(Character& c) const { return c.m_nListPlace; }
+  static uint8_t KindsOf(const Character& c) {
+    return (c.m_Chara.cSolid == 1 ? CHARAKIND_SOLID : 0) | (c.m_dwGroupMask != 0 ? CHARAKIND_GROUPED : 0);
+  }
+  static uint8_t& Counted(Character& c) { return c.m_nListKinds; }
 };
 
 // The charas in play, by value, in pooled nodes that never move (the faction lists hold their
 // addresses), walked in list order through an array of their addresses.
-class CharaList : public SlotList<Character, CharaSlot> {};
+class CharaList : public SlotList<Character, CharaSlot> {
+ public:
+  // Of the charas counted (CountNew).
+  uint32_t Solids() const { return CountOf(0); }
+  uint32_t Grouped() const { return CountOf(1); }
+};
 extern CharaList g_CharaList;
 
 // Unregisters a chara from the scene's faction lists and erases it; gives the next one.
