@@ -98,6 +98,9 @@ bool RunCharaPass(GameScene& scene) {
   // The charas of this kind the opening left to the pass, up to the visit the pass ends at.
   GameScene::CharaPrep& prep = scene.m_CharaPrep;
   const uint32_t prepEnd = prep.pending ? prep.end : 0;
+  const DoublePair viewLow = {prep.viewL, prep.viewT}, viewHigh = {prep.viewL + 640, prep.viewT + 480};
+  const uint32_t switches = prep.switches;
+  uint32_t noGroups = 0;  // no chara of the list has a group mask
   size_t at = 0;
   struct Reached {
     uint32_t& from;
@@ -121,7 +124,7 @@ bool RunCharaPass(GameScene& scene) {
     // for: the walk was measured no faster with them).
     if (end - place > ptrdiff_t(kCharasAhead))
       if (const Character* ahead = place[kCharasAhead]) ahead->Prefetch();
-    if (at < prepEnd && (c.m_Chara.cSolid == 1) == kSolid) scene.PrepareChara(c);
+    if (at < prepEnd && (c.m_Chara.cSolid == 1) == kSolid) PrepareOne(c, viewLow, viewHigh, switches, &noGroups);
     if (!scene.TakesPart(c, kSolid)) {
       ++at;
       continue;
