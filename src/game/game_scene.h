@@ -135,7 +135,6 @@ class GameScene {
   // view and switches of the opening; FinishCharaPrep prepares the ones the passes did not reach
   // and must follow the passes before anything else reads the charas.
   bool PrepareCharas();
-  void PrepareChara(Character& c);
   void FinishCharaPrep();
   bool RunCharas(bool solid);
   bool TakesPart(Character& c, bool solid);

@@ -282,12 +282,6 @@ bool GameScene::PrepareCharas() {
   return m_bPlainLoops ? walked : solids;
 }
 
-void GameScene::PrepareChara(Character& c) {
-  const CharaPrep& p = m_CharaPrep;
-  uint32_t groups = 0;  // no chara of the list has a group mask
-  PrepareOne(c, DoublePair{p.viewL, p.viewT}, DoublePair{p.viewL + 640, p.viewT + 480}, p.switches, &groups);
-}
-
 void GameScene::FinishCharaPrep() {
   CharaPrep& p = m_CharaPrep;
   if (!p.pending) return;
@@ -295,9 +289,12 @@ void GameScene::FinishCharaPrep() {
   CharaList& list = g_CharaList;
   // Emptied since (a new stage): nothing is left to prepare.
   if (list.Epoch() != p.epoch) return;
+  const DoublePair viewLow = {p.viewL, p.viewT}, viewHigh = {p.viewL + 640, p.viewT + 480};
+  uint32_t noGroups = 0;  // no chara of the list has a group mask
   for (uint32_t at = p.solidsFrom < p.othersFrom ? p.solidsFrom : p.othersFrom; at < p.end; ++at) {
     Character* c = list.At(at);
-    if (c && at >= (c->m_Chara.cSolid == 1 ? p.solidsFrom : p.othersFrom)) PrepareChara(*c);
+    if (c && at >= (c->m_Chara.cSolid == 1 ? p.solidsFrom : p.othersFrom))
+      PrepareOne(*c, viewLow, viewHigh, p.switches, &noGroups);
   }
 }
 
