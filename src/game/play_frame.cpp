@@ -65,6 +65,18 @@ inline int InViewBits(DoublePair low, DoublePair high, DoublePair viewLow, Doubl
 #endif
 }
 
+// The view's low and high edges from its top-left, x and y side by side: a box's two axes are
+// tested in one.
+struct ViewEdges {
+  DoublePair low, high;
+};
+inline ViewEdges ViewAt(double left, double top) {
+  ViewEdges v;
+  v.low = DoublePair{left, top};
+  v.high = DoublePair{left + 640, top + 480};
+  return v;
+}
+
 // A chara's part of the sub-step's opening: its contact timers, whether it is active and in view
 // (ORing its group into groups), its contact flags cleared and its position saved.
 [[gnu::always_inline]] inline void PrepareOne(Character& c, DoublePair viewLow, DoublePair viewHigh, uint32_t switches,
@@ -98,7 +110,7 @@ bool RunCharaPass(GameScene& scene) {
   // The charas of this kind the opening left to the pass, up to the visit the pass ends at.
   GameScene::CharaPrep& prep = scene.m_CharaPrep;
   const uint32_t prepEnd = prep.pending ? prep.end : 0;
-  const DoublePair viewLow = {prep.viewL, prep.viewT}, viewHigh = {prep.viewL + 640, prep.viewT + 480};
+  const ViewEdges view = ViewAt(prep.viewL, prep.viewT);
   const uint32_t switches = prep.switches;
   uint32_t noGroups = 0;  // no chara of the list has a group mask
   size_t at = 0;
@@ -124,7 +136,7 @@ bool RunCharaPass(GameScene& scene) {
     // for: the walk was measured no faster with them).
     if (end - place > ptrdiff_t(kCharasAhead))
       if (const Character* ahead = place[kCharasAhead]) ahead->Prefetch();
-    if (at < prepEnd && (c.m_Chara.cSolid == 1) == kSolid) PrepareOne(c, viewLow, viewHigh, switches, &noGroups);
+    if (at < prepEnd && (c.m_Chara.cSolid == 1) == kSolid) PrepareOne(c, view.low, view.high, switches, &noGroups);
     if (!scene.TakesPart(c, kSolid)) {
       ++at;
       continue;
@@ -263,8 +275,7 @@ bool GameScene::PrepareCharas() {
     return solids;
   }
   m_CharaPrep.pending = false;
-  // The view's low and high edges, x and y side by side: a box's two axes are tested in one.
-  const DoublePair viewLow = {viewL, viewT}, viewHigh = {viewL + 640, viewT + 480};
+  const ViewEdges view = ViewAt(viewL, viewT);
   uint32_t groups = m_dwAwakeGroups;
   bool walked = false;  // the walk's own finding (the reference for the count)
   // Nothing in the walk pushes a chara: its places stay. Each step reads and writes its own chara
@@ -276,7 +287,7 @@ bool GameScene::PrepareCharas() {
     if (!visited) continue;
     // Nothing is asked for ahead: the walk was measured no faster with the lines it reads asked for.
     walked |= visited->m_Chara.cSolid == 1;
-    PrepareOne(*visited, viewLow, viewHigh, switches, &groups);
+    PrepareOne(*visited, view.low, view.high, switches, &groups);
   }
   m_dwAwakeGroups = groups;
   return m_bPlainLoops ? walked : solids;
@@ -289,12 +300,12 @@ void GameScene::FinishCharaPrep() {
   CharaList& list = g_CharaList;
   // Emptied since (a new stage): nothing is left to prepare.
   if (list.Epoch() != p.epoch) return;
-  const DoublePair viewLow = {p.viewL, p.viewT}, viewHigh = {p.viewL + 640, p.viewT + 480};
+  const ViewEdges view = ViewAt(p.viewL, p.viewT);
   uint32_t noGroups = 0;  // no chara of the list has a group mask
   for (uint32_t at = p.solidsFrom < p.othersFrom ? p.solidsFrom : p.othersFrom; at < p.end; ++at) {
     Character* c = list.At(at);
     if (c && at >= (c->m_Chara.cSolid == 1 ? p.solidsFrom : p.othersFrom))
-      PrepareOne(*c, viewLow, viewHigh, p.switches, &noGroups);
+      PrepareOne(*c, view.low, view.high, p.switches, &noGroups);
   }
 }
 
